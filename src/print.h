@@ -1,0 +1,54 @@
+// Formatted, buffered writing of report lines, the same on every platform.
+#ifndef TALLIVOX_PRINT_H
+#define TALLIVOX_PRINT_H
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// One argument of a report line: a string, a count, an average, or nothing, for a
+// quotient whose divisor is 0, which prints as "-".
+struct Val {
+    enum Kind { kText, kCount, kReal, kNone } kind;
+    std::string_view text;
+    long long count = 0;
+    double real = 0;
+
+    Val(std::string_view s) : kind(kText), text(s)
+    {
+    }
+    Val(const std::string &s) : kind(kText), text(s)
+    {
+    }
+    Val(const char *s) : kind(kText), text(s)
+    {
+    }
+    Val(int n) : kind(kCount), count(n)
+    {
+    }
+    Val(long long n) : kind(kCount), count(n)
+    {
+    }
+    Val(double x) : kind(kReal), real(x)
+    {
+    }
+    Val() : kind(kNone)
+    {
+    }
+};
+
+// Writes format with its conversions "%[-]Ns", "%Nd", "%N.Plf" and "%%" replaced as printf
+// would, strings byte for byte. A "-" in place of a number turns a "%%" right after it into a
+// blank, and blanks left at the end of such a line are dropped.
+void Print(FILE *out, std::string_view format, std::initializer_list<Val> args = {});
+// Writes text left-aligned in width characters, as "%-Ns" would, and one more blank.
+void PrintCell(FILE *out, std::string_view text, int width);
+// Writes what is buffered; false, with errno set, when any write to out has failed.
+bool EndPrint(FILE *out);
+
+// x, at least 0 and below 2^52, with decimals (at most 3) digits after the point, rounded
+// as glibc's printf rounds: to nearest, exact ties to even.
+std::string Fixed(double x, int decimals);
+
+#endif

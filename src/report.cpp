@@ -1,0 +1,330 @@
+// The report tallivox.dat: its frame, the counting primitives and every statistics section.
+#include "print.h"
+#include "tables.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+int col;
+std::vector<int> Histo;
+std::vector<int> Freq;
+std::vector<int> PAR;
+
+namespace
+{
+
+const char *const kReportName = "tallivox.dat";
+// The report is written here first and renamed over tallivox.dat once it is complete, so
+// that a failed run leaves the previous report as it was.
+const char *const kTempName = "tallivox.dat.tmp";
+
+// The download archive named in the banner; the banner line leaves it 55 characters.
+constexpr std::string_view kDownload = "https://example.org/ai/tallivox.zip";
+constexpr std::string_view kArchive = "/ai/tallivox.zip";
+static_assert(kDownload.size() <= 55, "the address must fit the 63-character banner line");
+static_assert(kDownload.size() >= kArchive.size() &&
+                  kDownload.substr(kDownload.size() - kArchive.size()) == kArchive,
+              "the address must name the download archive");
+
+constexpr std::string_view kRule =
+    "///////////////////////////////////////////////////////////////\n";
+constexpr std::string_view kTitle =
+    "//    Conference Paper Submission Statistics                 //\n";
+constexpr std::string_view kCreated =
+    "//    created from paperdb.dat by                            //\n";
+constexpr std::string_view kAddress = "//    %-55s//\n";
+static_assert(kRule.size() == 64 && kTitle.size() == 64 && kCreated.size() == 64,
+              "banner lines are 63 characters");
+
+constexpr std::string_view kOutcomeHeading = "\nAuthors submitting papers\n";
+constexpr std::string_view kOutcomeCorner = "re\\ac";
+constexpr std::string_view kOutcomeCell = "%5d";
+
+constexpr std::string_view kPerPaperHeading = "\n#Authors per Paper Statistic:\n";
+constexpr std::string_view kPerPaperLabels = "#Authors    1   2   3   4   5   6   7   8   9\n";
+constexpr std::string_view kPerPaperCounts = "#Papers   %3d %3d %3d %3d %3d %3d %3d %3d %3d\n";
+
+constexpr std::string_view kRatesHeading = "\nAcceptance Rates:\n";
+constexpr std::string_view kRatesColumns = "Category    Submitted Accepted Rejected Rate\n";
+constexpr std::string_view kAuthorsLine = "Authors     %7d %7d %7d %7d%%\n";
+constexpr std::string_view kPapersLine = "Papers      %7d %7d %7d %7d%%\n";
+constexpr std::string_view kPairsLine = "Authors*Papers %4d %7d %7d %7d%%\n";
+constexpr std::string_view kAveragesLine = "Authors/Paper%7.2lf %7.2lf %7.2lf\n";
+const char *const kMismatch = "#accepted+#rejected <> total#papers\n";
+
+constexpr std::string_view kFieldHeading = "\nAccepted papers only. #papers and A*P\n";
+constexpr std::string_view kFieldRow = "%20s: %4d %7d\n";
+
+constexpr std::string_view kValueHeading = "\n%20s: Subm(A*P) Acc(A*P,Rate) PCmembers\n";
+constexpr std::string_view kValueRow = "%20s: %4d %7d %7d%% %4d\n";
+
+constexpr std::string_view kCopyHeading =
+    "\n// Control Copy of Conference Paper Submission Data Base paperdb.dat\n";
+// Each control copy cell is written as "%-12s ".
+constexpr int kCopyWidth = 12;
+
+// Per value of the selected column, the programme-committee members, and per author, the
+// index of the author's last record or -1 for an author without a complete record.
+std::vector<int> nPC;
+std::vector<int> LastRec;
+
+// Rates are truncated percentages; 64 bits keep 100 times a count exact.
+Val Rate(long long accepted, long long submitted)
+{
+    if (submitted == 0)
+        return Val();
+    return Val(100 * accepted / submitted);
+}
+
+Val Average(int records, int papers)
+{
+    if (papers == 0)
+        return Val();
+    return Val(static_cast<double>(records) / static_cast<double>(papers));
+}
+
+void Clear(std::vector<int> &counts, int n)
+{
+    std::fill_n(counts.begin(), n, 0);
+}
+
+void Banner(FILE *out)
+{
+    Print(out, kRule);
+    Print(out, kTitle);
+    Print(out, kCreated);
+    Print(out, kAddress, {kDownload});
+    Print(out, kRule);
+}
+
+// Per author, Freq counts the accepted and Histo the rejected records; returns the largest
+// accepted and rejected counts of any author, header word included.
+std::pair<int, int> CountOutcomes()
+{
+    col = kAuthor;
+    Clear(Histo, nNB[col]);
+    Clear(Freq, nNB[col]);
+    int accepted = 0;
+    int rejected = 0;
+    for (const auto &rec : DB) {
+        int a = rec[col];
+        if (rec[kAccepted] == kYes)
+            accepted = std::max(accepted, ++Freq[a]);
+        else
+            rejected = std::max(rejected, ++Histo[a]);
+    }
+    return {accepted, rejected};
+}
+
+// The grid can be far larger than the number of authors, so it is built a row at a time:
+// the authors are sorted by rejected count, and PAR gathers one row's cells.
+void OutcomeMatrix(FILE *out)
+{
+    auto [accepted, rejected] = CountOutcomes();
+    std::vector<int> first(rejected + 2, 0);
+    for (int a = 1; a < nNB[col]; a++)
+        first[Histo[a] + 1]++;
+    for (int y = 0; y <= rejected; y++)
+        first[y + 1] += first[y];
+    std::vector<int> byRejected(nNB[col] > 0 ? nNB[col] - 1 : 0);
+    std::vector<int> next(first.begin(), first.end() - 1);
+    for (int a = 1; a < nNB[col]; a++)
+        byRejected[next[Histo[a]]++] = a;
+
+    Print(out, kOutcomeCorner);
+    for (int x = 0; x <= accepted; x++)
+        Print(out, kOutcomeCell, {x});
+    Print(out, "\n");
+    for (int y = 0; y <= rejected; y++) {
+        PAR.assign(accepted + 1, 0);
+        for (int i = first[y]; i < first[y + 1]; i++)
+            PAR[Freq[byRejected[i]]]++;
+        Print(out, kOutcomeCell, {y});
+        for (int x = 0; x <= accepted; x++)
+            Print(out, kOutcomeCell, {PAR[x]});
+        Print(out, "\n");
+    }
+}
+
+// No paper can have more records than the data base holds.
+int PapersWith(int k)
+{
+    return k <= NDBread ? Freq[k] : 0;
+}
+
+void AuthorsPerPaper(FILE *out)
+{
+    col = kPaper;
+    ComputeHistogram();
+    Histo2Freq();
+    Print(out, kPerPaperHeading);
+    Print(out, kPerPaperLabels);
+    Print(out, kPerPaperCounts,
+          {PapersWith(1), PapersWith(2), PapersWith(3), PapersWith(4), PapersWith(5), PapersWith(6),
+           PapersWith(7), PapersWith(8), PapersWith(9)});
+}
+
+void CheckSum(int sum, int total)
+{
+    if (sum != total)
+        fputs(kMismatch, stdout);
+}
+
+// An author's or a paper's status is the outcome of its last record; Freq[kYes] and
+// Freq[kNo] are left holding the accepted and rejected counts.
+void StatusLine(FILE *out, int c, std::string_view format)
+{
+    Clear(Histo, nNB[c]);
+    for (const auto &rec : DB)
+        Histo[rec[c]] = rec[kAccepted];
+    col = c;
+    Freq[kNo] = 0;
+    Freq[kYes] = 0;
+    Histo2Freq();
+    int submitted = nNB[c] - 1;
+    CheckSum(Freq[kNo] + Freq[kYes], submitted);
+    Print(out, format, {submitted, Freq[kYes], Freq[kNo], Rate(Freq[kYes], submitted)});
+}
+
+void AcceptanceRates(FILE *out)
+{
+    Print(out, kRatesHeading);
+    Print(out, kRatesColumns);
+    StatusLine(out, kAuthor, kAuthorsLine);
+    StatusLine(out, kPaper, kPapersLine);
+    col = kAccepted;
+    ComputeHistogram();
+    CheckSum(Histo[kNo] + Histo[kYes], NDBread);
+    Print(out, kPairsLine, {NDBread, Histo[kYes], Histo[kNo], Rate(Histo[kYes], NDBread)});
+    Print(out, kAveragesLine,
+          {Average(NDBread, nNB[kPaper] - 1), Average(Histo[kYes], Freq[kYes]),
+           Average(Histo[kNo], Freq[kNo])});
+}
+
+// Papers are told apart by adjacency: an accepted record starts a paper unless the record
+// before it has the same paper.
+void AcceptedPerField(FILE *out)
+{
+    Print(out, kFieldHeading);
+    col = kField;
+    Clear(Histo, nNB[col]);
+    Clear(Freq, nNB[col]);
+    for (int r = 0; r < NDBread; r++) {
+        if (DB[r][kAccepted] != kYes)
+            continue;
+        int v = DB[r][col];
+        Histo[v]++;
+        if (r == 0 || DB[r][kPaper] != DB[r - 1][kPaper])
+            Freq[v]++;
+    }
+    for (int v = 1; v < nNB[col]; v++)
+        Print(out, kFieldRow, {NB[col][v], Freq[v], Histo[v]});
+}
+
+void ControlCopy(FILE *out)
+{
+    Print(out, kCopyHeading);
+    for (int i = 0; i < IDBread; i++)
+        PrintCell(out, NB[i][0], kCopyWidth);
+    Print(out, "\n");
+    for (const auto &rec : DB) {
+        for (int i = 0; i < IDBread; i++)
+            PrintCell(out, NB[i][rec[i]], kCopyWidth);
+        Print(out, "\n");
+    }
+}
+
+} // namespace
+
+void ComputeHistogram()
+{
+    Clear(Histo, nNB[col]);
+    for (const auto &rec : DB)
+        Histo[rec[col]]++;
+}
+
+void Histo2Freq()
+{
+    Clear(Freq, NDBread + 1);
+    for (int v = 0; v < nNB[col]; v++)
+        Freq[Histo[v]]++;
+}
+
+// Each author counts once as a member, for the value of the author's last record, and only
+// if that record says Yes.
+void PerfPerCo(FILE *out)
+{
+    Print(out, kValueHeading, {NB[col][0]});
+    Clear(Histo, nNB[col]);
+    Clear(Freq, nNB[col]);
+    nPC.assign(nNB[col], 0);
+    for (const auto &rec : DB) {
+        Freq[rec[col]]++;
+        if (rec[kAccepted] == kYes)
+            Histo[rec[col]]++;
+    }
+    LastRec.assign(nNB[kAuthor], -1);
+    for (int r = 0; r < NDBread; r++)
+        LastRec[DB[r][kAuthor]] = r;
+    for (int a = 1; a < nNB[kAuthor]; a++) {
+        int r = LastRec[a];
+        if (r >= 0 && DB[r][kPcMember] == kYes)
+            nPC[DB[r][col]]++;
+    }
+    for (int v = 1; v < nNB[col]; v++)
+        Print(out, kValueRow, {NB[col][v], Freq[v], Histo[v], Rate(Histo[v], Freq[v]), nPC[v]});
+}
+
+void WriteReport(FILE *out)
+{
+    // The work arrays cover every value index, and every count from 0 to NDBread.
+    size_t cover = static_cast<size_t>(NDBread) + 1;
+    for (int c = 0; c < kSlots; c++)
+        cover = std::max(cover, static_cast<size_t>(nNB[c]));
+    Histo.assign(cover, 0);
+    Freq.assign(cover, 0);
+    col = 0;
+
+    Banner(out);
+    Print(out, kOutcomeHeading);
+    OutcomeMatrix(out);
+    AuthorsPerPaper(out);
+    AcceptanceRates(out);
+    AcceptedPerField(out);
+    col = kCountry;
+    PerfPerCo(out);
+    col = kRegion;
+    PerfPerCo(out);
+    ControlCopy(out);
+}
+
+bool PrintCPS()
+{
+    remove(kTempName);
+    FILE *out = fopen(kTempName, "w");
+    if (out == nullptr)
+        return false;
+    bool ok;
+    try {
+        WriteReport(out);
+        ok = EndPrint(out);
+    } catch (const std::bad_alloc &) {
+        EndPrint(out);
+        errno = ENOMEM;
+        ok = false;
+    }
+    int err = errno;
+    if (fclose(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && rename(kTempName, kReportName) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok)
+        remove(kTempName);
+    errno = err;
+    return ok;
+}

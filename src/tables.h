@@ -1,0 +1,74 @@
+// The process-wide tables shared by the data base reader and the report, and their functions.
+#ifndef TALLIVOX_TABLES_H
+#define TALLIVOX_TABLES_H
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Column slots of the tables: columns 0 to 8 of a record; slot 9 is never used.
+constexpr int kSlots = 10;
+
+// Column numbers, in file order.
+enum Column {
+    kPaper = 0,
+    kScore,
+    kConfidence,
+    kAuthor,
+    kCountry,
+    kRegion,
+    kField,
+    kAccepted,
+    kPcMember
+};
+
+// Value indices preset in the columns accepted and pcmember.
+constexpr int kNo = 1;
+constexpr int kYes = 2;
+
+// database.cpp
+
+// Per column, the distinct tokens by value index; entry 0 is the column's header word.
+extern std::vector<std::string> NB[kSlots];
+// Per column, the entries of NB in use, header word included.
+extern int nNB[kSlots];
+// The complete records in file order: the value index of each column; slot 9 stays 0.
+extern std::vector<std::array<int, kSlots>> DB;
+// Columns per record.
+extern int IDBread;
+// Number of complete records.
+extern int NDBread;
+
+// Seeds the column tables and empties the record table; returns 1.
+int InitCPS();
+// Returns the value index of token in column c, interning it if it is new.
+int IndexString(int c, std::string_view token);
+// Reads a data base from an open stream; false, with errno set, on a read error.
+bool ReadDataBase(FILE *in);
+// Reads paperdb.dat; false, with errno set, when it cannot be opened or read.
+bool ReadStringTable();
+
+// report.cpp
+
+// The column that ComputeHistogram, Histo2Freq and PerfPerCo work on.
+extern int col;
+// Scratch counts shared by the report sections: per value index, or per number of records.
+extern std::vector<int> Histo;
+extern std::vector<int> Freq;
+// The row of the author outcome grid being written: authors per accepted count.
+extern std::vector<int> PAR;
+
+// Histo[v] becomes the number of records holding value v of column col.
+void ComputeHistogram();
+// Freq[k] becomes the number of values v of column col whose Histo[v] is k.
+void Histo2Freq();
+// Writes the table of submissions per value of column col.
+void PerfPerCo(FILE *out);
+// Writes the whole report to an open stream.
+void WriteReport(FILE *out);
+// Writes tallivox.dat; false, with errno set, when it cannot be written.
+bool PrintCPS();
+
+#endif

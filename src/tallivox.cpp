@@ -1,0 +1,57 @@
+// The tallivox program: reads paperdb.dat and writes the statistics report tallivox.dat.
+#include "tables.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace
+{
+
+const char *const kStart = "Reading paperdb.dat and writing statistic to tallivox.dat ... ";
+const char *const kDone = "done. ";
+// The program is often started by a double click, so the console waits before it closes.
+const char *const kPressKey = "Press any key to exit.\n";
+
+// Writes "tallivox: FILE: reason" after what the console shows so far; returns the status.
+int Fail(const char *file)
+{
+    int err = errno;
+    fflush(stdout);
+    fprintf(stderr, "tallivox: %s: %s\n", file, strerror(err));
+    return 1;
+}
+
+int ReadAndReport()
+{
+    if (!ReadStringTable())
+        return Fail("paperdb.dat");
+    if (!PrintCPS())
+        return Fail("tallivox.dat");
+    fputs(kDone, stdout);
+    return 0;
+}
+
+void WaitForKey()
+{
+    fflush(stdout);
+    getchar();
+}
+
+int CheckConsole(int status)
+{
+    if (fflush(stdout) != 0 || ferror(stdout))
+        return Fail("standard output");
+    return status;
+}
+
+} // namespace
+
+int main()
+{
+    fputs(kStart, stdout);
+    InitCPS();
+    int status = ReadAndReport();
+    fputs(kPressKey, stdout);
+    WaitForKey();
+    return CheckConsole(status);
+}
