@@ -4,6 +4,8 @@
 # A case folder holds:
 #   paperdb.dat  the data base (absent: there is none)
 #   setup        shell commands run in the fresh folder first (optional)
+#   filesize     a file-size limit for the run, in blocks of ulimit -f, with SIGXFSZ
+#                ignored so that writes past it fail (optional)
 #   report       the expected tallivox.dat (absent: no file tallivox.dat may exist)
 #   console      the expected standard output and standard error, in the order written
 #   status       the expected exit status
@@ -22,7 +24,9 @@ fail=0
 if [ -f "$case/setup" ]; then
     (cd "$work" && . "$case/setup") || { echo "setup failed"; exit 1; }
 fi
-(cd "$work" && exec "$program" </dev/null >"$console" 2>&1)
+limit=unlimited
+[ -f "$case/filesize" ] && limit=$(cat "$case/filesize")
+(cd "$work" && ulimit -f "$limit" && trap '' XFSZ && exec "$program" </dev/null >"$console" 2>&1)
 status=$?
 
 if [ "$status" != "$(cat "$case/status")" ]; then
