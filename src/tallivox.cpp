@@ -4,6 +4,11 @@
 #include <cerrno>
 #include <cstring>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 
@@ -11,6 +16,17 @@ const char *const kStart = "Reading paperdb.dat and writing statistic to tallivo
 const char *const kDone = "done. ";
 // The program is often started by a double click, so the console waits before it closes.
 const char *const kPressKey = "Press any key to exit.\n";
+
+// A closed standard stream would hand its number to the next file opened, and console text
+// would then land in the data base or the report; /dev/null takes its place instead.
+void OpenStandardStreams()
+{
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) == -1)
+            open("/dev/null", O_RDWR);
+#endif
+}
 
 // Writes "tallivox: FILE: reason" after what the console shows so far; returns the status.
 int Fail(const char *file)
@@ -48,6 +64,7 @@ int CheckConsole(int status)
 
 int main()
 {
+    OpenStandardStreams();
     fputs(kStart, stdout);
     InitCPS();
     int status = ReadAndReport();

@@ -6,6 +6,7 @@
 #   setup        shell commands run in the fresh folder first (optional)
 #   filesize     a file-size limit for the run, in blocks of ulimit -f, with SIGXFSZ
 #                ignored so that writes past it fail (optional)
+#   redirect     redirections of the standard streams applied last, e.g. >&- (optional)
 #   report       the expected tallivox.dat (absent: no file tallivox.dat may exist)
 #   console      the expected standard output and standard error, in the order written
 #   status       the expected exit status
@@ -26,7 +27,10 @@ if [ -f "$case/setup" ]; then
 fi
 limit=unlimited
 [ -f "$case/filesize" ] && limit=$(cat "$case/filesize")
-(cd "$work" && ulimit -f "$limit" && trap '' XFSZ && exec "$program" </dev/null >"$console" 2>&1)
+redirect=
+[ -f "$case/redirect" ] && redirect=$(cat "$case/redirect")
+(cd "$work" && ulimit -f "$limit" && trap '' XFSZ &&
+    eval 'exec "$program" </dev/null >"$console" 2>&1' "$redirect")
 status=$?
 
 if [ "$status" != "$(cat "$case/status")" ]; then
