@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <new>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 int col;
 std::vector<int> Histo;
 std::vector<int> Freq;
@@ -235,6 +239,20 @@ void ControlCopy(FILE *out)
     }
 }
 
+// Puts the finished report in place of the old one in one step.
+bool Replace(const char *from, const char *to)
+{
+#ifdef _WIN32
+    // rename() on Windows refuses to replace an existing file.
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING))
+        return true;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return false;
+#else
+    return rename(from, to) == 0;
+#endif
+}
+
 } // namespace
 
 void ComputeHistogram()
@@ -319,7 +337,7 @@ bool PrintCPS()
         ok = false;
         err = errno;
     }
-    if (ok && rename(kTempName, kReportName) != 0) {
+    if (ok && !Replace(kTempName, kReportName)) {
         ok = false;
         err = errno;
     }

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Builds the Linux and the Windows program and makes both release packages in dist/:
+# tallivox-linux-x86_64.tar.gz and tallivox.zip.
+set -eu
+cd "$(dirname "$0")/.."
+cmake -S . -B build && cmake --build build
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake && cmake --build build-win
+cpack --config build/CPackConfig.cmake -B dist
+cpack --config build-win/CPackConfig.cmake -B dist
+rm -rf dist/_CPack_Packages
