@@ -1,5 +1,5 @@
-# Cross-compiles tallivox.exe for 64-bit Windows with mingw-w64, linked statically so that it
-# runs on a bare Windows; the tests run it under wine.
+# Cross-compiles tallivox.exe for 64-bit Windows with mingw-w64 (the program links statically, so
+# it runs on a bare Windows); the tests run it under wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
@@ -8,6 +8,5 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 find_program(WINE NAMES wine64 wine)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})

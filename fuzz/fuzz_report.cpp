@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-namespace
-{
+namespace {
 
 FILE *Nowhere;
 

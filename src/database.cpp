@@ -12,8 +12,7 @@ std::vector<std::array<int, kSlots>> DB;
 int IDBread = 9;
 int NDBread;
 
-namespace
-{
+namespace {
 
 const char *const kDataBaseName = "paperdb.dat";
 
@@ -24,9 +23,14 @@ const char *const kHeaderWords[kSlots] = {"paper",  "score", "confidence", "auth
 // Bytes read from the data base at a time.
 constexpr size_t kChunk = 1 << 16;
 
-// Per column, an open-addressing hash index of NB: each slot holds a value index plus one,
-// 0 marks a free slot. The size is a power of two and at least twice the entries.
-std::vector<int> Slots[kSlots];
+// Per column, an open-addressing hash index of NB. A slot holds a value index plus one, 0
+// marking a free slot, and the high bits of the value's hash, so that most probes that miss
+// never touch a string. The size is a power of two and at least twice the entries.
+struct Slot {
+    uint32_t tag;
+    int32_t value;
+};
+std::vector<Slot> Slots[kSlots];
 // Per column, the value index found last: a paper's records repeat its columns.
 int Last[kSlots];
 
@@ -36,43 +40,76 @@ bool InComment;                 // skipping the rest of a comment line
 int Next;                       // column of the next data token
 std::array<int, kSlots> Record; // the record being read
 
-bool IsSpace(unsigned char ch)
+// The whitespace of the "%s" conversion in the default locale.
+constexpr std::array<bool, 256> kSpace = [] {
+    std::array<bool, 256> space{};
+    for (unsigned char ch : {' ', '\t', '\n', '\v', '\f', '\r'})
+        space[ch] = true;
+    return space;
+}();
+
+bool IsSpace(char ch)
 {
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+    return kSpace[static_cast<unsigned char>(ch)];
 }
 
-size_t Hash(std::string_view s)
+// Takes eight bytes at a time; the order of the bytes in a word does not matter.
+uint64_t Hash(std::string_view s)
 {
-    uint64_t h = 14695981039346656037u;
-    for (unsigned char ch : s)
-        h = (h ^ ch) * 1099511628211u;
-    return static_cast<size_t>(h ^ (h >> 29));
+    const char *p = s.data();
+    size_t n = s.size();
+    uint64_t h = 0x9E3779B97F4A7C15u ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        memcpy(&word, p, 8);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+        h ^= h >> 32;
+    }
+    uint64_t rest = 0;
+    for (size_t i = 0; i < n; i++)
+        rest |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    h = (h ^ rest) * 0xC4CEB9FE1A85EC53u;
+    return h ^ (h >> 29);
 }
 
-void Enter(std::vector<int> &slots, const std::vector<std::string> &values, int v)
+uint32_t Tag(uint64_t hash)
 {
-    size_t mask = slots.size() - 1;
-    size_t i = Hash(values[v]) & mask;
-    while (slots[i] != 0)
-        i = (i + 1) & mask;
-    slots[i] = v + 1;
+    return static_cast<uint32_t>(hash >> 32);
 }
 
 void Rehash(int c, size_t size)
 {
-    Slots[c].assign(size, 0);
-    for (int v = 0; v < nNB[c]; v++)
-        Enter(Slots[c], NB[c], v);
+    std::vector<Slot> &slots = Slots[c];
+    slots.assign(size, Slot{0, 0});
+    size_t mask = size - 1;
+    for (int v = 0; v < nNB[c]; v++) {
+        uint64_t h = Hash(NB[c][v]);
+        size_t i = h & mask;
+        while (slots[i].value != 0)
+            i = (i + 1) & mask;
+        slots[i] = Slot{Tag(h), v + 1};
+    }
 }
 
-int Find(int c, std::string_view token)
+// Byte-wise equality without a library call: most tokens are a few bytes long.
+bool Same(std::string_view a, std::string_view b)
 {
-    const std::vector<int> &slots = Slots[c];
-    size_t mask = slots.size() - 1;
-    for (size_t i = Hash(token) & mask; slots[i] != 0; i = (i + 1) & mask)
-        if (NB[c][slots[i] - 1] == token)
-            return slots[i] - 1;
-    return -1;
+    if (a.size() != b.size())
+        return false;
+    const char *p = a.data();
+    const char *q = b.data();
+    size_t n = a.size();
+    for (; n >= 8; p += 8, q += 8, n -= 8) {
+        uint64_t x, y;
+        memcpy(&x, p, 8);
+        memcpy(&y, q, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n > 0; p++, q++, n--)
+        if (*p != *q)
+            return false;
+    return true;
 }
 
 void Take(std::string_view token)
@@ -152,17 +189,20 @@ int InitCPS()
 
 int IndexString(int c, std::string_view token)
 {
-    if (NB[c][Last[c]] == token)
+    if (Same(NB[c][Last[c]], token))
         return Last[c];
-    int v = Find(c, token);
-    if (v < 0) {
-        v = nNB[c]++;
-        NB[c].emplace_back(token);
-        if (Slots[c].size() < 2 * static_cast<size_t>(nNB[c]))
-            Rehash(c, 2 * Slots[c].size());
-        else
-            Enter(Slots[c], NB[c], v);
-    }
+    uint64_t h = Hash(token);
+    std::vector<Slot> &slots = Slots[c];
+    size_t mask = slots.size() - 1;
+    size_t i = h & mask;
+    for (; slots[i].value != 0; i = (i + 1) & mask)
+        if (slots[i].tag == Tag(h) && Same(NB[c][slots[i].value - 1], token))
+            return Last[c] = slots[i].value - 1;
+    int v = nNB[c]++;
+    NB[c].emplace_back(token);
+    slots[i] = Slot{Tag(h), v + 1};
+    if (slots.size() < 2 * static_cast<size_t>(nNB[c]))
+        Rehash(c, 2 * slots.size());
     return Last[c] = v;
 }
 

@@ -4,31 +4,54 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
-namespace
-{
+namespace {
 
 // Bytes gathered before one write to the stream.
 constexpr size_t kBlock = 1 << 16;
 
-std::string Out;
+char Out[kBlock];
+size_t Used;
 int FirstError;
 
 void Drain(FILE *out)
 {
-    if (!Out.empty() && fwrite(Out.data(), 1, Out.size(), out) != Out.size() && FirstError == 0)
+    if (Used > 0 && fwrite(Out, 1, Used, out) != Used && FirstError == 0)
         FirstError = errno != 0 ? errno : EIO;
-    Out.clear();
+    Used = 0;
 }
 
-void Pad(std::string_view text, int width, bool left)
+void Put(FILE *out, const char *text, size_t n)
+{
+    if (Used + n > kBlock) {
+        Drain(out);
+        if (n > kBlock) {
+            if (fwrite(text, 1, n, out) != n && FirstError == 0)
+                FirstError = errno != 0 ? errno : EIO;
+            return;
+        }
+    }
+    memcpy(Out + Used, text, n);
+    Used += n;
+}
+
+void PutBlanks(FILE *out, size_t n)
+{
+    static const char blanks[] = "                                ";
+    for (; n > sizeof blanks - 1; n -= sizeof blanks - 1)
+        Put(out, blanks, sizeof blanks - 1);
+    Put(out, blanks, n);
+}
+
+void Pad(FILE *out, std::string_view text, int width, bool left)
 {
     size_t fill = text.size() < static_cast<size_t>(width) ? width - text.size() : 0;
     if (!left)
-        Out.append(fill, ' ');
-    Out.append(text);
+        PutBlanks(out, fill);
+    Put(out, text.data(), text.size());
     if (left)
-        Out.append(fill, ' ');
+        PutBlanks(out, fill);
 }
 
 std::string Shown(const Val &v, int decimals)
@@ -54,28 +77,28 @@ int Digits(std::string_view format, size_t &i)
     return n;
 }
 
-void TrimBlanks()
-{
-    while (!Out.empty() && Out.back() == ' ')
-        Out.pop_back();
-}
-
 } // namespace
 
 void Print(FILE *out, std::string_view format, std::initializer_list<Val> args)
 {
+    if (args.size() == 0 && format.find('%') == std::string_view::npos) {
+        Put(out, format.data(), format.size());
+        return;
+    }
     const Val *arg = args.begin();
-    bool dashed = false;
+    // The blank that stands for the "%" after a "-" is written only if the line goes on.
+    bool blank = false;
     for (size_t i = 0; i < format.size(); i++) {
         char ch = format[i];
+        if (blank && ch != '\n')
+            Put(out, " ", 1);
+        blank = false;
         if (ch != '%') {
-            if (ch == '\n' && dashed)
-                TrimBlanks();
-            Out += ch;
+            Put(out, &ch, 1);
             continue;
         }
         if (format[++i] == '%') {
-            Out += '%';
+            Put(out, "%", 1);
             continue;
         }
         bool left = format[i] == '-';
@@ -88,25 +111,26 @@ void Print(FILE *out, std::string_view format, std::initializer_list<Val> args)
         while (format[i] == 'l')
             i++;
         const Val &v = *arg++;
-        Pad(Shown(v, decimals), width, left);
-        if (v.kind == Val::kNone) {
-            dashed = true;
-            if (format.substr(i + 1, 2) == "%%") {
-                Out += ' ';
-                i += 2;
-            }
+        Pad(out, Shown(v, decimals), width, left);
+        if (v.kind == Val::kNone && format.substr(i + 1, 2) == "%%") {
+            blank = true;
+            i += 2;
         }
     }
-    if (Out.size() >= kBlock)
-        Drain(out);
 }
 
 void PrintCell(FILE *out, std::string_view text, int width)
 {
-    Pad(text, width, true);
-    Out += ' ';
-    if (Out.size() >= kBlock)
-        Drain(out);
+    // The common cell, shorter than its width: a run of blanks with the text over it.
+    constexpr int kFast = 32;
+    if (text.size() < static_cast<size_t>(width) && width < kFast && Used + kFast <= kBlock) {
+        memset(Out + Used, ' ', kFast);
+        memcpy(Out + Used, text.data(), text.size());
+        Used += width + 1;
+        return;
+    }
+    Pad(out, text, width, true);
+    Put(out, " ", 1);
 }
 
 bool EndPrint(FILE *out)

@@ -40,7 +40,7 @@ struct Val {
 
 // Writes format with its conversions "%[-]Ns", "%Nd", "%N.Plf" and "%%" replaced as printf
 // would, strings byte for byte. A "-" in place of a number turns a "%%" right after it into a
-// blank, and blanks left at the end of such a line are dropped.
+// blank, which is dropped at the end of a line.
 void Print(FILE *out, std::string_view format, std::initializer_list<Val> args = {});
 // Writes text left-aligned in width characters, as "%-Ns" would, and one more blank.
 void PrintCell(FILE *out, std::string_view text, int width);

@@ -15,8 +15,7 @@ std::vector<int> Histo;
 std::vector<int> Freq;
 std::vector<int> PAR;
 
-namespace
-{
+namespace {
 
 const char *const kReportName = "tallivox.dat";
 // The report is written here first and renamed over tallivox.dat once it is complete, so
@@ -67,6 +66,8 @@ constexpr std::string_view kCopyHeading =
     "\n// Control Copy of Conference Paper Submission Data Base paperdb.dat\n";
 // Each control copy cell is written as "%-12s ".
 constexpr int kCopyWidth = 12;
+// How many records ahead the control copy fetches an author's string from memory.
+constexpr int kCopyAhead = 16;
 
 // Per value of the selected column, the programme-committee members, and per author, the
 // index of the author's last record or -1 for an author without a complete record.
@@ -232,9 +233,12 @@ void ControlCopy(FILE *out)
     for (int i = 0; i < IDBread; i++)
         PrintCell(out, NB[i][0], kCopyWidth);
     Print(out, "\n");
-    for (const auto &rec : DB) {
+    for (int r = 0; r < NDBread; r++) {
+        // An author's string lies anywhere in its table; ask for it some records ahead.
+        if (r + kCopyAhead < NDBread)
+            __builtin_prefetch(&NB[kAuthor][DB[r + kCopyAhead][kAuthor]]);
         for (int i = 0; i < IDBread; i++)
-            PrintCell(out, NB[i][rec[i]], kCopyWidth);
+            PrintCell(out, NB[i][DB[r][i]], kCopyWidth);
         Print(out, "\n");
     }
 }

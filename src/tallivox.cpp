@@ -9,8 +9,7 @@
 #include <unistd.h>
 #endif
 
-namespace
-{
+namespace {
 
 const char *const kStart = "Reading paperdb.dat and writing statistic to tallivox.dat ... ";
 const char *const kDone = "done. ";

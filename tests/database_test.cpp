@@ -5,8 +5,7 @@
 
 using namespace std::string_literals;
 
-namespace
-{
+namespace {
 
 using Row = std::vector<int>;
 
@@ -51,9 +50,7 @@ struct Case {
     std::vector<int> counts;
 };
 
-class ReaderCase : public testing::TestWithParam<Case>
-{
-};
+class ReaderCase : public testing::TestWithParam<Case> {};
 
 TEST_P(ReaderCase, RowsAndCounts)
 {

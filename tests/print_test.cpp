@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 std::string Printed(std::string_view format, std::initializer_list<Val> args)
 {

@@ -1,8 +1,7 @@
 // Tests of the counting primitives on the selected column and their work arrays.
 #include "load.h"
 
-namespace
-{
+namespace {
 
 const char *const kEight = "p1 6.5 0.8 a1 UK Europe Learning Yes Yes\n"
                            "p1 6.5 0.8 a2 France Europe Learning Yes No\n"
@@ -30,9 +29,7 @@ struct Case {
     std::vector<int> freq;
 };
 
-class Primitives : public testing::TestWithParam<Case>
-{
-};
+class Primitives : public testing::TestWithParam<Case> {};
 
 TEST_P(Primitives, HistogramAndFrequency)
 {

@@ -1,0 +1,12 @@
+// Generator of realistic paper data bases for benchmarks and scale tests.
+#ifndef TALLIVOX_GENERATOR_H
+#define TALLIVOX_GENERATOR_H
+
+#include <cstdint>
+#include <string>
+
+// A data base of the given number of records, the same for the same seed on every machine.
+// Countries and their regions come from a zone1970.tab file; returns "" if it cannot be read.
+std::string GenerateDataBase(uint64_t seed, long records, const char *zoneTable);
+
+#endif
