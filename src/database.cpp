@@ -20,12 +20,27 @@ const char *const kDataBaseName = "paperdb.dat";
 const char *const kHeaderWords[kSlots] = {"paper",  "score", "confidence", "author",   "country",
                                           "region", "field", "accepted",   "pcmember", ""};
 
-// Bytes read from the data base at a time.
+// Bytes read from the data base at a time, and the readable bytes after them that let a
+// token's words be loaded whole at the end of a chunk.
 constexpr size_t kChunk = 1 << 16;
+constexpr size_t kPadding = 16;
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the word-wise token scan takes the first byte of a word as its lowest");
+
+// A token's length and its first 16 bytes, zero beyond its end: almost every token is told
+// apart from another by its key alone, without a look at the strings.
+struct Key {
+    uint64_t head[2];
+    size_t size;
+};
+
+// Per column, the key of every value in NB.
+std::vector<Key> Keys[kSlots];
 
 // Per column, an open-addressing hash index of NB. A slot holds a value index plus one, 0
 // marking a free slot, and the high bits of the value's hash, so that most probes that miss
-// never touch a string. The size is a power of two and at least twice the entries.
+// touch nothing else. The size is a power of two and at least twice the entries.
 struct Slot {
     uint32_t tag;
     int32_t value;
@@ -53,22 +68,55 @@ bool IsSpace(char ch)
     return kSpace[static_cast<unsigned char>(ch)];
 }
 
-// Takes eight bytes at a time; the order of the bytes in a word does not matter.
-uint64_t Hash(std::string_view s)
+uint64_t Load(const char *p)
 {
-    const char *p = s.data();
-    size_t n = s.size();
-    uint64_t h = 0x9E3779B97F4A7C15u ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t word;
-        memcpy(&word, p, 8);
-        h = (h ^ word) * 0xFF51AFD7ED558CCDu;
-        h ^= h >> 32;
-    }
-    uint64_t rest = 0;
-    for (size_t i = 0; i < n; i++)
-        rest |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    h = (h ^ rest) * 0xC4CEB9FE1A85EC53u;
+    uint64_t word;
+    memcpy(&word, p, 8);
+    return word;
+}
+
+// The low n bytes of a word, n from 0 to 8.
+uint64_t Low(uint64_t word, size_t n)
+{
+    return n >= 8 ? word : word & ((uint64_t{1} << (8 * n)) - 1);
+}
+
+// The key of a token from which 16 bytes can be read, whatever its length.
+Key PaddedKey(const char *p, size_t n)
+{
+    return Key{{Low(Load(p), n), n > 8 ? Low(Load(p + 8), n - 8) : 0}, n};
+}
+
+Key KeyOf(std::string_view s)
+{
+    Key key{{0, 0}, s.size()};
+    for (size_t i = 0; i < s.size() && i < 16; i++)
+        key.head[i / 8] |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * (i % 8));
+    return key;
+}
+
+// Whether value v of column c is the token with this key.
+bool Same(int c, int v, const Key &key, std::string_view token)
+{
+    const Key &a = Keys[c][v];
+    return a.size == key.size && a.head[0] == key.head[0] && a.head[1] == key.head[1] &&
+           (a.size <= 16 || memcmp(NB[c][v].data() + 16, token.data() + 16, a.size - 16) == 0);
+}
+
+uint64_t Mix(uint64_t h, uint64_t word)
+{
+    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+    return h ^ (h >> 32);
+}
+
+uint64_t Hash(const Key &key, std::string_view s)
+{
+    uint64_t h = Mix(Mix(0x9E3779B97F4A7C15u ^ key.size, key.head[0]), key.head[1]);
+    size_t i = 16;
+    for (; i + 8 <= s.size(); i += 8)
+        h = Mix(h, Load(s.data() + i));
+    if (i < s.size())
+        h = Mix(h, KeyOf(s.substr(i)).head[0]);
     return h ^ (h >> 29);
 }
 
@@ -83,7 +131,7 @@ void Rehash(int c, size_t size)
     slots.assign(size, Slot{0, 0});
     size_t mask = size - 1;
     for (int v = 0; v < nNB[c]; v++) {
-        uint64_t h = Hash(NB[c][v]);
+        uint64_t h = Hash(Keys[c][v], NB[c][v]);
         size_t i = h & mask;
         while (slots[i].value != 0)
             i = (i + 1) & mask;
@@ -91,37 +139,66 @@ void Rehash(int c, size_t size)
     }
 }
 
-// Byte-wise equality without a library call: most tokens are a few bytes long.
-bool Same(std::string_view a, std::string_view b)
+// Kept out of line, so that the common case, the value found last, stays small.
+[[gnu::noinline]] int Lookup(int c, std::string_view token, const Key &key)
 {
-    if (a.size() != b.size())
-        return false;
-    const char *p = a.data();
-    const char *q = b.data();
-    size_t n = a.size();
-    for (; n >= 8; p += 8, q += 8, n -= 8) {
-        uint64_t x, y;
-        memcpy(&x, p, 8);
-        memcpy(&y, q, 8);
-        if (x != y)
-            return false;
+    uint64_t h = Hash(key, token);
+    std::vector<Slot> &slots = Slots[c];
+    size_t mask = slots.size() - 1;
+    size_t i = h & mask;
+    for (; slots[i].value != 0; i = (i + 1) & mask) {
+        int v = slots[i].value - 1;
+        if (slots[i].tag == Tag(h) && Same(c, v, key, token))
+            return v;
     }
-    for (; n > 0; p++, q++, n--)
-        if (*p != *q)
-            return false;
-    return true;
+    int v = nNB[c]++;
+    NB[c].emplace_back(token);
+    Keys[c].push_back(key);
+    slots[i] = Slot{Tag(h), v + 1};
+    if (slots.size() < 2 * static_cast<size_t>(nNB[c]))
+        Rehash(c, 2 * slots.size());
+    return v;
 }
 
-void Take(std::string_view token)
+int Intern(int c, std::string_view token, const Key &key)
 {
-    Record[Next] = IndexString(Next, token);
+    if (Same(c, Last[c], key, token))
+        return Last[c];
+    return Last[c] = Lookup(c, token, key);
+}
+
+// Inlined into the scan, where it runs once for every token.
+[[gnu::always_inline]] inline void Take(std::string_view token, const Key &key)
+{
+    Record[Next] = Intern(Next, token, key);
     if (++Next == IDBread) {
         DB.push_back(Record);
         Next = 0;
     }
 }
 
-// A comment token abandons the record being read and runs to the end of its line.
+// The first whitespace byte from p on, or end. Eight bytes at a time: a word holds a byte
+// below 0x21 when the word-wise test marks one, and the lowest mark is exact.
+const char *TokenEnd(const char *p, const char *end)
+{
+    for (;;) {
+        uint64_t x = Load(p);
+        uint64_t low = (x - 0x2121212121212121u) & ~x & 0x8080808080808080u;
+        if (low == 0) {
+            p += 8;
+            if (p >= end)
+                return end;
+            continue;
+        }
+        const char *q = p + (__builtin_ctzll(low) >> 3);
+        if (q >= end || IsSpace(*q))
+            return q < end ? q : end;
+        p = q + 1;
+    }
+}
+
+// A comment token abandons the record being read and runs to the end of its line. The
+// chunk from p to end is followed by kPadding readable bytes.
 void Scan(const char *p, const char *end)
 {
     while (p < end) {
@@ -145,19 +222,18 @@ void Scan(const char *p, const char *end)
             }
         }
         const char *start = p;
-        while (p < end && !IsSpace(*p))
-            p++;
+        p = TokenEnd(p, end);
         if (p == end) {
             Token.append(start, p);
             return;
         }
         if (Token.empty()) {
-            Take(std::string_view(start, p - start));
-        } else {
-            Token.append(start, p);
-            Take(Token);
-            Token.clear();
+            Take(std::string_view(start, p - start), PaddedKey(start, p - start));
+            continue;
         }
+        Token.append(start, p);
+        Take(Token, KeyOf(Token));
+        Token.clear();
     }
 }
 
@@ -175,6 +251,9 @@ int InitCPS()
         nNB[c] = 3;
     }
     for (int c = 0; c < kSlots; c++) {
+        Keys[c].clear();
+        for (const std::string &value : NB[c])
+            Keys[c].push_back(KeyOf(value));
         Rehash(c, 8);
         Last[c] = 0;
     }
@@ -189,33 +268,19 @@ int InitCPS()
 
 int IndexString(int c, std::string_view token)
 {
-    if (Same(NB[c][Last[c]], token))
-        return Last[c];
-    uint64_t h = Hash(token);
-    std::vector<Slot> &slots = Slots[c];
-    size_t mask = slots.size() - 1;
-    size_t i = h & mask;
-    for (; slots[i].value != 0; i = (i + 1) & mask)
-        if (slots[i].tag == Tag(h) && Same(NB[c][slots[i].value - 1], token))
-            return Last[c] = slots[i].value - 1;
-    int v = nNB[c]++;
-    NB[c].emplace_back(token);
-    slots[i] = Slot{Tag(h), v + 1};
-    if (slots.size() < 2 * static_cast<size_t>(nNB[c]))
-        Rehash(c, 2 * slots.size());
-    return Last[c] = v;
+    return Intern(c, token, KeyOf(token));
 }
 
 bool ReadDataBase(FILE *in)
 {
-    std::vector<char> chunk(kChunk);
+    std::vector<char> chunk(kChunk + kPadding);
     size_t n;
-    while ((n = fread(chunk.data(), 1, chunk.size(), in)) > 0)
+    while ((n = fread(chunk.data(), 1, kChunk, in)) > 0)
         Scan(chunk.data(), chunk.data() + n);
     if (ferror(in))
         return false;
     if (!Token.empty())
-        Take(Token);
+        Take(Token, KeyOf(Token));
     Token.clear();
     NDBread = static_cast<int>(DB.size());
     return true;
