@@ -55,6 +55,25 @@ bool InComment;                 // skipping the rest of a comment line
 int Next;                       // column of the next data token
 std::array<int, kSlots> Record; // the record being read
 
+// Tokens are scanned a batch ahead of their interning, so that the hash slot and the key
+// that a token of a large column needs are fetched from memory before its turn. Joined
+// holds the token that ran over from the chunk before.
+struct Pending {
+    std::string_view token;
+    Key key;
+    int column;
+    bool hashed;
+    uint64_t hash;
+};
+std::vector<Pending> Batch;
+std::string Joined;
+constexpr size_t kBatch = 1024;
+// How many tokens ahead a slot, and then the key it names, are fetched.
+constexpr size_t kSlotAhead = 32;
+constexpr size_t kKeyAhead = 16;
+// Columns with fewer slots than this stay in the cache anyway.
+constexpr size_t kLargeColumn = 1 << 14;
+
 // The whitespace of the "%s" conversion in the default locale.
 constexpr std::array<bool, 256> kSpace = [] {
     std::array<bool, 256> space{};
@@ -140,9 +159,8 @@ void Rehash(int c, size_t size)
 }
 
 // Kept out of line, so that the common case, the value found last, stays small.
-[[gnu::noinline]] int Lookup(int c, std::string_view token, const Key &key)
+[[gnu::noinline]] int Lookup(int c, std::string_view token, const Key &key, uint64_t h)
 {
-    uint64_t h = Hash(key, token);
     std::vector<Slot> &slots = Slots[c];
     size_t mask = slots.size() - 1;
     size_t i = h & mask;
@@ -160,21 +178,65 @@ void Rehash(int c, size_t size)
     return v;
 }
 
-int Intern(int c, std::string_view token, const Key &key)
+int Intern(int c, std::string_view token, const Key &key, uint64_t h)
 {
     if (Same(c, Last[c], key, token))
         return Last[c];
-    return Last[c] = Lookup(c, token, key);
+    return Last[c] = Lookup(c, token, key, h);
 }
 
-// Inlined into the scan, where it runs once for every token.
-[[gnu::always_inline]] inline void Take(std::string_view token, const Key &key)
+void FetchSlot(Pending &p)
 {
-    Record[Next] = Intern(Next, token, key);
-    if (++Next == IDBread) {
-        DB.push_back(Record);
-        Next = 0;
+    const std::vector<Slot> &slots = Slots[p.column];
+    if (slots.size() < kLargeColumn)
+        return;
+    p.hash = Hash(p.key, p.token);
+    p.hashed = true;
+    __builtin_prefetch(&slots[p.hash & (slots.size() - 1)]);
+}
+
+void FetchKey(const Pending &p)
+{
+    if (!p.hashed)
+        return;
+    const std::vector<Slot> &slots = Slots[p.column];
+    int v = slots[p.hash & (slots.size() - 1)].value;
+    if (v != 0)
+        __builtin_prefetch(&Keys[p.column][v - 1]);
+}
+
+// A record is complete with its token in the last column; one abandoned at a comment is
+// overwritten by the tokens after it.
+void Resolve()
+{
+    size_t n = Batch.size();
+    for (size_t k = 0; k < n && k < kSlotAhead; k++)
+        FetchSlot(Batch[k]);
+    for (size_t k = 0; k < n; k++) {
+        if (k + kSlotAhead < n)
+            FetchSlot(Batch[k + kSlotAhead]);
+        if (k + kKeyAhead < n)
+            FetchKey(Batch[k + kKeyAhead]);
+        const Pending &p = Batch[k];
+        int c = p.column;
+        if (Same(c, Last[c], p.key, p.token))
+            Record[c] = Last[c];
+        else
+            Record[c] = Last[c] =
+                Lookup(c, p.token, p.key, p.hashed ? p.hash : Hash(p.key, p.token));
+        if (c == IDBread - 1)
+            DB.push_back(Record);
     }
+    Batch.clear();
+}
+
+void Queue(std::string_view token, const Key &key)
+{
+    Batch.push_back(Pending{token, key, Next, false, 0});
+    if (++Next == IDBread)
+        Next = 0;
+    if (Batch.size() == kBatch)
+        Resolve();
 }
 
 // The first whitespace byte from p on, or end. Eight bytes at a time: a word holds a byte
@@ -228,12 +290,13 @@ void Scan(const char *p, const char *end)
             return;
         }
         if (Token.empty()) {
-            Take(std::string_view(start, p - start), PaddedKey(start, p - start));
+            Queue(std::string_view(start, p - start), PaddedKey(start, p - start));
             continue;
         }
         Token.append(start, p);
-        Take(Token, KeyOf(Token));
+        Joined.swap(Token);
         Token.clear();
+        Queue(Joined, KeyOf(Joined));
     }
 }
 
@@ -260,6 +323,7 @@ int InitCPS()
     DB.clear();
     NDBread = 0;
     Token.clear();
+    Batch.clear();
     InComment = false;
     Next = 0;
     Record.fill(0);
@@ -268,20 +332,26 @@ int InitCPS()
 
 int IndexString(int c, std::string_view token)
 {
-    return Intern(c, token, KeyOf(token));
+    Key key = KeyOf(token);
+    return Intern(c, token, key, Hash(key, token));
 }
 
 bool ReadDataBase(FILE *in)
 {
     std::vector<char> chunk(kChunk + kPadding);
     size_t n;
-    while ((n = fread(chunk.data(), 1, kChunk, in)) > 0)
+    while ((n = fread(chunk.data(), 1, kChunk, in)) > 0) {
         Scan(chunk.data(), chunk.data() + n);
+        Resolve();
+    }
     if (ferror(in))
         return false;
-    if (!Token.empty())
-        Take(Token, KeyOf(Token));
-    Token.clear();
+    if (!Token.empty()) {
+        Joined.swap(Token);
+        Token.clear();
+        Queue(Joined, KeyOf(Joined));
+        Resolve();
+    }
     NDBread = static_cast<int>(DB.size());
     return true;
 }
