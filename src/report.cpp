@@ -122,21 +122,29 @@ std::pair<int, int> CountOutcomes()
     return {accepted, rejected};
 }
 
-// The grid can be far larger than the number of authors, so it is built a row at a time:
-// the authors are sorted by rejected count, and PAR gathers one row's cells.
-void OutcomeMatrix(FILE *out)
+// The authors sorted by their rejected counts in Histo: those with y rejected records stand
+// from first[y] up to first[y + 1].
+std::vector<int> ByRejected(int rejected, std::vector<int> &first)
 {
-    auto [accepted, rejected] = CountOutcomes();
-    std::vector<int> first(rejected + 2, 0);
+    first.assign(rejected + 2, 0);
     for (int a = 1; a < nNB[col]; a++)
         first[Histo[a] + 1]++;
     for (int y = 0; y <= rejected; y++)
         first[y + 1] += first[y];
-    std::vector<int> byRejected(nNB[col] > 0 ? nNB[col] - 1 : 0);
+    std::vector<int> authors(nNB[col] - 1);
     std::vector<int> next(first.begin(), first.end() - 1);
     for (int a = 1; a < nNB[col]; a++)
-        byRejected[next[Histo[a]]++] = a;
+        authors[next[Histo[a]]++] = a;
+    return authors;
+}
 
+// The grid can be far larger than the number of authors, so it is built a row at a time,
+// PAR gathering the cells of one row.
+void OutcomeMatrix(FILE *out)
+{
+    auto [accepted, rejected] = CountOutcomes();
+    std::vector<int> first;
+    std::vector<int> byRejected = ByRejected(rejected, first);
     Print(out, kOutcomeCorner);
     for (int x = 0; x <= accepted; x++)
         Print(out, kOutcomeCell, {x});
@@ -250,7 +258,15 @@ bool Replace(const char *from, const char *to)
     // rename() on Windows refuses to replace an existing file.
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING))
         return true;
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    switch (GetLastError()) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        errno = EACCES;
+        break;
+    default:
+        errno = EIO;
+    }
     return false;
 #else
     return rename(from, to) == 0;
