@@ -15,10 +15,16 @@ char Out[kBlock];
 size_t Used;
 int FirstError;
 
+// The first error of a write is the one reported.
+void Write(FILE *out, const char *text, size_t n)
+{
+    if (n > 0 && fwrite(text, 1, n, out) != n && FirstError == 0)
+        FirstError = errno != 0 ? errno : EIO;
+}
+
 void Drain(FILE *out)
 {
-    if (Used > 0 && fwrite(Out, 1, Used, out) != Used && FirstError == 0)
-        FirstError = errno != 0 ? errno : EIO;
+    Write(out, Out, Used);
     Used = 0;
 }
 
@@ -27,8 +33,7 @@ void Put(FILE *out, const char *text, size_t n)
     if (Used + n > kBlock) {
         Drain(out);
         if (n > kBlock) {
-            if (fwrite(text, 1, n, out) != n && FirstError == 0)
-                FirstError = errno != 0 ? errno : EIO;
+            Write(out, text, n);
             return;
         }
     }
