@@ -50,6 +50,11 @@ struct Case {
     std::vector<int> counts;
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ReaderCase : public testing::TestWithParam<Case> {};
 
 TEST_P(ReaderCase, RowsAndCounts)

@@ -29,6 +29,11 @@ struct Case {
     std::vector<int> freq;
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << "column " << c.column;
+}
+
 class Primitives : public testing::TestWithParam<Case> {};
 
 TEST_P(Primitives, HistogramAndFrequency)
