@@ -124,18 +124,58 @@ void Print(FILE *out, std::string_view format, std::initializer_list<Val> args)
     }
 }
 
-void PrintCell(FILE *out, std::string_view text, int width)
+namespace {
+
+// Copies fewer than 16 bytes in at most two loads and stores, none of them past the end.
+void CopyShort(char *to, const char *from, size_t n)
 {
-    // The common cell, shorter than its width: a run of blanks with the text over it.
-    constexpr int kFast = 32;
-    if (text.size() < static_cast<size_t>(width) && width < kFast && Used + kFast <= kBlock) {
-        memset(Out + Used, ' ', kFast);
-        memcpy(Out + Used, text.data(), text.size());
-        Used += width + 1;
-        return;
+    if (n >= 8) {
+        char head[8], tail[8];
+        memcpy(head, from, 8);
+        memcpy(tail, from + n - 8, 8);
+        memcpy(to, head, 8);
+        memcpy(to + n - 8, tail, 8);
+    } else if (n >= 4) {
+        char head[4], tail[4];
+        memcpy(head, from, 4);
+        memcpy(tail, from + n - 4, 4);
+        memcpy(to, head, 4);
+        memcpy(to + n - 4, tail, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
     }
-    Pad(out, text, width, true);
-    Put(out, " ", 1);
+}
+
+} // namespace
+
+void PrintRow(FILE *out, const std::string *const *cells, int n, int width)
+{
+    // The common cell, shorter than its width, is a run of blanks with the text over it,
+    // written straight into the buffer once a whole row of such cells has room there.
+    constexpr int kFast = 16;
+    size_t room = static_cast<size_t>(n) * kFast + 1;
+    if (Used + room > kBlock)
+        Drain(out);
+    size_t used = Used;
+    for (int i = 0; i < n; i++) {
+        const std::string &text = *cells[i];
+        if (text.size() < static_cast<size_t>(width) && width < kFast) {
+            memset(Out + used, ' ', kFast);
+            CopyShort(Out + used, text.data(), text.size());
+            used += width + 1;
+            continue;
+        }
+        Used = used;
+        Pad(out, text, width, true);
+        Put(out, " ", 1);
+        if (Used + room > kBlock)
+            Drain(out);
+        used = Used;
+    }
+    Out[used] = '\n';
+    Used = used + 1;
 }
 
 bool EndPrint(FILE *out)

@@ -42,8 +42,8 @@ struct Val {
 // would, strings byte for byte. A "-" in place of a number turns a "%%" right after it into a
 // blank, which is dropped at the end of a line.
 void Print(FILE *out, std::string_view format, std::initializer_list<Val> args = {});
-// Writes text left-aligned in width characters, as "%-Ns" would, and one more blank.
-void PrintCell(FILE *out, std::string_view text, int width);
+// Writes a line of n cells, each as "%-Ns " would write it with N the width.
+void PrintRow(FILE *out, const std::string *const *cells, int n, int width);
 // Writes what is buffered; false, with errno set, when any write to out has failed.
 bool EndPrint(FILE *out);
 

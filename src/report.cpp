@@ -238,16 +238,17 @@ void AcceptedPerField(FILE *out)
 void ControlCopy(FILE *out)
 {
     Print(out, kCopyHeading);
+    const std::string *cells[kSlots];
     for (int i = 0; i < IDBread; i++)
-        PrintCell(out, NB[i][0], kCopyWidth);
-    Print(out, "\n");
+        cells[i] = &NB[i][0];
+    PrintRow(out, cells, IDBread, kCopyWidth);
     for (int r = 0; r < NDBread; r++) {
         // An author's string lies anywhere in its table; ask for it some records ahead.
         if (r + kCopyAhead < NDBread)
             __builtin_prefetch(&NB[kAuthor][DB[r + kCopyAhead][kAuthor]]);
         for (int i = 0; i < IDBread; i++)
-            PrintCell(out, NB[i][DB[r][i]], kCopyWidth);
-        Print(out, "\n");
+            cells[i] = &NB[i][DB[r][i]];
+        PrintRow(out, cells, IDBread, kCopyWidth);
     }
 }
 
