@@ -65,9 +65,10 @@ struct Pending {
     bool hashed;
     uint64_t hash;
 };
-std::vector<Pending> Batch;
-std::string Joined;
 constexpr size_t kBatch = 1024;
+Pending Batch[kBatch];
+size_t Queued;
+std::string Joined;
 // How many tokens ahead a slot, and then the key it names, are fetched.
 constexpr size_t kSlotAhead = 32;
 constexpr size_t kKeyAhead = 16;
@@ -209,7 +210,7 @@ void FetchKey(const Pending &p)
 // overwritten by the tokens after it.
 void Resolve()
 {
-    size_t n = Batch.size();
+    size_t n = Queued;
     for (size_t k = 0; k < n && k < kSlotAhead; k++)
         FetchSlot(Batch[k]);
     for (size_t k = 0; k < n; k++) {
@@ -227,15 +228,16 @@ void Resolve()
         if (c == IDBread - 1)
             DB.push_back(Record);
     }
-    Batch.clear();
+    Queued = 0;
 }
 
-void Queue(std::string_view token, const Key &key)
+// Inlined into the scan, where it runs once for every token.
+[[gnu::always_inline]] inline void Queue(std::string_view token, const Key &key)
 {
-    Batch.push_back(Pending{token, key, Next, false, 0});
+    Batch[Queued++] = Pending{token, key, Next, false, 0};
     if (++Next == IDBread)
         Next = 0;
-    if (Batch.size() == kBatch)
+    if (Queued == kBatch)
         Resolve();
 }
 
@@ -323,7 +325,7 @@ int InitCPS()
     DB.clear();
     NDBread = 0;
     Token.clear();
-    Batch.clear();
+    Queued = 0;
     InComment = false;
     Next = 0;
     Record.fill(0);
