@@ -179,11 +179,12 @@ void Rehash(int c, size_t size)
     return v;
 }
 
-int Intern(int c, std::string_view token, const Key &key, uint64_t h)
+int Intern(const Pending &p)
 {
-    if (Same(c, Last[c], key, token))
+    int c = p.column;
+    if (Same(c, Last[c], p.key, p.token))
         return Last[c];
-    return Last[c] = Lookup(c, token, key, h);
+    return Last[c] = Lookup(c, p.token, p.key, p.hashed ? p.hash : Hash(p.key, p.token));
 }
 
 void FetchSlot(Pending &p)
@@ -218,14 +219,8 @@ void Resolve()
             FetchSlot(Batch[k + kSlotAhead]);
         if (k + kKeyAhead < n)
             FetchKey(Batch[k + kKeyAhead]);
-        const Pending &p = Batch[k];
-        int c = p.column;
-        if (Same(c, Last[c], p.key, p.token))
-            Record[c] = Last[c];
-        else
-            Record[c] = Last[c] =
-                Lookup(c, p.token, p.key, p.hashed ? p.hash : Hash(p.key, p.token));
-        if (c == IDBread - 1)
+        Record[Batch[k].column] = Intern(Batch[k]);
+        if (Batch[k].column == IDBread - 1)
             DB.push_back(Record);
     }
     Queued = 0;
@@ -334,8 +329,7 @@ int InitCPS()
 
 int IndexString(int c, std::string_view token)
 {
-    Key key = KeyOf(token);
-    return Intern(c, token, key, Hash(key, token));
+    return Intern(Pending{token, KeyOf(token), c, false, 0});
 }
 
 bool ReadDataBase(FILE *in)
