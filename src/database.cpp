@@ -14,8 +14,6 @@ int NDBread;
 
 namespace {
 
-const char *const kDataBaseName = "paperdb.dat";
-
 // Slot 9 has no header word; an empty string keeps every slot's entry 0 set.
 const char *const kHeaderWords[kSlots] = {"paper",  "score", "confidence", "author",   "country",
                                           "region", "field", "accepted",   "pcmember", ""};

@@ -17,7 +17,6 @@ std::vector<int> PAR;
 
 namespace {
 
-const char *const kReportName = "tallivox.dat";
 // The report is written here first and renamed over tallivox.dat once it is complete, so
 // that a failed run leaves the previous report as it was.
 const char *const kTempName = "tallivox.dat.tmp";

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+// The program's files, in the current directory.
+constexpr const char *kDataBaseName = "paperdb.dat";
+constexpr const char *kReportName = "tallivox.dat";
+
 // Column slots of the tables: columns 0 to 8 of a record; slot 9 is never used.
 constexpr int kSlots = 10;
 

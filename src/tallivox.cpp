@@ -39,9 +39,9 @@ int Fail(const char *file)
 int ReadAndReport()
 {
     if (!ReadStringTable())
-        return Fail("paperdb.dat");
+        return Fail(kDataBaseName);
     if (!PrintCPS())
-        return Fail("tallivox.dat");
+        return Fail(kReportName);
     fputs(kDone, stdout);
     return 0;
 }
