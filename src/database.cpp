@@ -37,8 +37,9 @@ struct Key {
 std::vector<Key> Keys[kSlots];
 
 // Per column, an open-addressing hash index of NB. A slot holds a value index plus one, 0
-// marking a free slot, and the high bits of the value's hash, so that most probes that miss
-// touch nothing else. The size is a power of two and at least twice the entries.
+// marking a free slot, and the low 32 bits of the value's hash: they place the value, so
+// that the table grows without hashing anew, and most probes that miss touch nothing else.
+// The size is a power of two and at least twice the entries.
 struct Slot {
     uint32_t tag;
     int32_t value;
@@ -140,21 +141,26 @@ uint64_t Hash(const Key &key, std::string_view s)
 
 uint32_t Tag(uint64_t hash)
 {
-    return static_cast<uint32_t>(hash >> 32);
+    return static_cast<uint32_t>(hash);
 }
 
-void Rehash(int c, size_t size)
+void Enter(std::vector<Slot> &slots, Slot slot)
 {
-    std::vector<Slot> &slots = Slots[c];
-    slots.assign(size, Slot{0, 0});
-    size_t mask = size - 1;
-    for (int v = 0; v < nNB[c]; v++) {
-        uint64_t h = Hash(Keys[c][v], NB[c][v]);
-        size_t i = h & mask;
-        while (slots[i].value != 0)
-            i = (i + 1) & mask;
-        slots[i] = Slot{Tag(h), v + 1};
-    }
+    size_t mask = slots.size() - 1;
+    size_t i = slot.tag & mask;
+    while (slots[i].value != 0)
+        i = (i + 1) & mask;
+    slots[i] = slot;
+}
+
+// Taking the old slots in order, the new table is written almost in order too.
+void Grow(int c)
+{
+    std::vector<Slot> slots(2 * Slots[c].size(), Slot{0, 0});
+    for (Slot slot : Slots[c])
+        if (slot.value != 0)
+            Enter(slots, slot);
+    Slots[c].swap(slots);
 }
 
 // Kept out of line, so that the common case, the value found last, stays small.
@@ -173,7 +179,7 @@ void Rehash(int c, size_t size)
     Keys[c].push_back(key);
     slots[i] = Slot{Tag(h), v + 1};
     if (slots.size() < 2 * static_cast<size_t>(nNB[c]))
-        Rehash(c, 2 * slots.size());
+        Grow(c);
     return v;
 }
 
@@ -310,9 +316,11 @@ int InitCPS()
     }
     for (int c = 0; c < kSlots; c++) {
         Keys[c].clear();
-        for (const std::string &value : NB[c])
-            Keys[c].push_back(KeyOf(value));
-        Rehash(c, 8);
+        Slots[c].assign(8, Slot{0, 0});
+        for (int v = 0; v < nNB[c]; v++) {
+            Keys[c].push_back(KeyOf(NB[c][v]));
+            Enter(Slots[c], Slot{Tag(Hash(Keys[c][v], NB[c][v])), v + 1});
+        }
         Last[c] = 0;
     }
     DB.clear();
