@@ -69,8 +69,8 @@ Pending Batch[kBatch];
 size_t Queued;
 std::string Joined;
 // How many tokens ahead a slot, and then the key it names, are fetched.
-constexpr size_t kSlotAhead = 32;
-constexpr size_t kKeyAhead = 16;
+constexpr size_t kSlotAhead = 64;
+constexpr size_t kKeyAhead = 32;
 // Columns with fewer slots than this stay in the cache anyway.
 constexpr size_t kLargeColumn = 1 << 14;
 
