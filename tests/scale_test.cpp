@@ -1,11 +1,12 @@
-// A generated data base of 100,000 records read and copied by the fast paths and by a
-// straightforward reference: tokens split one at a time, interned with a map, cells printed
-// with printf.
+// The fast paths of reading and copying against a straightforward reference (tokens split
+// one at a time, interned with a map, cells printed with printf), on a generated data base
+// of 100,000 records and on random text.
 #include "generator.h"
 #include "load.h"
 #include "print.h"
 
 #include <map>
+#include <random>
 
 namespace {
 
@@ -56,6 +57,20 @@ Reference ReadByReference(const std::string &text)
     return ref;
 }
 
+// Reports the first difference only: values can be long, and whole tables are large.
+void ExpectTablesMatch(const Reference &ref)
+{
+    ASSERT_EQ(NDBread, static_cast<int>(ref.rows.size()));
+    for (int c = 0; c < 9; c++) {
+        ASSERT_EQ(NB[c].size(), ref.values[c].size()) << "column " << c;
+        for (size_t v = 0; v < NB[c].size(); v++)
+            ASSERT_TRUE(NB[c][v] == ref.values[c][v]) << "column " << c << " value " << v;
+    }
+    for (int r = 0; r < NDBread; r++)
+        for (int c = 0; c < 9; c++)
+            ASSERT_EQ(DB[r][c], ref.rows[r][c]) << "record " << r << " column " << c;
+}
+
 std::string ControlCopyByPrintf(const Reference &ref)
 {
     std::string copy = "\n// Control Copy of Conference Paper Submission Data Base paperdb.dat\n";
@@ -90,17 +105,53 @@ TEST(Scale, FastPathsMatchAReference)
     std::string db = GenerateDataBase(7, 100000, kZones);
     ASSERT_FALSE(db.empty()) << kZones << " is needed (package tzdata)";
     Load(db);
-    Reference ref = ReadByReference(db);
     ASSERT_EQ(NDBread, 100000);
-    for (int c = 0; c < 9; c++)
-        ASSERT_EQ(NB[c], ref.values[c]) << "column " << c;
-    for (int r = 0; r < NDBread; r++)
-        for (int c = 0; c < 9; c++)
-            ASSERT_EQ(DB[r][c], ref.rows[r][c]) << "record " << r << " column " << c;
+    Reference ref = ReadByReference(db);
+    ExpectTablesMatch(ref);
+    if (testing::Test::HasFatalFailure())
+        return;
     std::string report = Report();
     std::string copy = ControlCopyByPrintf(ref);
     ASSERT_GE(report.size(), copy.size());
     EXPECT_TRUE(report.compare(report.size() - copy.size(), copy.size(), copy) == 0);
+}
+
+// Tokens of every length, comments, repeats and odd bytes, so that tokens and comments
+// straddle the reader's blocks and batches at every kind of place.
+std::string RandomText(unsigned seed)
+{
+    std::mt19937 random(seed);
+    const char *const words[] = {"Yes", "No", "author", "paper", "p1", "a-rather-long-value-x"};
+    const std::string spaces = " \t\n\v\f\r";
+    std::string text;
+    while (text.size() < 400000) {
+        unsigned pick = random() % 100;
+        if (pick < 40)
+            text += words[random() % 6];
+        else if (pick < 75)
+            for (unsigned n = random() % 20 + 1; n > 0; n--)
+                text += static_cast<char>(random() % 2 ? 'a' + random() % 3 : random() % 256);
+        else if (pick < 85)
+            text += (random() % 2 ? "% note " : "/x ") + std::string(random() % 30, 'c');
+        else if (pick < 86)
+            text += std::string(random() % 70000 + 1, 'L');
+        else
+            text += std::string(random() % 3, 'q');
+        text += spaces[random() % spaces.size()];
+    }
+    return text;
+}
+
+TEST(Scale, ReaderMatchesAReferenceOnRandomText)
+{
+    for (unsigned seed = 1; seed <= 4; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string text = RandomText(seed);
+        Load(text);
+        ExpectTablesMatch(ReadByReference(text));
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace
