@@ -124,19 +124,17 @@ std::string RandomText(unsigned seed)
     const char *const words[] = {"Yes", "No", "author", "paper", "p1", "a-rather-long-value-x"};
     const std::string spaces = " \t\n\v\f\r";
     std::string text;
-    while (text.size() < 400000) {
-        unsigned pick = random() % 100;
-        if (pick < 40)
-            text += words[random() % 6];
-        else if (pick < 75)
-            for (unsigned n = random() % 20 + 1; n > 0; n--)
-                text += static_cast<char>(random() % 2 ? 'a' + random() % 3 : random() % 256);
-        else if (pick < 85)
-            text += (random() % 2 ? "% note " : "/x ") + std::string(random() % 30, 'c');
-        else if (pick < 86)
+    while (text.size() < 600000) {
+        unsigned pick = random() % 4000;
+        if (pick == 0)
             text += std::string(random() % 70000 + 1, 'L');
+        else if (pick < 100)
+            text += (random() % 2 ? "% note " : "/x ") + std::string(random() % 30, 'c');
+        else if (pick < 2000)
+            text += words[random() % 6];
         else
-            text += std::string(random() % 3, 'q');
+            for (unsigned n = random() % 20 + 1; n > 0; n--)
+                text += static_cast<char>(random() % 8 ? 'a' + random() % 3 : random() % 256);
         text += spaces[random() % spaces.size()];
     }
     return text;
