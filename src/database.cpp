@@ -240,6 +240,15 @@ void Resolve()
         Resolve();
 }
 
+// Queues the token gathered in Token, which ran over from the chunk before; Joined keeps it
+// until the batch is interned, while Token gathers the next one.
+void QueueJoined()
+{
+    Joined.swap(Token);
+    Token.clear();
+    Queue(Joined, KeyOf(Joined));
+}
+
 // The first whitespace byte from p on, or end. Eight bytes at a time: a word holds a byte
 // below 0x21 when the word-wise test marks one, and the lowest mark is exact.
 const char *TokenEnd(const char *p, const char *end)
@@ -295,9 +304,7 @@ void Scan(const char *p, const char *end)
             continue;
         }
         Token.append(start, p);
-        Joined.swap(Token);
-        Token.clear();
-        Queue(Joined, KeyOf(Joined));
+        QueueJoined();
     }
 }
 
@@ -349,9 +356,7 @@ bool ReadDataBase(FILE *in)
     if (ferror(in))
         return false;
     if (!Token.empty()) {
-        Joined.swap(Token);
-        Token.clear();
-        Queue(Joined, KeyOf(Joined));
+        QueueJoined();
         Resolve();
     }
     NDBread = static_cast<int>(DB.size());

@@ -82,6 +82,28 @@ int Digits(std::string_view format, size_t &i)
     return n;
 }
 
+// Copies fewer than 16 bytes in at most two loads and stores, none of them past the end.
+void CopyShort(char *to, const char *from, size_t n)
+{
+    if (n >= 8) {
+        char head[8], tail[8];
+        memcpy(head, from, 8);
+        memcpy(tail, from + n - 8, 8);
+        memcpy(to, head, 8);
+        memcpy(to + n - 8, tail, 8);
+    } else if (n >= 4) {
+        char head[4], tail[4];
+        memcpy(head, from, 4);
+        memcpy(tail, from + n - 4, 4);
+        memcpy(to, head, 4);
+        memcpy(to + n - 4, tail, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 } // namespace
 
 void Print(FILE *out, std::string_view format, std::initializer_list<Val> args)
@@ -123,32 +145,6 @@ void Print(FILE *out, std::string_view format, std::initializer_list<Val> args)
         }
     }
 }
-
-namespace {
-
-// Copies fewer than 16 bytes in at most two loads and stores, none of them past the end.
-void CopyShort(char *to, const char *from, size_t n)
-{
-    if (n >= 8) {
-        char head[8], tail[8];
-        memcpy(head, from, 8);
-        memcpy(tail, from + n - 8, 8);
-        memcpy(to, head, 8);
-        memcpy(to + n - 8, tail, 8);
-    } else if (n >= 4) {
-        char head[4], tail[4];
-        memcpy(head, from, 4);
-        memcpy(tail, from + n - 4, 4);
-        memcpy(to, head, 4);
-        memcpy(to + n - 4, tail, 4);
-    } else if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
-}
-
-} // namespace
 
 void PrintRow(FILE *out, const std::string *const *cells, int n, int width)
 {
