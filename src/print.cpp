@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -13,13 +14,20 @@ constexpr size_t kBlock = 1 << 16;
 
 char Out[kBlock];
 size_t Used;
-int FirstError;
 
-// The first error of a write is the one reported.
+// Ends the writing of a file at its first failed write: once the disk is full, or the file
+// at its size limit, every further line would fail as well.
+struct WriteError {
+    int err;
+};
+
 void Write(FILE *out, const char *text, size_t n)
 {
-    if (n > 0 && fwrite(text, 1, n, out) != n && FirstError == 0)
-        FirstError = errno != 0 ? errno : EIO;
+    errno = 0;
+    if (n > 0 && fwrite(text, 1, n, out) != n) {
+        Used = 0;
+        throw WriteError{errno != 0 ? errno : EIO};
+    }
 }
 
 void Drain(FILE *out)
@@ -176,15 +184,34 @@ void PrintRow(FILE *out, const std::string *const *cells, int n, int width)
 
 bool EndPrint(FILE *out)
 {
-    Drain(out);
-    if (fflush(out) != 0 && FirstError == 0)
-        FirstError = errno != 0 ? errno : EIO;
-    if (ferror(out) && FirstError == 0)
-        FirstError = EIO;
-    int err = FirstError;
-    FirstError = 0;
-    errno = err;
-    return err == 0;
+    try {
+        Drain(out);
+    } catch (const WriteError &e) {
+        errno = e.err;
+        return false;
+    }
+    if (fflush(out) != 0)
+        return false;
+    if (ferror(out)) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+bool WriteAll(FILE *out, void (*write)(FILE *))
+{
+    try {
+        write(out);
+    } catch (const WriteError &e) {
+        errno = e.err;
+        return false;
+    } catch (const std::bad_alloc &) {
+        Used = 0;
+        errno = ENOMEM;
+        return false;
+    }
+    return EndPrint(out);
 }
 
 std::string Fixed(double x, int decimals)

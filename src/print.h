@@ -46,6 +46,9 @@ void Print(FILE *out, std::string_view format, std::initializer_list<Val> args =
 void PrintRow(FILE *out, const std::string *const *cells, int n, int width);
 // Writes what is buffered; false, with errno set, when any write to out has failed.
 bool EndPrint(FILE *out);
+// Runs write on out, which ends at the first write that fails, and then EndPrint; false,
+// with errno set, when a write failed or memory ran out.
+bool WriteAll(FILE *out, void (*write)(FILE *));
 
 // x, at least 0 and below 2^52, with decimals (at most 3) digits after the point, rounded
 // as glibc's printf rounds: to nearest, exact ties to even.

@@ -1,14 +1,9 @@
 // The report tallivox.dat: its frame, the counting primitives and every statistics section.
+#include "output.h"
 #include "print.h"
 #include "tables.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <new>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 int col;
 std::vector<int> Histo;
@@ -16,10 +11,6 @@ std::vector<int> Freq;
 std::vector<int> PAR;
 
 namespace {
-
-// The report is written here first and renamed over tallivox.dat once it is complete, so
-// that a failed run leaves the previous report as it was.
-const char *const kTempName = "tallivox.dat.tmp";
 
 // The download archive named in the banner; the banner line leaves it 55 characters.
 constexpr std::string_view kDownload = "https://example.org/ai/tallivox.zip";
@@ -42,6 +33,7 @@ static_assert(kRule.size() == 64 && kTitle.size() == 64 && kCreated.size() == 64
 constexpr std::string_view kOutcomeHeading = "\nAuthors submitting papers\n";
 constexpr std::string_view kOutcomeCorner = "re\\ac";
 constexpr std::string_view kOutcomeCell = "%5d";
+constexpr int kDenseCounts = 20;
 
 constexpr std::string_view kPerPaperHeading = "\n#Authors per Paper Statistic:\n";
 constexpr std::string_view kPerPaperLabels = "#Authors    1   2   3   4   5   6   7   8   9\n";
@@ -137,24 +129,45 @@ std::vector<int> ByRejected(int rejected, std::vector<int> &first)
     return authors;
 }
 
-// The grid can be far larger than the number of authors, so it is built a row at a time,
-// PAR gathering the cells of one row.
+// The counts that label the grid's columns (from the accepted counts in Freq) or rows (from
+// the rejected counts in Histo): every count up to kDenseCounts, and beyond it only those
+// that some author has and the largest itself, so that the grid still ends there. A count
+// that no author has would only add zeros, and an author with thousands of records, such
+// as a placeholder "N/A", would make the grid grow with the square of the data base.
+std::vector<int> Labels(const std::vector<int> &counts, int largest)
+{
+    std::vector<bool> held(largest + 1, false);
+    for (int a = 1; a < nNB[col]; a++)
+        held[counts[a]] = true;
+    std::vector<int> labels;
+    for (int k = 0; k <= largest; k++)
+        if (k <= kDenseCounts || held[k] || k == largest)
+            labels.push_back(k);
+    return labels;
+}
+
+// The grid is built a row at a time, PAR gathering the cells of one row by column.
 void OutcomeMatrix(FILE *out)
 {
     auto [accepted, rejected] = CountOutcomes();
+    std::vector<int> columns = Labels(Freq, accepted);
+    std::vector<int> rows = Labels(Histo, rejected);
+    std::vector<int> columnOf(accepted + 1);
+    for (size_t x = 0; x < columns.size(); x++)
+        columnOf[columns[x]] = static_cast<int>(x);
     std::vector<int> first;
     std::vector<int> byRejected = ByRejected(rejected, first);
     Print(out, kOutcomeCorner);
-    for (int x = 0; x <= accepted; x++)
+    for (int x : columns)
         Print(out, kOutcomeCell, {x});
     Print(out, "\n");
-    for (int y = 0; y <= rejected; y++) {
-        PAR.assign(accepted + 1, 0);
+    for (int y : rows) {
+        PAR.assign(columns.size(), 0);
         for (int i = first[y]; i < first[y + 1]; i++)
-            PAR[Freq[byRejected[i]]]++;
+            PAR[columnOf[Freq[byRejected[i]]]]++;
         Print(out, kOutcomeCell, {y});
-        for (int x = 0; x <= accepted; x++)
-            Print(out, kOutcomeCell, {PAR[x]});
+        for (int cell : PAR)
+            Print(out, kOutcomeCell, {cell});
         Print(out, "\n");
     }
 }
@@ -251,28 +264,6 @@ void ControlCopy(FILE *out)
     }
 }
 
-// Puts the finished report in place of the old one in one step.
-bool Replace(const char *from, const char *to)
-{
-#ifdef _WIN32
-    // rename() on Windows refuses to replace an existing file.
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING))
-        return true;
-    switch (GetLastError()) {
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        errno = EACCES;
-        break;
-    default:
-        errno = EIO;
-    }
-    return false;
-#else
-    return rename(from, to) == 0;
-#endif
-}
-
 } // namespace
 
 void ComputeHistogram()
@@ -339,30 +330,12 @@ void WriteReport(FILE *out)
 
 bool PrintCPS()
 {
-    remove(kTempName);
-    FILE *out = fopen(kTempName, "w");
-    if (out == nullptr)
+    Output report;
+    if (!OpenOutput(report, kReportName))
         return false;
-    bool ok;
-    try {
-        WriteReport(out);
-        ok = EndPrint(out);
-    } catch (const std::bad_alloc &) {
-        EndPrint(out);
-        errno = ENOMEM;
-        ok = false;
+    if (!WriteAll(report.file, WriteReport) || !FinishOutput(report)) {
+        DiscardOutput(report);
+        return false;
     }
-    int err = errno;
-    if (fclose(out) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && !Replace(kTempName, kReportName)) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok)
-        remove(kTempName);
-    errno = err;
-    return ok;
+    return PlaceOutput(report);
 }

@@ -61,7 +61,8 @@ extern int col;
 // Scratch counts shared by the report sections: per value index, or per number of records.
 extern std::vector<int> Histo;
 extern std::vector<int> Freq;
-// The row of the author outcome grid being written: authors per accepted count.
+// The row of the author outcome grid being written: authors per column, that is per
+// accepted count that the grid shows.
 extern std::vector<int> PAR;
 
 // Histo[v] becomes the number of records holding value v of column col.

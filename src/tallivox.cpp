@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -36,9 +37,21 @@ int Fail(const char *file)
     return 1;
 }
 
+// Seeding makes the column tables; a run without the memory for them fails like any other.
+bool Seeded()
+{
+    try {
+        InitCPS();
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return false;
+    }
+    return true;
+}
+
 int ReadAndReport()
 {
-    if (!ReadStringTable())
+    if (!Seeded() || !ReadStringTable())
         return Fail(kDataBaseName);
     if (!PrintCPS())
         return Fail(kReportName);
@@ -46,9 +59,12 @@ int ReadAndReport()
     return 0;
 }
 
+// The wait takes exactly one byte: with standard input unbuffered, whatever follows it in a
+// pipe is left to the caller.
 void WaitForKey()
 {
     fflush(stdout);
+    setvbuf(stdin, nullptr, _IONBF, 0);
     getchar();
 }
 
@@ -65,7 +81,8 @@ int main()
 {
     OpenStandardStreams();
     fputs(kStart, stdout);
-    InitCPS();
+    // The text has no newline, and a terminal would show it only with the next one.
+    fflush(stdout);
     int status = ReadAndReport();
     fputs(kPressKey, stdout);
     WaitForKey();

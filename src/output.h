@@ -1,0 +1,29 @@
+// Output files that replace their previous versions whole, through a temporary file of the run's
+// own.
+#ifndef TALLIVOX_OUTPUT_H
+#define TALLIVOX_OUTPUT_H
+
+#include <cstdio>
+
+// One output file being written. Its temporary file lies beside it, so that the rename that
+// puts it in place stays on one file system and is atomic; a concurrent run has its own.
+struct Output {
+    const char *name;
+    int slot; // the temporary file's entry in the table that a signal clears
+    FILE *file;
+};
+
+// Creates a temporary file beside name under a new, unique name, without following a link
+// and with the mode that a new file of that name would get, and opens it for writing in
+// text mode. False, with errno set, when it cannot.
+bool OpenOutput(Output &out, const char *name);
+// Flushes, checks and closes the temporary file; false, with errno set, when any write or
+// the close failed, and the file is then to be discarded.
+bool FinishOutput(Output &out);
+// Renames the closed temporary file over the output file; false, with errno set, when that
+// fails, and the temporary file is then removed.
+bool PlaceOutput(Output &out);
+// Closes the temporary file if it is open and removes it; errno is kept.
+void DiscardOutput(Output &out);
+
+#endif
