@@ -24,7 +24,7 @@ struct WriteError {
 void Write(FILE *out, const char *text, size_t n)
 {
     errno = 0;
-    if (n > 0 && fwrite(text, 1, n, out) != n) {
+    if (n > 0 && (fwrite(text, 1, n, out) != n || ferror(out))) {
         Used = 0;
         throw WriteError{errno != 0 ? errno : EIO};
     }

@@ -19,7 +19,8 @@
 #   console.windows  the same, where the system's reason for a failure differs on Windows
 #   linux-only   present where the case rests on a Linux mechanism (/proc, /dev/full, ...)
 #   status       the expected exit status
-# Afterwards the folder may hold nothing but paperdb.dat and tallivox.dat.
+# Afterwards the folder holds paperdb.dat, tallivox.dat, and what setup made there, unchanged:
+# the program may replace tallivox.dat and nothing else, and leaves nothing behind.
 set -u
 crlf=
 if [ "$1" = --crlf ]; then
@@ -41,11 +42,27 @@ console=$base/console
 mkdir "$work"
 fail=0
 
+# Every entry of the folder but the data base and the report: the contents of files, the
+# targets of links.
+others() {
+    (cd "$work" && find . -mindepth 1 ! -path ./paperdb.dat ! -path ./tallivox.dat | LC_ALL=C sort |
+        while read -r entry; do
+            if [ -L "$entry" ]; then
+                echo "$entry -> $(readlink "$entry")"
+            elif [ -d "$entry" ]; then
+                echo "$entry/"
+            else
+                echo "$entry $(cksum <"$entry")"
+            fi
+        done)
+}
+
 [ -f "$case/paperdb.dat" ] && cp "$case/paperdb.dat" "$work/"
 [ -f "$case/previous" ] && cp "$case/previous" "$work/tallivox.dat"
 if [ -f "$case/setup" ]; then
     (cd "$work" && . "$case/setup") || { echo "setup failed"; exit 1; }
 fi
+others >"$base/before"
 limit=unlimited
 [ -f "$case/filesize" ] && limit=$(cat "$case/filesize")
 redirect=
@@ -86,9 +103,10 @@ elif [ -f "$work/tallivox.dat" ]; then
     echo "a report was written"
     fail=1
 fi
-left=$(cd "$work" && ls -A | grep -v -x -e paperdb.dat -e tallivox.dat)
-if [ -n "$left" ]; then
-    echo "left behind: $left"
+others >"$base/after"
+if ! cmp -s "$base/before" "$base/after"; then
+    echo "the folder changed beyond the report:"
+    diff "$base/before" "$base/after"
     fail=1
 fi
 exit $fail

@@ -1,6 +1,10 @@
 // Tests of report line formatting: printf's layout, the "-" of a zero divisor, and averages.
 #include "print.h"
 
+#include "load.h"
+#include "tables.h"
+
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +63,36 @@ TEST(Print, FixedRoundsAsGlibc)
             snprintf(expected, sizeof expected, "%.*f", decimals, x);
             EXPECT_EQ(Fixed(x, decimals), expected) << x;
         }
+}
+
+} // namespace
+
+namespace {
+
+// A stream whose every write fails as on a full disk, counting the attempts; a cookie
+// stream's write reports an error by writing nothing.
+ssize_t FullDisk(void *cookie, const char *, size_t)
+{
+    ++*static_cast<int *>(cookie);
+    errno = ENOSPC;
+    return 0;
+}
+
+// Once a write has failed every later one would too: the report ends there, with that error.
+TEST(Print, FirstFailedWriteEndsTheReport)
+{
+    std::string db;
+    for (int i = 0; i < 20000; i++)
+        db += "p" + std::to_string(i) + " 5 0.5 a" + std::to_string(i) + " UK Europe Theory No No\n";
+    Load(db);
+    int writes = 0;
+    FILE *f = fopencookie(&writes, "w", cookie_io_functions_t{nullptr, FullDisk, nullptr, nullptr});
+    ASSERT_NE(f, nullptr);
+    errno = 0;
+    EXPECT_FALSE(WriteAll(f, WriteReport));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(writes, 1);
+    fclose(f);
 }
 
 } // namespace

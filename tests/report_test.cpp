@@ -1,5 +1,8 @@
 // Tests of the counting primitives on the selected column and their work arrays.
 #include "load.h"
+#include "print.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +78,48 @@ TEST(Report, EmptyDataBaseCountsEveryValueUnderZero)
     Histo2Freq();
     EXPECT_EQ(Head(Histo, 4), (std::vector<int>{0, 0, 0, -1}));
     EXPECT_EQ(Head(Freq, 2), (std::vector<int>{3, -1}));
+}
+
+} // namespace
+
+namespace {
+
+std::string ReportOf(const std::string &db)
+{
+    Load(db);
+    FILE *f = tmpfile();
+    EXPECT_TRUE(WriteAll(f, WriteReport));
+    std::string text(static_cast<size_t>(ftell(f)), '\0');
+    rewind(f);
+    EXPECT_EQ(fread(text.data(), 1, text.size(), f), text.size());
+    fclose(f);
+    return text;
+}
+
+// A placeholder author on thousands of records, accepted and rejected, would ask for a grid
+// of millions of cells; beyond 20 it gets only the rows and columns of the counts it has.
+TEST(Report, OutcomeGridStaysSmallForAPlaceholderAuthor)
+{
+    std::string db;
+    for (int i = 0; i < 40000; i++)
+        db += "p" + std::to_string(i) + " 5 0.5 N/A UK Europe Theory " + (i % 2 ? "Yes" : "No") +
+              " No\n";
+    db += "q 5 0.5 a1 UK Europe Theory Yes No\n";
+    std::string report = ReportOf(db);
+    size_t begin = report.find("Authors submitting papers\n");
+    size_t end = report.find("\n#Authors per Paper Statistic:");
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::string grid = report.substr(begin, end - begin);
+    std::string labels = "re\\ac";
+    for (int k = 0; k <= 20; k++)
+        labels += (k < 10 ? "    " : "   ") + std::to_string(k);
+    labels += "20000\n";
+    EXPECT_EQ(grid.substr(grid.find('\n') + 1, labels.size()), labels);
+    EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 1 + 1 + 22);
+    EXPECT_NE(grid.find("\n    0    0    1    0"), std::string::npos) << "a1: 1 accepted, 0 rejected";
+    EXPECT_NE(grid.find("\n20000    0"), std::string::npos);
+    EXPECT_EQ(grid.substr(grid.size() - 6), "    1\n") << "N/A: 20000 and 20000";
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+// Test shim preloaded into the program: fails one allocation of the run, or raises a signal
+// while an output file is still being written, as the environment asks.
+//
+//   TALLIVOX_FAIL_ALLOCATION=N  the Nth allocation, counted from the program's start, fails
+//   TALLIVOX_SIGNAL=SIG         signal SIG is raised as the program closes a file it wrote
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+
+extern "C" void *__libc_malloc(size_t size);
+extern "C" void *__libc_calloc(size_t count, size_t size);
+extern "C" void *__libc_realloc(void *block, size_t size);
+
+namespace {
+
+// Allocations before the countdown is armed come from the loader and count for nothing.
+std::atomic<long> Left{0};
+int Signal;
+
+__attribute__((constructor)) void Arm()
+{
+    if (const char *n = getenv("TALLIVOX_FAIL_ALLOCATION"))
+        Left = atol(n);
+    if (const char *sig = getenv("TALLIVOX_SIGNAL"))
+        Signal = atoi(sig);
+}
+
+bool Fails()
+{
+    if (Left.load(std::memory_order_relaxed) <= 0 || Left.fetch_sub(1) != 1)
+        return false;
+    errno = ENOMEM;
+    return true;
+}
+
+} // namespace
+
+extern "C" void *malloc(size_t size)
+{
+    return Fails() ? nullptr : __libc_malloc(size);
+}
+
+extern "C" void *calloc(size_t count, size_t size)
+{
+    return Fails() ? nullptr : __libc_calloc(count, size);
+}
+
+extern "C" void *realloc(void *block, size_t size)
+{
+    return Fails() ? nullptr : __libc_realloc(block, size);
+}
+
+extern "C" int fclose(FILE *file)
+{
+    using Close = int (*)(FILE *);
+    static Close next = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "fclose"));
+    if (Signal != 0 && (fcntl(fileno(file), F_GETFL) & O_ACCMODE) == O_WRONLY)
+        raise(Signal);
+    return next(file);
+}

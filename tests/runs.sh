@@ -1,0 +1,235 @@
+#!/bin/sh
+# Checks that need several runs of the program, another user, a signal or an injected fault,
+# each in fresh folders:
+#
+#   runs.sh CHECK SAMPLE PROGRAM [SHIM [GENERATE]]
+#
+# SAMPLE is the sample data base, SHIM the fault shim (tests/fault.cpp) and GENERATE the
+# data base generator of the benchmarks. The checks:
+#   concurrent     runs eight at a time in one folder, round after round
+#   shared-folder  a user's run in a sticky folder where another user left a link and a
+#                  temporary file (needs root, to be both users)
+#   signals        SIGINT, SIGTERM and SIGHUP while the report is written
+#   no-memory      each allocation of a run failing in turn
+#   mode           the report's mode follows the umask
+#   one-key        the wait for a key takes one byte of a pipe
+#   start-text     the start text is out before the data base is read
+set -u
+check=$1
+sample=$2
+program=$3
+shim=${4:-}
+generate=${5:-}
+base=$(mktemp -d)
+trap 'rm -rf "$base"' EXIT
+fail=0
+start="Reading paperdb.dat and writing statistic to tallivox.dat ... "
+done_line="${start}done. Press any key to exit."
+
+# A new folder holding the data base $1, or the sample.
+fresh() {
+    folder=$(mktemp -d "$base/run.XXXXXX")
+    cp "${1:-$sample}" "$folder/paperdb.dat"
+    echo "$folder"
+}
+
+problem() {
+    echo "$*"
+    fail=1
+}
+
+# The folder $1 must hold nothing but the data base and the report.
+clean() {
+    left=$(ls -A "$1" | grep -v -x -e paperdb.dat -e tallivox.dat)
+    [ -z "$left" ] || problem "left behind in $1: $left"
+}
+
+# The report of a plain run on the data base $1.
+reference() {
+    dir=$(fresh "$1")
+    (cd "$dir" && "$program" </dev/null >/dev/null 2>&1)
+    cp "$dir/tallivox.dat" "$base/$2"
+}
+
+concurrent() {
+    "$generate" 3 20000 >"$base/db"
+    reference "$base/db" expected
+    dir=$(fresh "$base/db")
+    for round in 1 2 3 4 5 6 7 8 9 10; do
+        for i in 1 2 3 4 5 6 7 8; do
+            (cd "$dir" && "$program" </dev/null >"$base/console$i" 2>&1; echo $? >"$base/status$i") &
+        done
+        wait
+        for i in 1 2 3 4 5 6 7 8; do
+            [ "$(cat "$base/status$i")" = 0 ] || problem "round $round, run $i: status $(cat "$base/status$i")"
+            [ "$(cat "$base/console$i")" = "$done_line" ] ||
+                problem "round $round, run $i: $(cat "$base/console$i")"
+        done
+        cmp -s "$dir/tallivox.dat" "$base/expected" || problem "round $round: the report is not whole"
+        clean "$dir"
+    done
+}
+
+shared_folder() {
+    if [ "$(id -u)" != 0 ] || ! id nobody >/dev/null 2>&1 || ! command -v setpriv >/dev/null; then
+        echo "skipped: needs root, the user nobody and setpriv"
+        exit 77
+    fi
+    reference "$sample" expected
+    chmod 755 "$base"
+    shared=$base/shared
+    mkdir -m 1777 "$shared"
+    cp "$sample" "$shared/paperdb.dat"
+    chmod 644 "$shared/paperdb.dat"
+    echo "the user's thesis" >"$base/thesis.txt"
+    chown nobody "$base/thesis.txt"
+    # Another user's link under the name that the temporary report once had, and a file
+    # under the kind of name that it has now.
+    ln -s ../thesis.txt "$shared/tallivox.dat.tmp"
+    echo "another run's report" >"$shared/tallivox.dat.QYwRPl2aXk.tmp"
+    (cd "$shared" && setpriv --reuid=nobody --regid=nogroup --clear-groups "$program" \
+        </dev/null >"$base/console" 2>&1)
+    status=$?
+    [ "$status" = 0 ] || problem "status $status: $(cat "$base/console")"
+    [ "$(cat "$base/thesis.txt")" = "the user's thesis" ] || problem "the link was followed"
+    [ "$(readlink "$shared/tallivox.dat.tmp")" = ../thesis.txt ] || problem "the link was removed"
+    [ "$(cat "$shared/tallivox.dat.QYwRPl2aXk.tmp")" = "another run's report" ] ||
+        problem "the other file was changed"
+    cmp -s "$shared/tallivox.dat" "$base/expected" || problem "no report"
+    [ "$(stat -c %U "$shared/tallivox.dat")" = nobody ] || problem "the report is not the user's"
+}
+
+# Each signal, raised by the shim while the report's temporary file is still open, must end
+# the run by that signal with the previous report in place and no file left behind; a
+# signal that the run was started to ignore stays ignored.
+signals_at_close() {
+    for sig in 1 2 15; do
+        dir=$(fresh)
+        echo "previous report" >"$dir/tallivox.dat"
+        (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_SIGNAL=$sig "$program" </dev/null >/dev/null 2>&1)
+        status=$?
+        [ "$status" = $((128 + sig)) ] || problem "signal $sig: status $status"
+        [ "$(cat "$dir/tallivox.dat")" = "previous report" ] || problem "signal $sig: report replaced"
+        clean "$dir"
+    done
+    reference "$sample" expected
+    dir=$(fresh)
+    (trap '' HUP && cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_SIGNAL=1 "$program" </dev/null >/dev/null)
+    status=$?
+    [ "$status" = 0 ] || problem "an ignored SIGHUP: status $status"
+    cmp -s "$dir/tallivox.dat" "$base/expected" || problem "an ignored SIGHUP: no report"
+}
+
+# Signals at any moment of a run: none may leave a temporary file or a partial report.
+signals_at_random() {
+    "$generate" 5 200000 >"$base/db"
+    reference "$base/db" expected
+    dir=$(fresh "$base/db")
+    began=$(date +%s%N)
+    (cd "$dir" && "$program" </dev/null >/dev/null)
+    took=$(($(date +%s%N) - began))
+    try=0
+    for sig in HUP INT TERM HUP INT TERM HUP INT TERM HUP INT TERM; do
+        try=$((try + 1))
+        echo "previous report" >"$dir/tallivox.dat"
+        (cd "$dir" && exec "$program" </dev/null >/dev/null 2>&1) &
+        pid=$!
+        sleep "$(awk -v t="$took" -v k="$try" 'BEGIN { srand(k); printf "%.4f", rand() * t / 1e9 }')"
+        kill -s "$sig" "$pid" 2>/dev/null
+        wait "$pid"
+        if ! cmp -s "$dir/tallivox.dat" "$base/expected" &&
+            [ "$(cat "$dir/tallivox.dat")" != "previous report" ]; then
+            problem "SIG$sig, try $try: the report is neither the previous one nor whole"
+        fi
+        clean "$dir"
+    done
+}
+
+# Whichever allocation fails, the run ends with the system's reason and status 1, the
+# previous report untouched, or it did not need that allocation and succeeds.
+no_memory() {
+    reference "$1" expected
+    dir=$(fresh "$1")
+    n=1
+    while [ "$n" -le "$2" ]; do
+        echo "previous report" >"$dir/tallivox.dat"
+        (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_FAIL_ALLOCATION=$n "$program" \
+            </dev/null >"$base/console" 2>&1)
+        status=$?
+        case $status in
+        0)
+            [ "$(cat "$base/console")" = "$done_line" ] || problem "allocation $n: $(cat "$base/console")"
+            cmp -s "$dir/tallivox.dat" "$base/expected" || problem "allocation $n: a wrong report"
+            ;;
+        1)
+            grep -q -x -e "${start}tallivox: paperdb.dat: Cannot allocate memory" \
+                -e "${start}tallivox: tallivox.dat: Cannot allocate memory" "$base/console" &&
+                [ "$(tail -n 1 "$base/console")" = "Press any key to exit." ] ||
+                problem "allocation $n: $(cat "$base/console")"
+            [ "$(cat "$dir/tallivox.dat")" = "previous report" ] || problem "allocation $n: report replaced"
+            ;;
+        *)
+            problem "allocation $n: status $status: $(cat "$base/console")"
+            ;;
+        esac
+        clean "$dir"
+        n=$((n + $3))
+    done
+}
+
+mode() {
+    for mask in 022 027 002 077; do
+        dir=$(fresh)
+        (umask "$mask" && cd "$dir" && "$program" </dev/null >/dev/null)
+        expected=$(printf '%o' $((0666 & ~0$mask)))
+        [ "$(stat -c %a "$dir/tallivox.dat")" = "$expected" ] ||
+            problem "umask $mask: mode $(stat -c %a "$dir/tallivox.dat"), expected $expected"
+    done
+}
+
+one_key() {
+    dir=$(fresh)
+    rest=$(cd "$dir" && printf 'XYZ' | { "$program" >/dev/null; cat; })
+    [ "$rest" = YZ ] || problem "the caller's input after the key: '$rest', expected 'YZ'"
+}
+
+# The data base is a pipe, so that the run waits for it, by which time the start text must
+# be out.
+start_text() {
+    dir=$base/pipe
+    mkdir "$dir"
+    mkfifo "$dir/paperdb.dat"
+    (cd "$dir" && "$program" </dev/null >"$base/console" 2>&1) &
+    pid=$!
+    waited=0
+    until [ "$(cat "$base/console")" = "$start" ] || [ "$waited" -ge 100 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    [ "$(cat "$base/console")" = "$start" ] || problem "the start text is not out: '$(cat "$base/console")'"
+    cat "$sample" >"$dir/paperdb.dat"
+    wait "$pid"
+    [ "$(cat "$base/console")" = "$done_line" ] || problem "console: $(cat "$base/console")"
+}
+
+case $check in
+concurrent) concurrent ;;
+shared-folder) shared_folder ;;
+signals)
+    signals_at_close
+    signals_at_random
+    ;;
+no-memory)
+    no_memory "$sample" 400 1
+    "$generate" 9 30000 >"$base/large"
+    no_memory "$base/large" 3000 7
+    ;;
+mode) mode ;;
+one-key) one_key ;;
+start-text) start_text ;;
+*)
+    echo "unknown check $check"
+    exit 2
+    ;;
+esac
+exit $fail
