@@ -83,7 +83,8 @@ TEST(Print, FirstFailedWriteEndsTheReport)
 {
     std::string db;
     for (int i = 0; i < 20000; i++)
-        db += "p" + std::to_string(i) + " 5 0.5 a" + std::to_string(i) + " UK Europe Theory No No\n";
+        db +=
+            "p" + std::to_string(i) + " 5 0.5 a" + std::to_string(i) + " UK Europe Theory No No\n";
     Load(db);
     int writes = 0;
     FILE *f = fopencookie(&writes, "w", cookie_io_functions_t{nullptr, FullDisk, nullptr, nullptr});

@@ -117,7 +117,8 @@ TEST(Report, OutcomeGridStaysSmallForAPlaceholderAuthor)
     labels += "20000\n";
     EXPECT_EQ(grid.substr(grid.find('\n') + 1, labels.size()), labels);
     EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 1 + 1 + 22);
-    EXPECT_NE(grid.find("\n    0    0    1    0"), std::string::npos) << "a1: 1 accepted, 0 rejected";
+    EXPECT_NE(grid.find("\n    0    0    1    0"), std::string::npos)
+        << "a1: 1 accepted, 0 rejected";
     EXPECT_NE(grid.find("\n20000    0"), std::string::npos);
     EXPECT_EQ(grid.substr(grid.size() - 6), "    1\n") << "N/A: 20000 and 20000";
 }
