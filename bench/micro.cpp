@@ -37,8 +37,7 @@ void Report(benchmark::State &state)
     fclose(f);
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
-        WriteReport(out);
-        EndPrint(out);
+        WriteAll(out, [](FILE *f) { WriteReport(f, 1); });
     }
     fclose(out);
 }

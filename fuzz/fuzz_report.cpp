@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fwrite(data, 1, size, in);
     rewind(in);
     if (ReadDataBase(in))
-        WriteReport(Nowhere);
+        WriteAll(Nowhere, [](FILE *out) { WriteReport(out, 1); });
     fclose(in);
-    EndPrint(Nowhere);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Formatted, buffered writing of report lines, the same on every platform.
 #include "print.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -154,32 +155,43 @@ void Print(FILE *out, std::string_view format, std::initializer_list<Val> args)
     }
 }
 
-void PrintRow(FILE *out, const std::string *const *cells, int n, int width)
+// Leaves room for at least n more bytes.
+void Reserve(Text &text, size_t n)
+{
+    if (text.used + n > text.bytes.size())
+        text.bytes.resize(std::max(2 * text.bytes.size(), text.used + n));
+}
+
+void AppendRow(Text &text, const std::string *const *cells, int n, int width)
 {
     // The common cell, shorter than its width, is a run of blanks with the text over it,
-    // written straight into the buffer once a whole row of such cells has room there.
-    constexpr int kFast = 16;
-    size_t room = static_cast<size_t>(n) * kFast + 1;
-    if (Used + room > kBlock)
-        Drain(out);
-    size_t used = Used;
+    // written in a few stores of whole words; kFast bytes of room make that safe.
+    constexpr size_t kFast = 16;
+    size_t w = static_cast<size_t>(width);
+    Reserve(text, n * kFast + 1);
     for (int i = 0; i < n; i++) {
-        const std::string &text = *cells[i];
-        if (text.size() < static_cast<size_t>(width) && width < kFast) {
-            memset(Out + used, ' ', kFast);
-            CopyShort(Out + used, text.data(), text.size());
-            used += width + 1;
+        const std::string &s = *cells[i];
+        if (s.size() < w && w < kFast) {
+            char *at = text.bytes.data() + text.used;
+            memset(at, ' ', kFast);
+            CopyShort(at, s.data(), s.size());
+            text.used += w + 1;
             continue;
         }
-        Used = used;
-        Pad(out, text, width, true);
-        Put(out, " ", 1);
-        if (Used + room > kBlock)
-            Drain(out);
-        used = Used;
+        size_t cell = std::max(s.size(), w) + 1;
+        Reserve(text, cell + (n - i) * kFast + 1);
+        char *at = text.bytes.data() + text.used;
+        memcpy(at, s.data(), s.size());
+        memset(at + s.size(), ' ', cell - s.size());
+        text.used += cell;
     }
-    Out[used] = '\n';
-    Used = used + 1;
+    text.bytes[text.used++] = '\n';
+}
+
+void PrintText(FILE *out, Text &text)
+{
+    Put(out, text.bytes.data(), text.used);
+    text.used = 0;
 }
 
 bool EndPrint(FILE *out)
@@ -199,7 +211,7 @@ bool EndPrint(FILE *out)
     return true;
 }
 
-bool WriteAll(FILE *out, void (*write)(FILE *))
+bool WriteAll(FILE *out, const std::function<void(FILE *)> &write)
 {
     try {
         write(out);

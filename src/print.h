@@ -3,9 +3,11 @@
 #define TALLIVOX_PRINT_H
 
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One argument of a report line: a string, a count, an average, or nothing, for a
 // quotient whose divisor is 0, which prints as "-".
@@ -42,13 +44,22 @@ struct Val {
 // would, strings byte for byte. A "-" in place of a number turns a "%%" right after it into a
 // blank, which is dropped at the end of a line.
 void Print(FILE *out, std::string_view format, std::initializer_list<Val> args = {});
-// Writes a line of n cells, each as "%-Ns " would write it with N the width.
-void PrintRow(FILE *out, const std::string *const *cells, int n, int width);
+// Text formatted apart from the stream, on another thread say: bytes[0] to bytes[used - 1].
+// The bytes are kept when the text is emptied, so that it can be filled again at no cost.
+struct Text {
+    std::vector<char> bytes;
+    size_t used = 0;
+};
+
+// Appends a line of n cells, each as "%-Ns " would write it with N the width.
+void AppendRow(Text &text, const std::string *const *cells, int n, int width);
+// Writes the text, then empties it.
+void PrintText(FILE *out, Text &text);
 // Writes what is buffered; false, with errno set, when any write to out has failed.
 bool EndPrint(FILE *out);
 // Runs write on out, which ends at the first write that fails, and then EndPrint; false,
 // with errno set, when a write failed or memory ran out.
-bool WriteAll(FILE *out, void (*write)(FILE *));
+bool WriteAll(FILE *out, const std::function<void(FILE *)> &write);
 
 // x, at least 0 and below 2^52, with decimals (at most 3) digits after the point, rounded
 // as glibc's printf rounds: to nearest, exact ties to even.

@@ -1,9 +1,11 @@
 // The report tallivox.dat: its frame, the counting primitives and every statistics section.
+#include "ordered.h"
 #include "output.h"
 #include "print.h"
 #include "tables.h"
 
 #include <algorithm>
+#include <thread>
 
 int col;
 std::vector<int> Histo;
@@ -59,6 +61,10 @@ constexpr std::string_view kCopyHeading =
 constexpr int kCopyWidth = 12;
 // How many records ahead the control copy fetches an author's string from memory.
 constexpr int kCopyAhead = 16;
+// Records of the control copy formatted as one piece, about 120 KB of text: large enough
+// that handing pieces to threads costs nothing, small enough that the pieces formatted ahead
+// of the writer take little memory.
+constexpr int kCopyPiece = 1024;
 
 // Per value of the selected column, the programme-committee members, and per author, the
 // index of the author's last record or -1 for an author without a complete record.
@@ -83,6 +89,16 @@ Val Average(int records, int papers)
 void Clear(std::vector<int> &counts, int n)
 {
     std::fill_n(counts.begin(), n, 0);
+}
+
+// Threads for a data base of this many records: one for a small one, where starting threads
+// would cost more than they save.
+int ThreadsFor(int records)
+{
+    constexpr int kParallelRecords = 20000;
+    if (records < kParallelRecords)
+        return 1;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 void Banner(FILE *out)
@@ -247,21 +263,37 @@ void AcceptedPerField(FILE *out)
         Print(out, kFieldRow, {NB[col][v], Freq[v], Histo[v]});
 }
 
-void ControlCopy(FILE *out)
+// Records r = first to last - 1 as rows of the control copy.
+void FormatRecords(Text &text, int first, int last)
 {
-    Print(out, kCopyHeading);
     const std::string *cells[kSlots];
-    for (int i = 0; i < IDBread; i++)
-        cells[i] = &NB[i][0];
-    PrintRow(out, cells, IDBread, kCopyWidth);
-    for (int r = 0; r < NDBread; r++) {
+    for (int r = first; r < last; r++) {
         // An author's string lies anywhere in its table; ask for it some records ahead.
-        if (r + kCopyAhead < NDBread)
+        if (r + kCopyAhead < last)
             __builtin_prefetch(&NB[kAuthor][DB[r + kCopyAhead][kAuthor]]);
         for (int i = 0; i < IDBread; i++)
             cells[i] = &NB[i][DB[r][i]];
-        PrintRow(out, cells, IDBread, kCopyWidth);
+        AppendRow(text, cells, IDBread, kCopyWidth);
     }
+}
+
+void FormatCopyPiece(Text &text, int piece)
+{
+    int first = piece * kCopyPiece;
+    FormatRecords(text, first, std::min(first + kCopyPiece, NDBread));
+}
+
+// The rows are formatted a piece at a time, by several threads for a large data base.
+void ControlCopy(FILE *out, int threads)
+{
+    Print(out, kCopyHeading);
+    Text header;
+    const std::string *cells[kSlots];
+    for (int i = 0; i < IDBread; i++)
+        cells[i] = &NB[i][0];
+    AppendRow(header, cells, IDBread, kCopyWidth);
+    PrintText(out, header);
+    PrintPieces(out, (NDBread + kCopyPiece - 1) / kCopyPiece, threads, FormatCopyPiece);
 }
 
 } // namespace
@@ -305,7 +337,7 @@ void PerfPerCo(FILE *out)
         Print(out, kValueRow, {NB[col][v], Freq[v], Histo[v], Rate(Histo[v], Freq[v]), nPC[v]});
 }
 
-void WriteReport(FILE *out)
+void WriteReport(FILE *out, int threads)
 {
     // The work arrays cover every value index, and every count from 0 to NDBread.
     size_t cover = static_cast<size_t>(NDBread) + 1;
@@ -325,7 +357,7 @@ void WriteReport(FILE *out)
     PerfPerCo(out);
     col = kRegion;
     PerfPerCo(out);
-    ControlCopy(out);
+    ControlCopy(out, threads);
 }
 
 bool PrintCPS()
@@ -333,7 +365,8 @@ bool PrintCPS()
     Output report;
     if (!OpenOutput(report, kReportName))
         return false;
-    if (!WriteAll(report.file, WriteReport) || !FinishOutput(report)) {
+    auto write = [](FILE *out) { WriteReport(out, ThreadsFor(NDBread)); };
+    if (!WriteAll(report.file, write) || !FinishOutput(report)) {
         DiscardOutput(report);
         return false;
     }

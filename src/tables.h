@@ -71,8 +71,9 @@ void ComputeHistogram();
 void Histo2Freq();
 // Writes the table of submissions per value of column col.
 void PerfPerCo(FILE *out);
-// Writes the whole report to an open stream.
-void WriteReport(FILE *out);
+// Writes the whole report to an open stream, formatting the control copy on up to threads
+// threads.
+void WriteReport(FILE *out, int threads);
 // Writes tallivox.dat; false, with errno set, when it cannot be written.
 bool PrintCPS();
 

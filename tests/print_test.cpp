@@ -90,7 +90,7 @@ TEST(Print, FirstFailedWriteEndsTheReport)
     FILE *f = fopencookie(&writes, "w", cookie_io_functions_t{nullptr, FullDisk, nullptr, nullptr});
     ASSERT_NE(f, nullptr);
     errno = 0;
-    EXPECT_FALSE(WriteAll(f, WriteReport));
+    EXPECT_FALSE(WriteAll(f, [](FILE *out) { WriteReport(out, 1); }));
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(writes, 1);
     fclose(f);

@@ -84,16 +84,21 @@ TEST(Report, EmptyDataBaseCountsEveryValueUnderZero)
 
 namespace {
 
-std::string ReportOf(const std::string &db)
+std::string Written(int threads)
 {
-    Load(db);
     FILE *f = tmpfile();
-    EXPECT_TRUE(WriteAll(f, WriteReport));
+    EXPECT_TRUE(WriteAll(f, [threads](FILE *out) { WriteReport(out, threads); }));
     std::string text(static_cast<size_t>(ftell(f)), '\0');
     rewind(f);
     EXPECT_EQ(fread(text.data(), 1, text.size(), f), text.size());
     fclose(f);
     return text;
+}
+
+std::string ReportOf(const std::string &db)
+{
+    Load(db);
+    return Written(1);
 }
 
 // A placeholder author on thousands of records, accepted and rejected, would ask for a grid
@@ -121,6 +126,22 @@ TEST(Report, OutcomeGridStaysSmallForAPlaceholderAuthor)
         << "a1: 1 accepted, 0 rejected";
     EXPECT_NE(grid.find("\n20000    0"), std::string::npos);
     EXPECT_EQ(grid.substr(grid.size() - 6), "    1\n") << "N/A: 20000 and 20000";
+}
+
+// The control copy is formatted in pieces by as many threads as asked, and written in order:
+// every count of threads, more than there are pieces too, writes the same bytes.
+TEST(Report, SameReportForEveryThreadCount)
+{
+    std::string db;
+    for (int i = 0; i < 5000; i++)
+        db += "p" + std::to_string(i / 3) + " 5 0.5 a" + std::to_string(i % 701) +
+              (i % 97 ? " UK" : " a-country-name-beyond-twelve") + " Europe Theory " +
+              (i % 5 ? "No" : "Yes") + " No\n";
+    Load(db);
+    std::string alone = Written(1);
+    EXPECT_NE(alone.find("\np1666        5            0.5          a92 "), std::string::npos);
+    for (int threads : {2, 3, 8, 64})
+        EXPECT_TRUE(Written(threads) == alone) << threads << " threads";
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+// Output formatted piece by piece on several threads and written in the order of the pieces.
+#include "ordered.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Pieces that a thread may format ahead of the one being written: enough that the writer
+// finds the next one ready, few enough that the text held stays small.
+constexpr int kAheadPerThread = 2;
+
+struct Slot {
+    Text text;
+    bool ready = false;
+};
+
+// What the threads and the writer share, guarded by lock: a ring of formatted pieces, of
+// which piece k occupies slot k modulo its size.
+struct Pipeline {
+    int pieces = 0;
+    void (*format)(Text &, int) = nullptr;
+    std::vector<Slot> ring;
+    std::mutex lock;
+    std::condition_variable changed;
+    int claimed = 0; // pieces handed to a thread
+    int written = 0;
+    bool stop = false; // the writer has ended, or a thread ran out of memory
+};
+
+void Format(Pipeline &p)
+{
+    for (;;) {
+        int piece;
+        {
+            std::unique_lock<std::mutex> hold(p.lock);
+            p.changed.wait(hold, [&] {
+                return p.stop || p.claimed == p.pieces ||
+                       p.claimed < p.written + static_cast<int>(p.ring.size());
+            });
+            if (p.stop || p.claimed == p.pieces)
+                return;
+            piece = p.claimed++;
+        }
+        Slot &slot = p.ring[piece % p.ring.size()];
+        bool formatted = true;
+        try {
+            p.format(slot.text, piece);
+        } catch (const std::bad_alloc &) {
+            formatted = false;
+        }
+        {
+            std::lock_guard<std::mutex> hold(p.lock);
+            slot.ready = formatted;
+            p.stop = p.stop || !formatted;
+        }
+        p.changed.notify_all();
+    }
+}
+
+void WriteInOrder(FILE *out, Pipeline &p)
+{
+    for (int piece = 0; piece < p.pieces; piece++) {
+        Slot &slot = p.ring[piece % p.ring.size()];
+        {
+            std::unique_lock<std::mutex> hold(p.lock);
+            p.changed.wait(hold, [&] { return slot.ready || p.stop; });
+            if (!slot.ready)
+                throw std::bad_alloc();
+        }
+        PrintText(out, slot.text);
+        {
+            std::lock_guard<std::mutex> hold(p.lock);
+            slot.ready = false;
+            p.written++;
+        }
+        p.changed.notify_all();
+    }
+}
+
+// Stops and joins the threads however the writing ends, by a failed write too.
+struct Crew {
+    Pipeline &p;
+    std::vector<std::thread> threads;
+    ~Crew()
+    {
+        {
+            std::lock_guard<std::mutex> hold(p.lock);
+            p.stop = true;
+        }
+        p.changed.notify_all();
+        for (std::thread &t : threads)
+            t.join();
+    }
+};
+
+void PrintAlone(FILE *out, int pieces, void (*format)(Text &, int))
+{
+    Text text;
+    for (int piece = 0; piece < pieces; piece++) {
+        format(text, piece);
+        PrintText(out, text);
+    }
+}
+
+} // namespace
+
+void PrintPieces(FILE *out, int pieces, int threads, void (*format)(Text &text, int piece))
+{
+    if (threads <= 1 || pieces <= 1)
+        return PrintAlone(out, pieces, format);
+    Pipeline p;
+    p.pieces = pieces;
+    p.format = format;
+    p.ring.resize(threads * kAheadPerThread);
+    Crew crew{p, {}};
+    // A system that refuses more threads gets the work done by those it gave.
+    try {
+        for (int t = 0; t < threads; t++)
+            crew.threads.emplace_back(Format, std::ref(p));
+    } catch (const std::system_error &) {
+        if (crew.threads.empty())
+            return PrintAlone(out, pieces, format);
+    }
+    WriteInOrder(out, p);
+}
