@@ -86,14 +86,17 @@ TEST(Print, FirstFailedWriteEndsTheReport)
         db +=
             "p" + std::to_string(i) + " 5 0.5 a" + std::to_string(i) + " UK Europe Theory No No\n";
     Load(db);
-    int writes = 0;
-    FILE *f = fopencookie(&writes, "w", cookie_io_functions_t{nullptr, FullDisk, nullptr, nullptr});
-    ASSERT_NE(f, nullptr);
-    errno = 0;
-    EXPECT_FALSE(WriteAll(f, [](FILE *out) { WriteReport(out, 1); }));
-    EXPECT_EQ(errno, ENOSPC);
-    EXPECT_EQ(writes, 1);
-    fclose(f);
+    for (int threads : {1, 8}) {
+        int writes = 0;
+        cookie_io_functions_t io{nullptr, FullDisk, nullptr, nullptr};
+        FILE *f = fopencookie(&writes, "w", io);
+        ASSERT_NE(f, nullptr);
+        errno = 0;
+        EXPECT_FALSE(WriteAll(f, [threads](FILE *out) { WriteReport(out, threads); }));
+        EXPECT_EQ(errno, ENOSPC) << threads << " threads";
+        EXPECT_EQ(writes, 1) << threads << " threads";
+        fclose(f);
+    }
 }
 
 } // namespace
