@@ -34,7 +34,8 @@ constexpr const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS
 // before its entry is marked live, and it is written again only after the mark is cleared.
 char Temp[kOutputs][kTempSize];
 std::atomic<bool> Live[kOutputs];
-std::atomic<bool> InUse[kOutputs];
+// The entries held by an output, open or not yet placed.
+bool Taken[kOutputs];
 
 uint64_t Mix(uint64_t x)
 {
@@ -225,7 +226,7 @@ bool Rename(const char *from, const char *to)
 void Forget(int slot)
 {
     Live[slot] = false;
-    InUse[slot] = false;
+    Taken[slot] = false;
 }
 
 void RemoveTemp(int slot)
@@ -239,11 +240,11 @@ void RemoveTemp(int slot)
 
 int FreeSlot()
 {
-    for (int s = 0; s < kOutputs; s++) {
-        bool free = false;
-        if (InUse[s].compare_exchange_strong(free, true))
+    for (int s = 0; s < kOutputs; s++)
+        if (!Taken[s]) {
+            Taken[s] = true;
             return s;
-    }
+        }
     return -1;
 }
 
@@ -251,11 +252,13 @@ int FreeSlot()
 
 bool OpenOutput(Output &out, const char *name)
 {
-    out = Output{name, FreeSlot(), nullptr};
-    if (out.slot < 0 || strlen(name) + kRandomLetters + strlen(kTempEnding) + 2 > kTempSize) {
-        if (out.slot >= 0)
-            Forget(out.slot);
+    if (strlen(name) + kRandomLetters + strlen(kTempEnding) + 2 > kTempSize) {
         errno = ENAMETOOLONG;
+        return false;
+    }
+    out = Output{name, FreeSlot(), nullptr};
+    if (out.slot < 0) {
+        errno = EMFILE;
         return false;
     }
     CatchSignals();
