@@ -199,7 +199,7 @@ bool EndPrint(FILE *out)
     return true;
 }
 
-bool WriteAll(FILE *out, void (*write)(FILE *))
+bool WriteAll(FILE *out, const std::function<void(FILE *)> &write)
 {
     try {
         write(out);

@@ -3,6 +3,7 @@
 #define TALLIVOX_PRINT_H
 
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -48,7 +49,7 @@ void PrintRow(FILE *out, const std::string *const *cells, int n, int width);
 bool EndPrint(FILE *out);
 // Runs write on out, which ends at the first write that fails, and then EndPrint; false,
 // with errno set, when a write failed or memory ran out.
-bool WriteAll(FILE *out, void (*write)(FILE *));
+bool WriteAll(FILE *out, const std::function<void(FILE *)> &write);
 
 // x, at least 0 and below 2^52, with decimals (at most 3) digits after the point, rounded
 // as glibc's printf rounds: to nearest, exact ties to even.
