@@ -6,7 +6,10 @@
 #include "tables.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
+
+#include <sys/stat.h>
 
 int col;
 std::vector<int> Histo;
@@ -407,8 +410,24 @@ void Discard(Output &report, Output *page)
         DiscardOutput(*page);
 }
 
-// Both files are complete before either replaces its previous version. Only a rename of the
-// page that fails after the report's succeeded leaves a new report beside the old page.
+// A directory in the way is the one cause for which a rename of a complete file in a writable
+// folder fails, and it is checked before the first file is placed; errno becomes what the
+// rename would set. Only a rename that fails for another reason, as under a race with another
+// program, leaves the new report beside the old page.
+bool Placeable(const Output *out)
+{
+    struct stat st;
+    if (out == nullptr || stat(out->name, &st) != 0 || !S_ISDIR(st.st_mode))
+        return true;
+#ifdef _WIN32
+    errno = EACCES;
+#else
+    errno = EISDIR;
+#endif
+    return false;
+}
+
+// Both files are complete before either replaces its previous version.
 const char *WriteAndPlace(Output &report, Output *page)
 {
     Statistics s;
@@ -419,6 +438,8 @@ const char *WriteAndPlace(Output &report, Output *page)
         }))
         failed = kReportName;
     else if (page != nullptr && !Complete(*page, [&s](FILE *out) { WritePage(out, s); }))
+        failed = kPageName;
+    else if (!Placeable(page))
         failed = kPageName;
     if (failed != nullptr) {
         Discard(report, page);
