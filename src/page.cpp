@@ -87,11 +87,15 @@ constexpr size_t kLabelChars = 20;
 constexpr size_t kPanelRows = 30;
 
 constexpr int kColumnChartHeight = 380;
-constexpr int kCellHeight = 44;
+constexpr int kCellHeight = 52;
 constexpr int kDigitWidth = 12;
 constexpr std::string_view kCellFont = " font-size=\"18\"";
 constexpr std::string_view kCellFontOnDark = " font-size=\"18\" fill=\"#fff\"";
-constexpr int kGridMargin = 90;
+// The row labels and the title of the rows stand left of the grid, the column labels and
+// their title above it.
+constexpr int kGridLeft = 140;
+constexpr int kGridTop = 80;
+constexpr int kGridTitleWidth = 160;
 
 // C0 and C1 controls and non-characters are not allowed in a page either.
 bool Unfit(uint32_t cp)
@@ -270,7 +274,11 @@ std::string DrawBars(const BarChart &chart, size_t from, size_t to, bool standal
         const Bar &b = chart.bars[i];
         int outer = Length(b.outer, largest, kBarSpace);
         int inner = Length(b.inner, largest, kBarSpace);
-        Text(svg, kLabelWidth - 10, y + 20, "end", Escape(b.label, kLabelChars));
+        std::string shown = Escape(b.label, kLabelChars);
+        std::string whole = Escape(b.label);
+        if (shown != whole)
+            shown = "<title>" + whole + "</title>" + shown;
+        Text(svg, kLabelWidth - 10, y + 20, "end", shown);
         if (chart.nested) {
             Rect(svg, kLabelWidth, y, outer, kBarHeight, kLight);
             Rect(svg, kLabelWidth, y, inner, kBarHeight, kDark);
@@ -503,20 +511,20 @@ std::string DrawGrid(const OutcomeGrid &g, bool standalone)
     int largest = g.authors.empty() ? 0 : *std::max_element(g.authors.begin(), g.authors.end());
     int w = CellWidth(largest);
     int h = kCellHeight;
-    std::string svg = SvgStart(kGridMargin + columns * w + 20, kGridMargin + rows * h + 20,
+    int width = kGridLeft + std::max(columns * w, kGridTitleWidth) + 20;
+    std::string svg = SvgStart(width, kGridTop + rows * h + 20,
                                "Authors by accepted and rejected papers", standalone);
-    Text(svg, kGridMargin, 28, "start", "accepted \xE2\x86\x92", " font-weight=\"bold\"");
-    Text(svg, 28, kGridMargin, "end", "rejected \xE2\x86\x93",
-         " font-weight=\"bold\" transform=\"rotate(-90 28 " + Num(kGridMargin) + ")\"");
+    Text(svg, kGridLeft, 28, "start", "accepted \xE2\x86\x92", " font-weight=\"bold\"");
+    Text(svg, 8, kGridTop - 10, "start", "rejected \xE2\x86\x93", " font-weight=\"bold\"");
     for (int x = 0; x < columns; x++)
-        Text(svg, kGridMargin + x * w + w / 2, kGridMargin - 10, "middle", Num(g.accepted[x]),
+        Text(svg, kGridLeft + x * w + w / 2, kGridTop - 10, "middle", Num(g.accepted[x]),
              kCellFont);
     for (int y = 0; y < rows; y++) {
-        int top = kGridMargin + y * h;
-        Text(svg, kGridMargin - 8, top + h / 2 + 6, "end", Num(g.rejected[y]), kCellFont);
+        int top = kGridTop + y * h;
+        Text(svg, kGridLeft - 8, top + h / 2 + 6, "end", Num(g.rejected[y]), kCellFont);
         for (int x = 0; x < columns; x++) {
             int n = g.authors[static_cast<size_t>(y) * columns + x];
-            int left = kGridMargin + x * w;
+            int left = kGridLeft + x * w;
             bool dark = false;
             Rect(svg, left + 1, top + 1, w - 2, h - 2,
                  n == 0 ? std::string(kEmptyCell) : Shade(n, largest, dark));
