@@ -1,5 +1,7 @@
-// libFuzzer target: reads a data base from memory and writes the whole report to nowhere.
+// libFuzzer target: reads a data base from memory and writes the whole report and the page to
+// nowhere.
 #include "print.h"
+#include "statistics.h"
 #include "tables.h"
 
 #include <cstdint>
@@ -25,8 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FILE *in = tmpfile();
     fwrite(data, 1, size, in);
     rewind(in);
-    if (ReadDataBase(in))
-        WriteReport(Nowhere);
+    if (ReadDataBase(in)) {
+        Statistics s;
+        CountStatistics(s);
+        WriteReport(Nowhere, s);
+        WritePage(Nowhere, s);
+    }
     fclose(in);
     EndPrint(Nowhere);
     return 0;

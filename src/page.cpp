@@ -66,7 +66,6 @@ constexpr std::string_view kChartFont =
     R"(style="font-family: 'DejaVu Sans', 'Segoe UI', Arial, Helvetica, sans-serif; font-size: 22px")";
 constexpr std::string_view kDark = "#1f5fbf";
 constexpr std::string_view kLight = "#a9c4ea";
-constexpr std::string_view kInk = "#111";
 constexpr std::string_view kEmptyCell = "#f2f2f2";
 // The heat map runs from the lightest to the darkest shade, in red, green and blue.
 constexpr int kCold[3] = {0xdc, 0xe8, 0xf7};
