@@ -73,8 +73,9 @@ constexpr int kHot[3] = {0x08, 0x2a, 0x66};
 
 // Bar charts, in the units of the chart's view box, which the page scales to its width.
 constexpr int kChartWidth = 1220;
-constexpr int kLabelWidth = 280;
-constexpr int kBarSpace = 500;
+// The widest character of the charts' font, digits included, which are 0.64 of its size.
+constexpr int kCharWidth = 14;
+constexpr int kLeastBarSpace = 300;
 constexpr int kRowHeight = 36;
 constexpr int kBarHeight = 26;
 constexpr int kLegendHeight = 50;
@@ -234,11 +235,11 @@ void Text(std::string &svg, int x, int y, std::string_view anchor, std::string_v
     svg += "</text>\n";
 }
 
-void Legend(std::string &svg, std::string_view first, std::string_view second)
+void Legend(std::string &svg, int left, std::string_view first, std::string_view second)
 {
-    Rect(svg, kLabelWidth, 12, 24, 24, kDark);
-    Text(svg, kLabelWidth + 32, 32, "start", first);
-    int x = kLabelWidth + 70 + static_cast<int>(first.size()) * 13;
+    Rect(svg, left, 12, 24, 24, kDark);
+    Text(svg, left + 32, 32, "start", first);
+    int x = left + 70 + static_cast<int>(first.size()) * kCharWidth;
     Rect(svg, x, 12, 24, 24, kLight);
     Text(svg, x + 32, 32, "start", second);
 }
@@ -260,35 +261,63 @@ struct BarChart {
     std::vector<Bar> bars;
 };
 
+size_t Chars(std::string_view text)
+{
+    std::string valid;
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
+    return static_cast<size_t>(utf8::distance(valid.begin(), valid.end()));
+}
+
+// Where the bars start and how long the longest is: the labels and the notes take what their
+// longest needs, the bars the rest.
+struct Layout {
+    int left;
+    int space;
+};
+
+Layout LayOut(const BarChart &chart)
+{
+    size_t label = 4;
+    size_t note = 0;
+    for (const Bar &b : chart.bars) {
+        label = std::max(label, std::min(kLabelChars, Chars(b.label)));
+        note = std::max(note, Chars(b.note));
+    }
+    int left = kCharWidth * static_cast<int>(label) + 20;
+    int right = kCharWidth * static_cast<int>(note) + 20;
+    return Layout{left, std::max(kLeastBarSpace, kChartWidth - left - right)};
+}
+
 std::string DrawBars(const BarChart &chart, size_t from, size_t to, bool standalone)
 {
     long long largest = 0;
     for (const Bar &b : chart.bars)
         largest = std::max(largest, b.outer);
+    Layout at = LayOut(chart);
     int height = kLegendHeight + static_cast<int>(to - from) * kRowHeight + 10;
     std::string svg = SvgStart(kChartWidth, height, chart.label, standalone);
-    Legend(svg, chart.innerName, chart.outerName);
+    Legend(svg, at.left, chart.innerName, chart.outerName);
     int y = kLegendHeight + 4;
     for (size_t i = from; i < to; i++, y += kRowHeight) {
         const Bar &b = chart.bars[i];
-        int outer = Length(b.outer, largest, kBarSpace);
-        int inner = Length(b.inner, largest, kBarSpace);
+        int outer = Length(b.outer, largest, at.space);
+        int inner = Length(b.inner, largest, at.space);
         std::string shown = Escape(b.label, kLabelChars);
         std::string whole = Escape(b.label);
         if (shown != whole)
             shown = "<title>" + whole + "</title>" + shown;
-        Text(svg, kLabelWidth - 10, y + 20, "end", shown);
+        Text(svg, at.left - 10, y + 20, "end", shown);
         if (chart.nested) {
-            Rect(svg, kLabelWidth, y, outer, kBarHeight, kLight);
-            Rect(svg, kLabelWidth, y, inner, kBarHeight, kDark);
+            Rect(svg, at.left, y, outer, kBarHeight, kLight);
+            Rect(svg, at.left, y, inner, kBarHeight, kDark);
         } else {
-            Rect(svg, kLabelWidth, y, inner, kBarHeight / 2, kDark);
-            Rect(svg, kLabelWidth, y + kBarHeight / 2, outer, kBarHeight / 2, kLight);
+            Rect(svg, at.left, y, inner, kBarHeight / 2, kDark);
+            Rect(svg, at.left, y + kBarHeight / 2, outer, kBarHeight / 2, kLight);
         }
-        Text(svg, kLabelWidth + std::max(outer, inner) + 10, y + 20, "start", b.note);
+        Text(svg, at.left + std::max(outer, inner) + 10, y + 20, "start", b.note);
     }
-    svg += "<line x1=\"" + Num(kLabelWidth) + "\" y1=\"" + Num(kLegendHeight) + "\" x2=\"" +
-           Num(kLabelWidth) + "\" y2=\"" + Num(y) + "\" stroke=\"#444\" stroke-width=\"2\"/>\n";
+    svg += "<line x1=\"" + Num(at.left) + "\" y1=\"" + Num(kLegendHeight) + "\" x2=\"" +
+           Num(at.left) + "\" y2=\"" + Num(y) + "\" stroke=\"#444\" stroke-width=\"2\"/>\n";
     return svg + "</svg>\n";
 }
 
