@@ -103,20 +103,16 @@ Command ReadCommandLine(int argc, char **argv)
 // Help, the version and an unknown option are answered at once, without a file or a wait.
 int Answer(const Command &command)
 {
-    switch (command.action) {
-    case Action::kHelp:
+    if (command.action == Action::kHelp) {
         fputs(kUsage, stdout);
         return 0;
-    case Action::kVersion:
+    }
+    if (command.action == Action::kVersion) {
         printf("tallivox %s\n", kVersion);
         return 0;
-    case Action::kUnknownOption:
-        fprintf(stderr, "tallivox: unknown option '%s'\nTry 'tallivox --help'.\n", command.unknown);
-        return kUsageStatus;
-    case Action::kRun:
-        break;
     }
-    return 0;
+    fprintf(stderr, "tallivox: unknown option '%s'\nTry 'tallivox --help'.\n", command.unknown);
+    return kUsageStatus;
 }
 
 // Seeding makes the column tables; a run without the memory for them fails like any other.
