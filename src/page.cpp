@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <numeric>
 #include <string>
 
 namespace {
@@ -63,7 +62,7 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // The charts' own style, so that a downloaded chart looks the same on a slide.
 constexpr std::string_view kChartFont =
-    R"(style="font-family: 'DejaVu Sans', 'Segoe UI', Arial, Helvetica, sans-serif; font-size: 22px")";
+    R"(style="font-family: 'DejaVu Sans', Arial, Helvetica, sans-serif; font-size: 22px")";
 constexpr std::string_view kDark = "#1f5fbf";
 constexpr std::string_view kLight = "#a9c4ea";
 constexpr std::string_view kEmptyCell = "#f2f2f2";
@@ -113,12 +112,12 @@ std::string Escape(std::string_view text, size_t chars = std::string_view::npos)
     std::string html;
     size_t n = 0;
     for (auto it = valid.begin(); it != valid.end(); n++) {
-        if (n + 1 == chars && std::next(it) != valid.end()) {
+        auto start = it;
+        uint32_t cp = utf8::next(it, valid.end());
+        if (n + 1 == chars && it != valid.end()) {
             html += "\xE2\x80\xA6";
             break;
         }
-        auto start = it;
-        uint32_t cp = utf8::next(it, valid.end());
         switch (cp) {
         case '&':
             html += "&amp;";
@@ -247,7 +246,7 @@ void Legend(std::string &svg, int left, std::string_view first, std::string_view
 // One row of a bar chart: two values, the first as large as the second or larger, and a note
 // after the bars.
 struct Bar {
-    std::string label; // as HTML
+    std::string label; // the value as the data base has it
     long long outer;
     long long inner;
     std::string note;
