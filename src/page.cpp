@@ -42,7 +42,8 @@ td { text-align: right; }
 th[scope=row] { text-align: left; font-weight: normal; overflow-wrap: anywhere; }
 @media print {
   body { font-size: 11pt; max-width: none; padding: 0; }
-  h2 { break-after: avoid; margin-top: 1.5rem; }
+  h1 { font-size: 20pt; }
+  h2 { font-size: 15pt; break-after: avoid; margin-top: 1.5rem; }
   figure, svg, tr { break-inside: avoid; }
   figcaption, nav { display: none; }
   .wide { overflow: visible; }
