@@ -13,9 +13,11 @@ shot=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 page "$2"
-# A fresh profile, and nothing that would reach the network.
+# A fresh profile, and nothing that would reach the network; a container's small /dev/shm
+# would not hold the tall screenshot.
 set -- --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync --user-data-dir="$work/profile"
+    --disable-component-update --disable-sync --disable-dev-shm-usage \
+    --user-data-dir="$work/profile"
 # Chromium's sandbox refuses to run as root.
 [ "$(id -u)" = 0 ] && set -- "$@" --no-sandbox
 url=file://$work/tallivox.html
