@@ -1,6 +1,8 @@
-// Microbenchmarks of the reader and of the report writer on a generated data base.
+// Microbenchmarks of the reader, of the report writer and of the page writer on a generated data
+// base.
 #include "generator.h"
 #include "print.h"
+#include "statistics.h"
 #include "tables.h"
 
 #include <benchmark/benchmark.h>
@@ -42,8 +44,27 @@ void Report(benchmark::State &state)
     fclose(out);
 }
 
+// The page alone, from counts made once, as the run with --html makes them for the report.
+void Page(benchmark::State &state)
+{
+    FILE *f = DataBase(state.range(0));
+    rewind(f);
+    InitCPS();
+    ReadDataBase(f);
+    fclose(f);
+    Statistics s;
+    CountStatistics(s);
+    FILE *out = fopen("/dev/null", "w");
+    for (auto _ : state) {
+        WritePage(out, s);
+        EndPrint(out);
+    }
+    fclose(out);
+}
+
 } // namespace
 
 BENCHMARK(Read)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Page)->Arg(3000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -40,3 +40,11 @@ awk -v t3="$(mean "$work/3000.csv" "$program")" -v w3="$(mean "$work/wc3000.csv"
     printf "1,000,000 records: peak memory %.1f MB = %.2f x the input of %.1f MB (target at most 2.5)\n",
         peak / 1024, peak * 1024 / size, size / 1048576
 }'
+
+# The page: the 1,000,000-record run with and without --html, in one hyperfine call.
+(cd "$work/1000000" && hyperfine -N --warmup 2 --runs 10 --export-csv ../html.csv "$program" \
+    "$program --html" >/dev/null)
+awk -v plain="$(mean "$work/html.csv" "$program")" -v page="$(mean "$work/html.csv" "$program --html")" 'BEGIN {
+    printf "1,000,000 records: tallivox %.4f s, tallivox --html %.4f s, ratio %.3f (target at most 1.05)\n",
+        plain, page, page / plain
+}'

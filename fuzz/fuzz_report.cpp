@@ -1,5 +1,7 @@
-// libFuzzer target: reads a data base from memory and writes the whole report to nowhere.
+// libFuzzer target: reads a data base from memory and writes the whole report and the page to
+// nowhere.
 #include "print.h"
+#include "statistics.h"
 #include "tables.h"
 
 #include <cstdint>
@@ -25,8 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FILE *in = tmpfile();
     fwrite(data, 1, size, in);
     rewind(in);
-    if (ReadDataBase(in))
-        WriteAll(Nowhere, [](FILE *out) { WriteReport(out, 1); });
+    if (ReadDataBase(in)) {
+        Statistics s;
+        CountStatistics(s);
+        WriteAll(Nowhere, [&s](FILE *out) {
+            WriteReport(out, s, 1);
+            WritePage(out, s);
+        });
+    }
     fclose(in);
     return 0;
 }

@@ -1,11 +1,17 @@
-// The report tallivox.dat: its frame, the counting primitives and every statistics section.
+// The report tallivox.dat: its frame, the counting primitives and every statistics section, and
+// the writing of the report with the page.
 #include "ordered.h"
 #include "output.h"
 #include "print.h"
+#include "statistics.h"
 #include "tables.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <thread>
+
+#include <sys/stat.h>
 
 int col;
 std::vector<int> Histo;
@@ -70,21 +76,6 @@ constexpr int kCopyPiece = 1024;
 // index of the author's last record or -1 for an author without a complete record.
 std::vector<int> nPC;
 std::vector<int> LastRec;
-
-// Rates are truncated percentages; 64 bits keep 100 times a count exact.
-Val Rate(long long accepted, long long submitted)
-{
-    if (submitted == 0)
-        return Val();
-    return Val(100 * accepted / submitted);
-}
-
-Val Average(int records, int papers)
-{
-    if (papers == 0)
-        return Val();
-    return Val(static_cast<double>(records) / static_cast<double>(papers));
-}
 
 void Clear(std::vector<int> &counts, int n)
 {
@@ -163,27 +154,38 @@ std::vector<int> Labels(const std::vector<int> &counts, int largest)
 }
 
 // The grid is built a row at a time, PAR gathering the cells of one row by column.
-void OutcomeMatrix(FILE *out)
+void OutcomeMatrix(OutcomeGrid &grid)
 {
     auto [accepted, rejected] = CountOutcomes();
-    std::vector<int> columns = Labels(Freq, accepted);
-    std::vector<int> rows = Labels(Histo, rejected);
+    grid.accepted = Labels(Freq, accepted);
+    grid.rejected = Labels(Histo, rejected);
     std::vector<int> columnOf(accepted + 1);
-    for (size_t x = 0; x < columns.size(); x++)
-        columnOf[columns[x]] = static_cast<int>(x);
+    for (size_t x = 0; x < grid.accepted.size(); x++)
+        columnOf[grid.accepted[x]] = static_cast<int>(x);
     std::vector<int> first;
     std::vector<int> byRejected = ByRejected(rejected, first);
-    Print(out, kOutcomeCorner);
-    for (int x : columns)
-        Print(out, kOutcomeCell, {x});
-    Print(out, "\n");
-    for (int y : rows) {
-        PAR.assign(columns.size(), 0);
+    grid.authors.clear();
+    grid.authors.reserve(grid.accepted.size() * grid.rejected.size());
+    for (int y : grid.rejected) {
+        PAR.assign(grid.accepted.size(), 0);
         for (int i = first[y]; i < first[y + 1]; i++)
             PAR[columnOf[Freq[byRejected[i]]]]++;
+        grid.authors.insert(grid.authors.end(), PAR.begin(), PAR.end());
+    }
+}
+
+void PrintOutcomeMatrix(FILE *out, const OutcomeGrid &grid)
+{
+    Print(out, kOutcomeHeading);
+    Print(out, kOutcomeCorner);
+    for (int x : grid.accepted)
+        Print(out, kOutcomeCell, {x});
+    Print(out, "\n");
+    const int *cell = grid.authors.data();
+    for (int y : grid.rejected) {
         Print(out, kOutcomeCell, {y});
-        for (int cell : PAR)
-            Print(out, kOutcomeCell, {cell});
+        for (size_t x = 0; x < grid.accepted.size(); x++)
+            Print(out, kOutcomeCell, {*cell++});
         Print(out, "\n");
     }
 }
@@ -194,27 +196,31 @@ int PapersWith(int k)
     return k <= NDBread ? Freq[k] : 0;
 }
 
-void AuthorsPerPaper(FILE *out)
+void CountAuthorsPerPaper(AuthorsPerPaper &perPaper)
 {
     col = kPaper;
     ComputeHistogram();
     Histo2Freq();
-    Print(out, kPerPaperHeading);
-    Print(out, kPerPaperLabels);
-    Print(out, kPerPaperCounts,
-          {PapersWith(1), PapersWith(2), PapersWith(3), PapersWith(4), PapersWith(5), PapersWith(6),
-           PapersWith(7), PapersWith(8), PapersWith(9)});
+    for (int k = 1; k <= kMostAuthors; k++)
+        perPaper[k - 1] = PapersWith(k);
 }
 
-void CheckSum(int sum, int total)
+void PrintAuthorsPerPaper(FILE *out, const AuthorsPerPaper &n)
 {
-    if (sum != total)
+    Print(out, kPerPaperHeading);
+    Print(out, kPerPaperLabels);
+    Print(out, kPerPaperCounts, {n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]});
+}
+
+void CheckSum(const Outcomes &o)
+{
+    if (o.accepted + o.rejected != o.submitted)
         fputs(kMismatch, stdout);
 }
 
 // An author's or a paper's status is the outcome of its last record; Freq[kYes] and
 // Freq[kNo] are left holding the accepted and rejected counts.
-void StatusLine(FILE *out, int c, std::string_view format)
+Outcomes CountStatus(int c)
 {
     Clear(Histo, nNB[c]);
     for (const auto &rec : DB)
@@ -223,31 +229,43 @@ void StatusLine(FILE *out, int c, std::string_view format)
     Freq[kNo] = 0;
     Freq[kYes] = 0;
     Histo2Freq();
-    int submitted = nNB[c] - 1;
-    CheckSum(Freq[kNo] + Freq[kYes], submitted);
-    Print(out, format, {submitted, Freq[kYes], Freq[kNo], Rate(Freq[kYes], submitted)});
+    Outcomes o{nNB[c] - 1, Freq[kYes], Freq[kNo]};
+    CheckSum(o);
+    return o;
 }
 
-void AcceptanceRates(FILE *out)
+void CountAcceptanceRates(AcceptanceRates &rates)
+{
+    rates.authors = CountStatus(kAuthor);
+    rates.papers = CountStatus(kPaper);
+    col = kAccepted;
+    ComputeHistogram();
+    rates.pairs = Outcomes{NDBread, Histo[kYes], Histo[kNo]};
+    CheckSum(rates.pairs);
+}
+
+void StatusLine(FILE *out, std::string_view format, const Outcomes &o)
+{
+    Print(out, format, {o.submitted, o.accepted, o.rejected, Rate(o.accepted, o.submitted)});
+}
+
+void PrintAcceptanceRates(FILE *out, const AcceptanceRates &r)
 {
     Print(out, kRatesHeading);
     Print(out, kRatesColumns);
-    StatusLine(out, kAuthor, kAuthorsLine);
-    StatusLine(out, kPaper, kPapersLine);
-    col = kAccepted;
-    ComputeHistogram();
-    CheckSum(Histo[kNo] + Histo[kYes], NDBread);
-    Print(out, kPairsLine, {NDBread, Histo[kYes], Histo[kNo], Rate(Histo[kYes], NDBread)});
+    StatusLine(out, kAuthorsLine, r.authors);
+    StatusLine(out, kPapersLine, r.papers);
+    StatusLine(out, kPairsLine, r.pairs);
     Print(out, kAveragesLine,
-          {Average(NDBread, nNB[kPaper] - 1), Average(Histo[kYes], Freq[kYes]),
-           Average(Histo[kNo], Freq[kNo])});
+          {Average(r.pairs.submitted, r.papers.submitted),
+           Average(r.pairs.accepted, r.papers.accepted),
+           Average(r.pairs.rejected, r.papers.rejected)});
 }
 
 // Papers are told apart by adjacency: an accepted record starts a paper unless the record
 // before it has the same paper.
-void AcceptedPerField(FILE *out)
+void CountAcceptedPerField(std::vector<FieldRow> &fields)
 {
-    Print(out, kFieldHeading);
     col = kField;
     Clear(Histo, nNB[col]);
     Clear(Freq, nNB[col]);
@@ -259,8 +277,24 @@ void AcceptedPerField(FILE *out)
         if (r == 0 || DB[r][kPaper] != DB[r - 1][kPaper])
             Freq[v]++;
     }
+    fields.clear();
     for (int v = 1; v < nNB[col]; v++)
-        Print(out, kFieldRow, {NB[col][v], Freq[v], Histo[v]});
+        fields.push_back(FieldRow{NB[col][v], Freq[v], Histo[v]});
+}
+
+void PrintAcceptedPerField(FILE *out, const std::vector<FieldRow> &fields)
+{
+    Print(out, kFieldHeading);
+    for (const FieldRow &f : fields)
+        Print(out, kFieldRow, {f.name, f.papers, f.pairs});
+}
+
+void PrintValueTable(FILE *out, const ValueTable &table)
+{
+    Print(out, kValueHeading, {table.column});
+    for (const ValueRow &v : table.rows)
+        Print(out, kValueRow,
+              {v.name, v.submitted, v.accepted, Rate(v.accepted, v.submitted), v.members});
 }
 
 // Records r = first to last - 1 as rows of the control copy.
@@ -314,9 +348,8 @@ void Histo2Freq()
 
 // Each author counts once as a member, for the value of the author's last record, and only
 // if that record says Yes.
-void PerfPerCo(FILE *out)
+void PerfPerCo(ValueTable &table)
 {
-    Print(out, kValueHeading, {NB[col][0]});
     Clear(Histo, nNB[col]);
     Clear(Freq, nNB[col]);
     nPC.assign(nNB[col], 0);
@@ -333,11 +366,28 @@ void PerfPerCo(FILE *out)
         if (r >= 0 && DB[r][kPcMember] == kYes)
             nPC[DB[r][col]]++;
     }
+    table.column = NB[col][0];
+    table.rows.clear();
     for (int v = 1; v < nNB[col]; v++)
-        Print(out, kValueRow, {NB[col][v], Freq[v], Histo[v], Rate(Histo[v], Freq[v]), nPC[v]});
+        table.rows.push_back(ValueRow{NB[col][v], Freq[v], Histo[v], nPC[v]});
 }
 
-void WriteReport(FILE *out, int threads)
+Val Rate(long long accepted, long long submitted)
+{
+    if (submitted == 0)
+        return Val();
+    // 64 bits keep 100 times a count exact.
+    return Val(100 * accepted / submitted);
+}
+
+Val Average(int records, int papers)
+{
+    if (papers == 0)
+        return Val();
+    return Val(static_cast<double>(records) / static_cast<double>(papers));
+}
+
+void CountStatistics(Statistics &s)
 {
     // The work arrays cover every value index, and every count from 0 to NDBread.
     size_t cover = static_cast<size_t>(NDBread) + 1;
@@ -347,28 +397,107 @@ void WriteReport(FILE *out, int threads)
     Freq.assign(cover, 0);
     col = 0;
 
-    Banner(out);
-    Print(out, kOutcomeHeading);
-    OutcomeMatrix(out);
-    AuthorsPerPaper(out);
-    AcceptanceRates(out);
-    AcceptedPerField(out);
+    s.records = NDBread;
+    OutcomeMatrix(s.grid);
+    CountAuthorsPerPaper(s.perPaper);
+    CountAcceptanceRates(s.rates);
+    CountAcceptedPerField(s.fields);
     col = kCountry;
-    PerfPerCo(out);
+    PerfPerCo(s.countries);
     col = kRegion;
-    PerfPerCo(out);
+    PerfPerCo(s.regions);
+}
+
+void WriteReport(FILE *out, const Statistics &s, int threads)
+{
+    Banner(out);
+    PrintOutcomeMatrix(out, s.grid);
+    PrintAuthorsPerPaper(out, s.perPaper);
+    PrintAcceptanceRates(out, s.rates);
+    PrintAcceptedPerField(out, s.fields);
+    PrintValueTable(out, s.countries);
+    PrintValueTable(out, s.regions);
     ControlCopy(out, threads);
 }
 
-bool PrintCPS()
+void WriteReport(FILE *out, int threads)
+{
+    Statistics s;
+    CountStatistics(s);
+    WriteReport(out, s, threads);
+}
+
+namespace {
+
+// Writes and closes a temporary file; false, with errno set, when that fails.
+bool Complete(Output &out, const std::function<void(FILE *)> &write)
+{
+    return WriteAll(out.file, write) && FinishOutput(out);
+}
+
+void Discard(Output &report, Output *page)
+{
+    DiscardOutput(report);
+    if (page != nullptr)
+        DiscardOutput(*page);
+}
+
+// A directory in the way is the one cause for which a rename of a complete file in a writable
+// folder fails, and it is checked before the first file is placed; errno becomes what the
+// rename would set. Only a rename that fails for another reason, as under a race with another
+// program, leaves the new report beside the old page.
+bool Placeable(const Output *out)
+{
+    struct stat st;
+    if (out == nullptr || stat(out->name, &st) != 0 || !S_ISDIR(st.st_mode))
+        return true;
+#ifdef _WIN32
+    errno = EACCES;
+#else
+    errno = EISDIR;
+#endif
+    return false;
+}
+
+// Both files are complete before either replaces its previous version.
+const char *WriteAndPlace(Output &report, Output *page)
+{
+    Statistics s;
+    const char *failed = nullptr;
+    if (!Complete(report, [&s](FILE *out) {
+            CountStatistics(s);
+            WriteReport(out, s, ThreadsFor(NDBread));
+        }))
+        failed = kReportName;
+    else if (page != nullptr && !Complete(*page, [&s](FILE *out) { WritePage(out, s); }))
+        failed = kPageName;
+    else if (!Placeable(page))
+        failed = kPageName;
+    if (failed != nullptr) {
+        Discard(report, page);
+        return failed;
+    }
+    if (!PlaceOutput(report)) {
+        if (page != nullptr)
+            DiscardOutput(*page);
+        return kReportName;
+    }
+    if (page != nullptr && !PlaceOutput(*page))
+        return kPageName;
+    return nullptr;
+}
+
+} // namespace
+
+const char *PrintCPS(bool withPage)
 {
     Output report;
+    Output page;
     if (!OpenOutput(report, kReportName))
-        return false;
-    auto write = [](FILE *out) { WriteReport(out, ThreadsFor(NDBread)); };
-    if (!WriteAll(report.file, write) || !FinishOutput(report)) {
+        return kReportName;
+    if (withPage && !OpenOutput(page, kPageName)) {
         DiscardOutput(report);
-        return false;
+        return kPageName;
     }
-    return PlaceOutput(report);
+    return WriteAndPlace(report, withPage ? &page : nullptr);
 }

@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
+struct ValueTable;
+
 // The program's files, in the current directory.
 constexpr const char *kDataBaseName = "paperdb.dat";
 constexpr const char *kReportName = "tallivox.dat";
+constexpr const char *kPageName = "tallivox.html";
 
 // Column slots of the tables: columns 0 to 8 of a record; slot 9 is never used.
 constexpr int kSlots = 10;
@@ -69,12 +72,14 @@ extern std::vector<int> PAR;
 void ComputeHistogram();
 // Freq[k] becomes the number of values v of column col whose Histo[v] is k.
 void Histo2Freq();
-// Writes the table of submissions per value of column col.
-void PerfPerCo(FILE *out);
-// Writes the whole report to an open stream, formatting the control copy on up to threads
-// threads.
+// Counts the submissions per value of column col into table.
+void PerfPerCo(ValueTable &table);
+// Counts the statistics and writes the whole report to an open stream, formatting the
+// control copy on up to threads threads.
 void WriteReport(FILE *out, int threads);
-// Writes tallivox.dat; false, with errno set, when it cannot be written.
-bool PrintCPS();
+// Writes tallivox.dat and, if withPage, tallivox.html from the same counts; returns nullptr,
+// or the name of the file that could not be written, with errno set, and then neither
+// previous file is replaced.
+const char *PrintCPS(bool withPage);
 
 #endif

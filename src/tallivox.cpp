@@ -1,4 +1,5 @@
-// The tallivox program: reads paperdb.dat and writes the statistics report tallivox.dat.
+// The tallivox program: reads paperdb.dat and writes the statistics report tallivox.dat, and
+// the page tallivox.html when asked to.
 #include "tables.h"
 
 #include <cerrno>
@@ -12,7 +13,41 @@
 
 namespace {
 
+// What the command line asks for. Arguments that do not begin with "-" are ignored: Windows
+// passes the data base dropped onto the program that way.
+enum class Action { kRun, kHelp, kVersion, kUnknownOption };
+
+struct Command {
+    Action action = Action::kRun;
+    bool page = false;
+    const char *unknown = nullptr; // the first unknown option
+};
+
+const char *const kPageOption = "--html";
+const char *const kHelpOption = "--help";
+const char *const kShortHelpOption = "-h";
+const char *const kVersionOption = "--version";
+// Set once, by the build, from the project's version.
+const char *const kVersion = TALLIVOX_VERSION;
+const char *const kUsage =
+    "Usage: tallivox [--html]\n"
+    "       tallivox --help | --version\n"
+    "\n"
+    "Reads the conference's submission data base paperdb.dat from the current directory\n"
+    "and writes the statistics report tallivox.dat beside it, then waits for a key.\n"
+    "\n"
+    "  --html      also write tallivox.html, a page with charts of the statistics\n"
+    "  -h, --help  show this text and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Arguments that do not begin with '-' are ignored. The manual page, tallivox(1),\n"
+    "describes the data base, the report and the exit status.\n";
+// The exit status of a command line that cannot be followed.
+constexpr int kUsageStatus = 2;
+
 const char *const kStart = "Reading paperdb.dat and writing statistic to tallivox.dat ... ";
+const char *const kStartWithPage =
+    "Reading paperdb.dat and writing statistic to tallivox.dat and tallivox.html ... ";
 const char *const kDone = "done. ";
 // The program is often started by a double click, so the console waits before it closes.
 const char *const kPressKey = "Press any key to exit.\n";
@@ -37,6 +72,49 @@ int Fail(const char *file)
     return 1;
 }
 
+// An unknown option outweighs the others, and help outweighs the version.
+Command ReadCommandLine(int argc, char **argv)
+{
+    Command command;
+    bool help = false;
+    bool version = false;
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        if (arg[0] != '-')
+            continue;
+        if (strcmp(arg, kPageOption) == 0)
+            command.page = true;
+        else if (strcmp(arg, kHelpOption) == 0 || strcmp(arg, kShortHelpOption) == 0)
+            help = true;
+        else if (strcmp(arg, kVersionOption) == 0)
+            version = true;
+        else if (command.unknown == nullptr)
+            command.unknown = arg;
+    }
+    if (command.unknown != nullptr)
+        command.action = Action::kUnknownOption;
+    else if (help)
+        command.action = Action::kHelp;
+    else if (version)
+        command.action = Action::kVersion;
+    return command;
+}
+
+// Help, the version and an unknown option are answered at once, without a file or a wait.
+int Answer(const Command &command)
+{
+    if (command.action == Action::kHelp) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command.action == Action::kVersion) {
+        printf("tallivox %s\n", kVersion);
+        return 0;
+    }
+    fprintf(stderr, "tallivox: unknown option '%s'\nTry 'tallivox --help'.\n", command.unknown);
+    return kUsageStatus;
+}
+
 // Seeding makes the column tables; a run without the memory for them fails like any other.
 bool Seeded()
 {
@@ -49,12 +127,19 @@ bool Seeded()
     return true;
 }
 
-int ReadAndReport()
+void Announce(const Command &command)
+{
+    fputs(command.page ? kStartWithPage : kStart, stdout);
+    // The text has no newline, and a terminal would show it only with the next one.
+    fflush(stdout);
+}
+
+int ReadAndReport(const Command &command)
 {
     if (!Seeded() || !ReadStringTable())
         return Fail(kDataBaseName);
-    if (!PrintCPS())
-        return Fail(kReportName);
+    if (const char *failed = PrintCPS(command.page))
+        return Fail(failed);
     fputs(kDone, stdout);
     return 0;
 }
@@ -77,13 +162,14 @@ int CheckConsole(int status)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     OpenStandardStreams();
-    fputs(kStart, stdout);
-    // The text has no newline, and a terminal would show it only with the next one.
-    fflush(stdout);
-    int status = ReadAndReport();
+    Command command = ReadCommandLine(argc, argv);
+    if (command.action != Action::kRun)
+        return CheckConsole(Answer(command));
+    Announce(command);
+    int status = ReadAndReport(command);
     fputs(kPressKey, stdout);
     WaitForKey();
     return CheckConsole(status);

@@ -3,24 +3,28 @@
 #
 #   e2e.sh [--crlf] CASE COMMAND...
 #
-# With --crlf the program is a Windows one: the report must end every line in CR LF, and the
-# console is compared with its carriage returns taken out.
+# With --crlf the program is a Windows one: the report and the page must end every line in
+# CR LF, and the console is compared with its carriage returns taken out.
 #
 # A case folder holds:
 #   paperdb.dat  the data base (absent: there is none)
+#   args         the program's arguments, one a line (optional)
 #   previous     an earlier tallivox.dat, put in the folder before the run (optional)
+#   previous-page  an earlier tallivox.html, put in the folder before the run (optional)
 #   setup        shell commands run in the fresh folder first (optional)
 #   filesize     a file-size limit for the run, in blocks of ulimit -f, with SIGXFSZ
 #                ignored so that writes past it fail (optional)
 #   redirect     redirections of the standard streams applied last, e.g. >&- (optional)
 #   report       the tallivox.dat that the run must write; absent, the run must leave the
 #                previous one as it was, or make none
+#   page         the tallivox.html that the run must write; absent, the same as for report
 #   console      the expected standard output and standard error, in the order written
 #   console.windows  the same, where the system's reason for a failure differs on Windows
 #   linux-only   present where the case rests on a Linux mechanism (/proc, /dev/full, ...)
 #   status       the expected exit status
-# Afterwards the folder holds paperdb.dat, tallivox.dat, and what setup made there, unchanged:
-# the program may replace tallivox.dat and nothing else, and leaves nothing behind.
+# Afterwards the folder holds paperdb.dat, tallivox.dat, tallivox.html where the arguments
+# hold --html or there was a previous page, and what setup made there, unchanged: the program
+# may replace the report and the page and nothing else, and leaves nothing behind.
 set -u
 crlf=
 if [ "$1" = --crlf ]; then
@@ -42,10 +46,11 @@ console=$base/console
 mkdir "$work"
 fail=0
 
-# Every entry of the folder but the data base and the report: the contents of files, the
-# targets of links.
+# Every entry of the folder but the data base, the report and the page: the contents of
+# files, the targets of links.
 others() {
-    (cd "$work" && find . -mindepth 1 ! -path ./paperdb.dat ! -path ./tallivox.dat | LC_ALL=C sort |
+    (cd "$work" && find . -mindepth 1 ! -path ./paperdb.dat ! -path ./tallivox.dat \
+        ! -path ./tallivox.html | LC_ALL=C sort |
         while read -r entry; do
             if [ -L "$entry" ]; then
                 echo "$entry -> $(readlink "$entry")"
@@ -59,6 +64,12 @@ others() {
 
 [ -f "$case/paperdb.dat" ] && cp "$case/paperdb.dat" "$work/"
 [ -f "$case/previous" ] && cp "$case/previous" "$work/tallivox.dat"
+[ -f "$case/previous-page" ] && cp "$case/previous-page" "$work/tallivox.html"
+if [ -f "$case/args" ]; then
+    while IFS= read -r arg; do
+        set -- "$@" "$arg"
+    done <"$case/args"
+fi
 if [ -f "$case/setup" ]; then
     (cd "$work" && . "$case/setup") || { echo "setup failed"; exit 1; }
 fi
@@ -83,29 +94,35 @@ if ! cmp -s "$console" "$expected_console"; then
     diff "$expected_console" "$console"
     fail=1
 fi
-if [ -f "$case/report" ]; then
-    expected_report=$case/report
-    if [ -n "$crlf" ]; then
-        LC_ALL=C sed 's/$/\r/' "$case/report" >"$base/report"
-        expected_report=$base/report
-    fi
-    if ! cmp -s "$work/tallivox.dat" "$expected_report"; then
-        echo "report differs:"
-        diff "$expected_report" "$work/tallivox.dat"
+# compare OUTPUT EXPECTED PREVIOUS NAME: the output file must be the expected one if there is
+# one, else the previous one as it was, else absent.
+compare() {
+    if [ -f "$2" ]; then
+        expected=$2
+        if [ -n "$crlf" ]; then
+            LC_ALL=C sed 's/$/\r/' "$2" >"$base/expected"
+            expected=$base/expected
+        fi
+        if ! cmp -s "$1" "$expected"; then
+            echo "$4 differs:"
+            diff "$expected" "$1"
+            fail=1
+        fi
+    elif [ -f "$3" ]; then
+        if ! cmp -s "$1" "$3"; then
+            echo "the previous $4 was changed"
+            fail=1
+        fi
+    elif [ -f "$1" ]; then
+        echo "a $4 was written"
         fail=1
     fi
-elif [ -f "$case/previous" ]; then
-    if ! cmp -s "$work/tallivox.dat" "$case/previous"; then
-        echo "the previous report was changed"
-        fail=1
-    fi
-elif [ -f "$work/tallivox.dat" ]; then
-    echo "a report was written"
-    fail=1
-fi
+}
+compare "$work/tallivox.dat" "$case/report" "$case/previous" report
+compare "$work/tallivox.html" "$case/page" "$case/previous-page" page
 others >"$base/after"
 if ! cmp -s "$base/before" "$base/after"; then
-    echo "the folder changed beyond the report:"
+    echo "the folder changed beyond the report and the page:"
     diff "$base/before" "$base/after"
     fail=1
 fi
