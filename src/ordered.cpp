@@ -26,7 +26,8 @@ struct Pipeline {
     void (*format)(Text &, int) = nullptr;
     std::vector<Slot> ring;
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable room;  // a slot was written out: one thread may format into it
+    std::condition_variable ready; // a piece was formatted, or the threads stopped
     int claimed = 0; // pieces handed to a thread
     int written = 0;
     bool stop = false; // the writer has ended, or a thread ran out of memory
@@ -38,7 +39,7 @@ void Format(Pipeline &p)
         int piece;
         {
             std::unique_lock<std::mutex> hold(p.lock);
-            p.changed.wait(hold, [&] {
+            p.room.wait(hold, [&] {
                 return p.stop || p.claimed == p.pieces ||
                        p.claimed < p.written + static_cast<int>(p.ring.size());
             });
@@ -58,7 +59,7 @@ void Format(Pipeline &p)
             slot.ready = formatted;
             p.stop = p.stop || !formatted;
         }
-        p.changed.notify_all();
+        p.ready.notify_one();
     }
 }
 
@@ -68,7 +69,7 @@ void WriteInOrder(FILE *out, Pipeline &p)
         Slot &slot = p.ring[piece % p.ring.size()];
         {
             std::unique_lock<std::mutex> hold(p.lock);
-            p.changed.wait(hold, [&] { return slot.ready || p.stop; });
+            p.ready.wait(hold, [&] { return slot.ready || p.stop; });
             if (!slot.ready)
                 throw std::bad_alloc();
         }
@@ -78,7 +79,7 @@ void WriteInOrder(FILE *out, Pipeline &p)
             slot.ready = false;
             p.written++;
         }
-        p.changed.notify_all();
+        p.room.notify_one();
     }
 }
 
@@ -92,7 +93,7 @@ struct Crew {
             std::lock_guard<std::mutex> hold(p.lock);
             p.stop = true;
         }
-        p.changed.notify_all();
+        p.room.notify_all();
         for (std::thread &t : threads)
             t.join();
     }
