@@ -22,7 +22,7 @@ void Read(benchmark::State &state)
     for (auto _ : state) {
         rewind(f);
         InitCPS();
-        ReadDataBase(f);
+        ReadDataBase(f, ThreadsFor(ftell(f)));
     }
     state.SetBytesProcessed(state.iterations() * ftell(f));
     fclose(f);
@@ -33,7 +33,7 @@ void Report(benchmark::State &state)
     FILE *f = DataBase(state.range(0));
     rewind(f);
     InitCPS();
-    ReadDataBase(f);
+    ReadDataBase(f, 1);
     fclose(f);
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {

@@ -7,6 +7,8 @@
 namespace {
 
 FILE *Nowhere;
+constexpr int kThreads = 4;
+constexpr uint64_t kMostPieceBytes = 64;
 
 } // namespace
 
@@ -25,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FILE *in = tmpfile();
     fwrite(data, 1, size, in);
     rewind(in);
-    if (ReadDataBase(in))
+    // Pieces of a few bytes, on several threads, so that records, tokens and comments
+    // cross piece boundaries everywhere.
+    uint64_t pieceBytes = size == 0 ? 1 : data[0] % kMostPieceBytes + 1;
+    if (ReadDataBaseInPieces(in, kThreads, pieceBytes))
         WriteReport(Nowhere);
     fclose(in);
     EndPrint(Nowhere);

@@ -13,7 +13,7 @@ inline void Load(const std::string &text)
     ASSERT_NE(f, nullptr);
     fwrite(text.data(), 1, text.size(), f);
     rewind(f);
-    ASSERT_TRUE(ReadDataBase(f));
+    ASSERT_TRUE(ReadDataBase(f, 1));
     fclose(f);
 }
 
