@@ -1,16 +1,15 @@
 // The column tables and record table, and the reader of paperdb.dat that fills them from
 // pieces of the file read in parallel: splitting, placing the pieces and merging them.
+#include "merge.h"
 #include "piece.h"
 #include "readat.h"
 #include "tables.h"
+#include "tasks.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <new>
-#include <stdexcept>
 #include <thread>
 
 #ifdef __linux__
@@ -40,43 +39,9 @@ constexpr size_t kLineSearch = 1 << 16;
 constexpr int kUtf16Text = -16;
 const char *const kUtf16Reason = "UTF-16 text; save it as UTF-8";
 
-// Per column, the hash index of NB.
+// Per column, the hash index of NB; a read leaves it empty, to be made again when
+// IndexString needs it, since the merge does without and the memory is better spent there.
 ValueIndex Index[kSlots];
-
-// Runs task(0) to task(tasks - 1) on up to threads threads, this one included; returns 0
-// or the errno value of a failed task. A small job starts no threads, and a thread that
-// cannot be started leaves its share to the others.
-int RunTasks(int threads, size_t tasks, const std::function<int(size_t)> &task)
-{
-    std::atomic<size_t> next{0};
-    std::atomic<int> failure{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < tasks;) {
-            int err;
-            try {
-                err = task(i);
-            } catch (const std::bad_alloc &) {
-                err = ENOMEM;
-            } catch (const std::length_error &) {
-                err = ENOMEM;
-            }
-            int none = 0;
-            if (err != 0)
-                failure.compare_exchange_strong(none, err);
-        }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (size_t k = 1; k < static_cast<size_t>(threads) && k < tasks; k++)
-            helpers.emplace_back(work);
-    } catch (const std::exception &) {
-        // Fewer threads do the same work.
-    }
-    work();
-    for (std::thread &t : helpers)
-        t.join();
-    return failure;
-}
 
 bool IsUtf16(const char *start)
 {
@@ -160,26 +125,6 @@ bool InternedAsCounted(const std::vector<Piece> &pieces)
     return true;
 }
 
-// Merges the pieces' tables of column c into NB in piece order, so that each value gets
-// the index of its first appearance in the file. The first piece's tables are taken over
-// whole when NB holds only its seeds, as they then are the same up to that piece's end.
-void MergeColumn(std::vector<Piece> &pieces, int c)
-{
-    for (Piece &p : pieces) {
-        if (&p == &pieces.front() && NB[c].size() == static_cast<size_t>(SeedCount(c))) {
-            NB[c].swap(p.values[c]);
-            std::swap(Index[c], p.index[c]);
-        } else {
-            p.remap[c].resize(p.values[c].size());
-            for (size_t v = 0; v < p.values[c].size(); v++)
-                p.remap[c][v] = Adopt(Index[c], NB[c], p.values[c][v]);
-        }
-        std::vector<std::string>().swap(p.values[c]);
-        p.index[c] = ValueIndex{};
-    }
-    nNB[c] = static_cast<int>(NB[c].size());
-}
-
 int Global(const Piece &p, int c, int v)
 {
     return p.remap[c].empty() ? v : p.remap[c][v];
@@ -250,10 +195,11 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes)
         err = EIO;
     if (err != 0)
         return err;
-    RunTasks(threads, IDBread, [&](size_t c) {
-        MergeColumn(pieces, static_cast<int>(c));
-        return 0;
-    });
+    err = MergeColumns(pieces, threads);
+    if (err != 0)
+        return err;
+    for (ValueIndex &index : Index)
+        index = ValueIndex{};
     RunTasks(threads, pieces.size(), [&](size_t i) {
         RemapRows(pieces[i]);
         return 0;
@@ -297,7 +243,9 @@ int InitCPS()
 
 int IndexString(int c, std::string_view token)
 {
-    Pending p{token, KeyOf(token), c, false, 0};
+    if (Index[c].slots.empty())
+        BuildIndex(Index[c], NB[c]);
+    Pending p{token, c, false, 0};
     int v = Intern(Index[c], NB[c], p);
     nNB[c] = static_cast<int>(NB[c].size());
     return v;

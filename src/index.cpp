@@ -1,4 +1,4 @@
-// The column hash index: keys, hashing, probing and growth of a table of values.
+// The column hash index: hashing, probing and growth of the index of a table of values.
 #include "index.h"
 
 #include <cstring>
@@ -16,41 +16,20 @@ uint64_t Load(const char *p)
     return word;
 }
 
-// The low n bytes of a word, n from 0 to 8.
-uint64_t Low(uint64_t word, size_t n)
-{
-    return n >= 8 ? word : word & ((uint64_t{1} << (8 * n)) - 1);
-}
-
-// Whether value v is the token with this key.
-bool Same(const ValueIndex &index, const std::vector<std::string> &values, int v, const Key &key,
-          std::string_view token)
-{
-    const Key &a = index.keys[v];
-    return a.size == key.size && a.head[0] == key.head[0] && a.head[1] == key.head[1] &&
-           (a.size <= 16 || memcmp(values[v].data() + 16, token.data() + 16, a.size - 16) == 0);
-}
-
 uint64_t Mix(uint64_t h, uint64_t word)
 {
     h = (h ^ word) * 0xFF51AFD7ED558CCDu;
     return h ^ (h >> 32);
 }
 
-uint64_t Hash(const Key &key, std::string_view s)
-{
-    uint64_t h = Mix(Mix(0x9E3779B97F4A7C15u ^ key.size, key.head[0]), key.head[1]);
-    size_t i = 16;
-    for (; i + 8 <= s.size(); i += 8)
-        h = Mix(h, Load(s.data() + i));
-    if (i < s.size())
-        h = Mix(h, KeyOf(s.substr(i)).head[0]);
-    return h ^ (h >> 29);
-}
-
 uint32_t Tag(uint64_t hash)
 {
     return static_cast<uint32_t>(hash);
+}
+
+bool Same(const std::string &value, std::string_view token)
+{
+    return value.size() == token.size() && memcmp(value.data(), token.data(), token.size()) == 0;
 }
 
 void Enter(std::vector<Slot> &slots, Slot slot)
@@ -72,23 +51,20 @@ void Grow(std::vector<Slot> &old)
     old.swap(slots);
 }
 
-// Kept out of line, so that the common case, the value found last, stays small. A new
-// token is stored by make(), which either copies or moves it.
-template <typename Make>
+// Kept out of line, so that the common case, the value found last, stays small.
 [[gnu::noinline]] int Lookup(ValueIndex &index, std::vector<std::string> &values,
-                             std::string_view token, const Key &key, uint64_t h, Make make)
+                             std::string_view token, uint64_t h)
 {
     std::vector<Slot> &slots = index.slots;
     size_t mask = slots.size() - 1;
     size_t i = h & mask;
     for (; slots[i].value != 0; i = (i + 1) & mask) {
         int v = slots[i].value - 1;
-        if (slots[i].tag == Tag(h) && Same(index, values, v, key, token))
+        if (slots[i].tag == Tag(h) && Same(values[v], token))
             return v;
     }
     int v = static_cast<int>(values.size());
-    make();
-    index.keys.push_back(key);
+    values.emplace_back(token);
     slots[i] = Slot{Tag(h), v + 1};
     if (slots.size() < 2 * values.size())
         Grow(slots);
@@ -97,62 +73,52 @@ template <typename Make>
 
 } // namespace
 
-Key KeyOf(std::string_view s)
+uint64_t Hash(std::string_view s)
 {
-    Key key{{0, 0}, s.size()};
-    for (size_t i = 0; i < s.size() && i < 16; i++)
-        key.head[i / 8] |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * (i % 8));
-    return key;
-}
-
-Key PaddedKey(const char *p, size_t n)
-{
-    return Key{{Low(Load(p), n), n > 8 ? Low(Load(p + 8), n - 8) : 0}, n};
+    uint64_t h = 0x9E3779B97F4A7C15u ^ s.size();
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8)
+        h = Mix(h, Load(s.data() + i));
+    if (i < s.size()) {
+        uint64_t rest = 0;
+        memcpy(&rest, s.data() + i, s.size() - i);
+        h = Mix(h, rest);
+    }
+    return h ^ (h >> 29);
 }
 
 void BuildIndex(ValueIndex &index, const std::vector<std::string> &values)
 {
-    index.keys.clear();
     index.slots.assign(kFirstSlots, Slot{0, 0});
     while (index.slots.size() < 2 * values.size())
         index.slots.resize(2 * index.slots.size());
-    for (size_t v = 0; v < values.size(); v++) {
-        index.keys.push_back(KeyOf(values[v]));
-        Enter(index.slots, Slot{Tag(Hash(index.keys[v], values[v])), static_cast<int>(v + 1)});
-    }
+    for (size_t v = 0; v < values.size(); v++)
+        Enter(index.slots, Slot{Tag(Hash(values[v])), static_cast<int>(v + 1)});
     index.last = 0;
 }
 
 int Intern(ValueIndex &index, std::vector<std::string> &values, Pending &p)
 {
-    if (Same(index, values, index.last, p.key, p.token))
+    if (Same(values[index.last], p.token))
         return index.last;
-    uint64_t h = p.hashed ? p.hash : Hash(p.key, p.token);
-    return index.last =
-               Lookup(index, values, p.token, p.key, h, [&] { values.emplace_back(p.token); });
+    uint64_t h = p.hashed ? p.hash : Hash(p.token);
+    return index.last = Lookup(index, values, p.token, h);
 }
 
-int Adopt(ValueIndex &index, std::vector<std::string> &values, std::string &value)
-{
-    Key key = KeyOf(value);
-    return Lookup(index, values, value, key, Hash(key, value),
-                  [&] { values.push_back(std::move(value)); });
-}
-
-void FetchSlot(const ValueIndex &index, Pending &p)
+void FetchSlot(const ValueIndex &index, const std::vector<std::string> &, Pending &p)
 {
     if (index.slots.size() < kLargeColumn)
         return;
-    p.hash = Hash(p.key, p.token);
+    p.hash = Hash(p.token);
     p.hashed = true;
     __builtin_prefetch(&index.slots[p.hash & (index.slots.size() - 1)]);
 }
 
-void FetchKey(const ValueIndex &index, const Pending &p)
+void FetchValue(const ValueIndex &index, const std::vector<std::string> &values, Pending &p)
 {
     if (!p.hashed)
         return;
     int v = index.slots[p.hash & (index.slots.size() - 1)].value;
     if (v != 0)
-        __builtin_prefetch(&index.keys[v - 1]);
+        __builtin_prefetch(&values[v - 1]);
 }

@@ -7,26 +7,18 @@
 #include <string_view>
 #include <vector>
 
-// A token's length and its first 16 bytes, zero beyond its end: almost every token is told
-// apart from another by its key alone, without a look at the strings.
-struct Key {
-    uint64_t head[2];
-    size_t size;
-};
-
 // A slot holds a value index plus one, 0 marking a free slot, and the low 32 bits of the
-// value's hash: they place the value, so that the table grows without hashing anew, and most
-// probes that miss touch nothing else.
+// value's hash: they place the value, so that the table grows without hashing anew, and
+// most probes that miss touch no string.
 struct Slot {
     uint32_t tag;
     int32_t value;
 };
 
-// The index of a table of values (kept apart, in NB or in a piece's own tables): an
-// open-addressing table whose size is a power of two and at least twice the entries, and
-// the value found last, since a paper's records repeat its columns.
+// The index of a table of values kept apart (NB, or a piece's own tables): an open-addressing
+// table whose size is a power of two and at least twice the entries, and the value found
+// last, since a paper's records repeat its columns.
 struct ValueIndex {
-    std::vector<Key> keys;
     std::vector<Slot> slots;
     int last;
 };
@@ -35,23 +27,18 @@ struct ValueIndex {
 // that their slots can be fetched from memory before the token's turn.
 struct Pending {
     std::string_view token;
-    Key key;
     int column;
     bool hashed;
     uint64_t hash;
 };
 
-Key KeyOf(std::string_view s);
-// The key of a token from which 16 bytes can be read, whatever its length.
-Key PaddedKey(const char *p, size_t n);
+uint64_t Hash(std::string_view s);
 // Makes the index of values as they stand.
 void BuildIndex(ValueIndex &index, const std::vector<std::string> &values);
 // The index of the token in values, appending it if it is new.
 int Intern(ValueIndex &index, std::vector<std::string> &values, Pending &p);
-// The same for a value of another table, moved into values if it is new.
-int Adopt(ValueIndex &index, std::vector<std::string> &values, std::string &value);
-// Fetch ahead of Intern: first the slot of a pending token, then the key that the slot names.
-void FetchSlot(const ValueIndex &index, Pending &p);
-void FetchKey(const ValueIndex &index, const Pending &p);
+// Fetch ahead of Intern: first the slot of a pending token, then the value that it names.
+void FetchSlot(const ValueIndex &index, const std::vector<std::string> &values, Pending &p);
+void FetchValue(const ValueIndex &index, const std::vector<std::string> &values, Pending &p);
 
 #endif

@@ -12,7 +12,7 @@ namespace {
 // Bytes read at a time, and the readable bytes after them that let a token's words be
 // loaded whole at the end of a chunk.
 constexpr size_t kChunk = 1 << 16;
-constexpr size_t kPadding = 16;
+constexpr size_t kPadding = 8;
 
 // Notepad and Excel begin UTF-8 text with it.
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -136,9 +136,9 @@ void Count(Piece &piece, Counting &s, const char *p, const char *end)
 // chunk before.
 constexpr size_t kBatch = 1024;
 constexpr int kCommentMark = -1;
-// How many tokens ahead a slot, and then the key it names, are fetched.
+// How many tokens ahead a slot, and then the value it names, are fetched.
 constexpr size_t kSlotAhead = 64;
-constexpr size_t kKeyAhead = 32;
+constexpr size_t kValueAhead = 32;
 
 struct Interning {
     Piece &piece;
@@ -183,16 +183,12 @@ void Abandon(Interning &s)
     s.carried = false;
 }
 
-void Fetch(Interning &s, size_t k, void (*fetch)(const ValueIndex &, Pending &))
+void Fetch(Interning &s, size_t k,
+           void (*fetch)(const ValueIndex &, const std::vector<std::string> &, Pending &))
 {
     Pending &p = s.batch[k];
     if (p.column != kCommentMark)
-        fetch(s.piece.index[p.column], p);
-}
-
-void FetchKeyOf(const ValueIndex &index, Pending &p)
-{
-    FetchKey(index, p);
+        fetch(s.piece.index[p.column], s.piece.values[p.column], p);
 }
 
 void Resolve(Interning &s)
@@ -203,8 +199,8 @@ void Resolve(Interning &s)
     for (size_t k = 0; k < n; k++) {
         if (k + kSlotAhead < n)
             Fetch(s, k + kSlotAhead, FetchSlot);
-        if (k + kKeyAhead < n)
-            Fetch(s, k + kKeyAhead, FetchKeyOf);
+        if (k + kValueAhead < n)
+            Fetch(s, k + kValueAhead, FetchValue);
         Pending &p = s.batch[k];
         if (p.column == kCommentMark)
             Abandon(s);
@@ -215,17 +211,16 @@ void Resolve(Interning &s)
 }
 
 // Inlined into the scan, where it runs once for every token.
-[[gnu::always_inline]] inline void Queue(Interning &s, std::string_view token, const Key &key,
-                                         int column)
+[[gnu::always_inline]] inline void Queue(Interning &s, std::string_view token, int column)
 {
-    s.batch[s.queued++] = Pending{token, key, column, false, 0};
+    s.batch[s.queued++] = Pending{token, column, false, 0};
     if (s.queued == kBatch)
         Resolve(s);
 }
 
-void QueueData(Interning &s, std::string_view token, const Key &key)
+void QueueData(Interning &s, std::string_view token)
 {
-    Queue(s, token, key, s.next);
+    Queue(s, token, s.next);
     if (++s.next == IDBread)
         s.next = 0;
 }
@@ -236,7 +231,7 @@ void QueueJoined(Interning &s)
 {
     s.joined.swap(s.token);
     s.token.clear();
-    QueueData(s, s.joined, KeyOf(s.joined));
+    QueueData(s, s.joined);
 }
 
 void Scan(Interning &s, const char *p, const char *end)
@@ -258,7 +253,7 @@ void Scan(Interning &s, const char *p, const char *end)
             if (IsComment(*p)) {
                 s.next = 0;
                 s.inComment = true;
-                Queue(s, {}, Key{}, kCommentMark);
+                Queue(s, {}, kCommentMark);
                 continue;
             }
         }
@@ -269,12 +264,22 @@ void Scan(Interning &s, const char *p, const char *end)
             return;
         }
         if (s.token.empty()) {
-            QueueData(s, std::string_view(start, p - start), PaddedKey(start, p - start));
+            QueueData(s, std::string_view(start, p - start));
             continue;
         }
         s.token.append(start, p);
         QueueJoined(s);
     }
+}
+
+// The merge needs the values' hashes but not the index, whose memory it can use.
+void KeepTags(Piece &piece, int c)
+{
+    piece.tags[c].resize(piece.values[c].size());
+    for (Slot slot : piece.index[c].slots)
+        if (slot.value != 0)
+            piece.tags[c][slot.value - 1] = slot.tag;
+    piece.index[c] = ValueIndex{};
 }
 
 } // namespace
@@ -311,5 +316,7 @@ int InternPiece(FILE *in, Piece &piece)
     }
     if (!s->carried && s->next != 0)
         piece.tail.assign(s->record.begin(), s->record.begin() + s->next);
+    for (int c = 0; c < kSlots; c++)
+        KeepTags(piece, c);
     return err;
 }

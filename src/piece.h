@@ -29,17 +29,21 @@ struct Piece {
     int start;
     int64_t firstRow;
     bool alone;
-    // From the interning pass: the piece's own column tables, seeded as NB is, the tokens of
-    // a record carried in from the pieces before (start is then not 0) and whether a comment
-    // abandoned it, the records begun and completed in the piece, written to DB in its local
-    // indices, and the record left open at its end.
+    // From the interning pass: the piece's own column tables, seeded as NB is, with their
+    // index while the pass runs and the low 32 bits of each value's hash after it; the tokens
+    // of a record carried in from the pieces before (start is then not 0) and whether a
+    // comment abandoned it; the records begun and completed in the piece, written to DB in
+    // its local indices; and the record left open at its end.
     std::vector<std::string> values[kSlots];
     ValueIndex index[kSlots];
+    std::vector<uint32_t> tags[kSlots];
     std::vector<int> head;
     bool abandoned;
     int64_t rows;
     std::vector<int> tail;
-    // Per column, the global index of each local one; empty where they are the same.
+    // For the merge, per column: where each local value first appears in the file, and then
+    // the global index of each local one, empty where they are the same.
+    std::vector<uint32_t> origin[kSlots];
     std::vector<int> remap[kSlots];
 };
 
