@@ -15,6 +15,9 @@
 #ifdef __linux__
 #include <sched.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 std::vector<std::string> NB[kSlots];
 int nNB[kSlots];
@@ -159,6 +162,15 @@ void JoinCrossing(const std::vector<Piece> &pieces)
     }
 }
 
+// The threads free the pieces' indices into heaps of their own, which keep the memory
+// unless told to give it back; the merge needs it.
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // Counting and placing tell each piece its start column and its rows; a lone piece needs
 // neither and appends its rows.
 int CountAndPlace(FILE *in, int threads, std::vector<Piece> &pieces)
@@ -195,6 +207,7 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes)
         err = EIO;
     if (err != 0)
         return err;
+    ReturnFreedMemory();
     err = MergeColumns(pieces, threads);
     if (err != 0)
         return err;

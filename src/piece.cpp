@@ -272,9 +272,11 @@ void Scan(Interning &s, const char *p, const char *end)
     }
 }
 
-// The merge needs the values' hashes but not the index, whose memory it can use.
+// The merge needs the values' hashes but not the index, nor room for more values: their
+// memory is better spent on the merge.
 void KeepTags(Piece &piece, int c)
 {
+    piece.values[c].shrink_to_fit();
     piece.tags[c].resize(piece.values[c].size());
     for (Slot slot : piece.index[c].slots)
         if (slot.value != 0)
