@@ -135,6 +135,9 @@ int Global(const Piece &p, int c, int v)
 
 void RemapRows(const Piece &p)
 {
+    if (std::all_of(p.remap, p.remap + IDBread,
+                    [](const std::vector<int> &m) { return m.empty(); }))
+        return;
     for (int64_t r = p.firstRow; r < p.firstRow + p.rows; r++)
         for (int c = 0; c < IDBread; c++)
             DB[r][c] = Global(p, c, DB[r][c]);
