@@ -261,7 +261,7 @@ int IndexString(int c, std::string_view token)
 {
     if (Index[c].slots.empty())
         BuildIndex(Index[c], NB[c]);
-    Pending p{token, c, false, 0};
+    Pending p = PendingOf(token, c);
     int v = Intern(Index[c], NB[c], p);
     nNB[c] = static_cast<int>(NB[c].size());
     return v;

@@ -17,21 +17,29 @@ struct Slot {
 
 // The index of a table of values kept apart (NB, or a piece's own tables): an open-addressing
 // table whose size is a power of two and at least twice the entries, and the value found
-// last, since a paper's records repeat its columns.
+// last, since a paper's records repeat its columns, with its length and first 16 bytes, zero
+// beyond its end, which tell most tokens apart from it without a look at the strings.
 struct ValueIndex {
     std::vector<Slot> slots;
     int last;
+    size_t lastSize;
+    uint64_t lastHead[2];
 };
 
-// A token on its way to its column's index; the hash is taken early for large columns, so
-// that their slots can be fetched from memory before the token's turn.
+// A token on its way to its column's index, with its first 16 bytes, zero beyond its end, for
+// hashing; the hash is taken early for large columns, so that their slots can be fetched
+// from memory before the token's turn.
 struct Pending {
     std::string_view token;
+    uint64_t head[2];
     int column;
     bool hashed;
     uint64_t hash;
 };
 
+Pending PendingOf(std::string_view token, int column);
+// The same for a token from which 16 bytes can be read, whatever its length.
+Pending PaddedPending(const char *p, size_t n, int column);
 uint64_t Hash(std::string_view s);
 // Makes the index of values as they stand.
 void BuildIndex(ValueIndex &index, const std::vector<std::string> &values);

@@ -12,7 +12,7 @@ namespace {
 // Bytes read at a time, and the readable bytes after them that let a token's words be
 // loaded whole at the end of a chunk.
 constexpr size_t kChunk = 1 << 16;
-constexpr size_t kPadding = 8;
+constexpr size_t kPadding = 16;
 
 // Notepad and Excel begin UTF-8 text with it.
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -211,16 +211,17 @@ void Resolve(Interning &s)
 }
 
 // Inlined into the scan, where it runs once for every token.
-[[gnu::always_inline]] inline void Queue(Interning &s, std::string_view token, int column)
+[[gnu::always_inline]] inline void Queue(Interning &s, const Pending &p)
 {
-    s.batch[s.queued++] = Pending{token, column, false, 0};
+    s.batch[s.queued++] = p;
     if (s.queued == kBatch)
         Resolve(s);
 }
 
-void QueueData(Interning &s, std::string_view token)
+// The token is either padded or a string.
+void QueueData(Interning &s, const char *p, size_t n, bool padded)
 {
-    Queue(s, token, s.next);
+    Queue(s, padded ? PaddedPending(p, n, s.next) : PendingOf(std::string_view(p, n), s.next));
     if (++s.next == IDBread)
         s.next = 0;
 }
@@ -231,7 +232,7 @@ void QueueJoined(Interning &s)
 {
     s.joined.swap(s.token);
     s.token.clear();
-    QueueData(s, s.joined);
+    QueueData(s, s.joined.data(), s.joined.size(), false);
 }
 
 void Scan(Interning &s, const char *p, const char *end)
@@ -253,7 +254,7 @@ void Scan(Interning &s, const char *p, const char *end)
             if (IsComment(*p)) {
                 s.next = 0;
                 s.inComment = true;
-                Queue(s, {}, kCommentMark);
+                Queue(s, Pending{{}, {0, 0}, kCommentMark, false, 0});
                 continue;
             }
         }
@@ -264,7 +265,7 @@ void Scan(Interning &s, const char *p, const char *end)
             return;
         }
         if (s.token.empty()) {
-            QueueData(s, std::string_view(start, p - start));
+            QueueData(s, start, p - start, true);
             continue;
         }
         s.token.append(start, p);
