@@ -93,12 +93,13 @@ int Split(FILE *in, uint64_t pieceBytes, std::vector<Piece> &pieces)
     return 0;
 }
 
-// Records completed by the piece: one carried in, if it completes here, and its own.
+// 1 if the record carried into the piece completes in it, else 0.
 int64_t Crossing(const Piece &p)
 {
     return p.start != 0 && p.start + p.leading >= IDBread;
 }
 
+// The records begun and completed in the piece.
 int64_t OwnRows(const Piece &p)
 {
     return (p.start + p.leading) / IDBread - Crossing(p) + p.inner;
@@ -122,9 +123,11 @@ int64_t Place(std::vector<Piece> &pieces, int64_t row)
 // A file that changed between the two passes reads differently the second time.
 bool InternedAsCounted(const std::vector<Piece> &pieces)
 {
-    for (const Piece &p : pieces)
-        if (p.rows != OwnRows(p) || p.head.size() > static_cast<size_t>(IDBread - p.start))
+    for (const Piece &p : pieces) {
+        bool completes = p.start != 0 && p.head.size() == static_cast<size_t>(IDBread - p.start);
+        if (p.rows != OwnRows(p) || completes != (Crossing(p) != 0))
             return false;
+    }
     return true;
 }
 
@@ -143,25 +146,21 @@ void RemapRows(const Piece &p)
             DB[r][c] = Global(p, c, DB[r][c]);
 }
 
-// Fills in the records that span pieces, now that their tokens have global indices.
+// Fills in the records that span pieces, now that their tokens have global indices: the
+// columns of such a record come from the open ends of the pieces before the one where it
+// completes, and from that piece's head.
 void JoinCrossing(const std::vector<Piece> &pieces)
 {
-    std::vector<int> open;
+    std::array<int, kSlots> open{};
     for (const Piece &p : pieces) {
-        if (p.abandoned)
-            open.clear();
-        else
-            for (int v : p.head)
-                open.push_back(Global(p, static_cast<int>(open.size()), v));
-        if (open.size() == static_cast<size_t>(IDBread)) {
-            std::copy(open.begin(), open.end(), DB[p.firstRow - 1].begin());
-            open.clear();
+        for (size_t k = 0; k < p.head.size(); k++) {
+            int c = p.start + static_cast<int>(k);
+            open[c] = Global(p, c, p.head[k]);
         }
-        if (!p.tail.empty()) {
-            open.clear();
-            for (int v : p.tail)
-                open.push_back(Global(p, static_cast<int>(open.size()), v));
-        }
+        if (Crossing(p) != 0)
+            DB[p.firstRow - 1] = open;
+        for (size_t c = 0; c < p.tail.size(); c++)
+            open[c] = Global(p, static_cast<int>(c), p.tail[c]);
     }
 }
 

@@ -176,13 +176,6 @@ void Take(Interning &s, int c, int v)
         Emit(s);
 }
 
-void Abandon(Interning &s)
-{
-    if (s.carried)
-        s.piece.abandoned = true;
-    s.carried = false;
-}
-
 void Fetch(Interning &s, size_t k,
            void (*fetch)(const ValueIndex &, const std::vector<std::string> &, Pending &))
 {
@@ -203,7 +196,7 @@ void Resolve(Interning &s)
             Fetch(s, k + kValueAhead, FetchValue);
         Pending &p = s.batch[k];
         if (p.column == kCommentMark)
-            Abandon(s);
+            s.carried = false;
         else
             Take(s, p.column, Intern(s.piece.index[p.column], s.piece.values[p.column], p));
     }

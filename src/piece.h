@@ -31,14 +31,13 @@ struct Piece {
     bool alone;
     // From the interning pass: the piece's own column tables, seeded as NB is, with their
     // index while the pass runs and the low 32 bits of each value's hash after it; the tokens
-    // of a record carried in from the pieces before (start is then not 0) and whether a
-    // comment abandoned it; the records begun and completed in the piece, written to DB in
-    // its local indices; and the record left open at its end.
+    // of a record carried in from the pieces before (start is then not 0), up to its end or
+    // to a comment that abandons it; the records begun and completed in the piece, written
+    // to DB in its local indices; and the record left open at its end.
     std::vector<std::string> values[kSlots];
     ValueIndex index[kSlots];
     std::vector<uint32_t> tags[kSlots];
     std::vector<int> head;
-    bool abandoned;
     int64_t rows;
     std::vector<int> tail;
     // For the merge, per column: where each local value first appears in the file, and then
