@@ -1,8 +1,11 @@
-// libFuzzer target: reads a data base from memory and writes the whole report to nowhere.
+// libFuzzer target: reads a data base from memory in one piece and then in pieces of a few
+// bytes on several threads, which must give the same tables, and writes the whole report to
+// nowhere.
 #include "print.h"
 #include "tables.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -27,10 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FILE *in = tmpfile();
     fwrite(data, 1, size, in);
     rewind(in);
-    // Pieces of a few bytes, on several threads, so that records, tokens and comments
-    // cross piece boundaries everywhere.
+    bool read = ReadDataBaseInPieces(in, 1, size + 1);
+    std::vector<std::string> values[kSlots];
+    for (int c = 0; c < kSlots; c++)
+        values[c] = NB[c];
+    std::vector<std::array<int, kSlots>> rows = DB;
+    // Pieces of a few bytes, so that records, tokens and comments cross piece boundaries
+    // everywhere.
+    InitCPS();
     uint64_t pieceBytes = size == 0 ? 1 : data[0] % kMostPieceBytes + 1;
-    if (ReadDataBaseInPieces(in, kThreads, pieceBytes))
+    if (ReadDataBaseInPieces(in, kThreads, pieceBytes) != read || DB != rows)
+        abort();
+    for (int c = 0; c < kSlots; c++)
+        if (NB[c] != values[c] || nNB[c] != static_cast<int>(values[c].size()))
+            abort();
+    if (read)
         WriteReport(Nowhere);
     fclose(in);
     EndPrint(Nowhere);
