@@ -159,8 +159,6 @@ bool TakeOver(std::vector<Piece> &pieces, int c)
     return true;
 }
 
-} // namespace
-
 // The places of every column; false if they do not fit in 32 bits.
 bool MakePlaces(std::vector<Piece> &pieces, std::vector<Places> &places)
 {
@@ -174,6 +172,24 @@ bool MakePlaces(std::vector<Piece> &pieces, std::vector<Places> &places)
     }
     return true;
 }
+
+// Turns the counts of the values that first appear in each piece into the index in NB of
+// the first of them, and makes room for them all in NB.
+void MakeRoom(std::vector<size_t> &next, size_t n, const bool taken[])
+{
+    for (int c = 0; c < kSlots; c++) {
+        size_t at = NB[c].size();
+        for (size_t p = 0; p < n; p++) {
+            size_t count = next[c * n + p];
+            next[c * n + p] = at;
+            at += count;
+        }
+        if (!taken[c])
+            NB[c].resize(at);
+    }
+}
+
+} // namespace
 
 int MergeColumns(std::vector<Piece> &pieces, int threads)
 {
@@ -203,16 +219,7 @@ int MergeColumns(std::vector<Piece> &pieces, int threads)
         err = each(n, [&](const Places &m, size_t p) { next[m.c * n + p] = FirstHere(m, p); });
     if (err != 0)
         return err;
-    for (int c = 0; c < kSlots; c++) {
-        size_t at = NB[c].size();
-        for (size_t p = 0; p < n; p++) {
-            size_t count = next[c * n + p];
-            next[c * n + p] = at;
-            at += count;
-        }
-        if (!taken[c])
-            NB[c].resize(at);
-    }
+    MakeRoom(next, n, taken);
     err = each(n, [&](const Places &m, size_t p) { EnterFirst(m, p, next[m.c * n + p]); });
     if (err == 0)
         err = each(n, [&](const Places &m, size_t p) { MapRepeats(m, p); });

@@ -130,7 +130,7 @@ void Count(Piece &piece, Counting &s, const char *p, const char *end)
     }
 }
 
-// Tokens are scanned a batch ahead of their interning, so that the hash slot and the key
+// Tokens are scanned a batch ahead of their interning, so that the hash slot and the value
 // that a token of a large column needs are fetched from memory before its turn. A comment
 // is queued too, as a mark without a column. Joined holds the token that ran over from the
 // chunk before.
