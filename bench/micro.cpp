@@ -47,8 +47,6 @@ void Report(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Read)
-    ->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Read)->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
