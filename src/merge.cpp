@@ -174,9 +174,11 @@ bool MakePlaces(std::vector<Piece> &pieces, std::vector<Places> &places)
 }
 
 // Turns the counts of the values that first appear in each piece into the index in NB of
-// the first of them, and makes room for them all in NB.
-void MakeRoom(std::vector<size_t> &next, size_t n, const bool taken[])
+// the first of them, and makes room for them all in NB, a column on each thread, as the
+// memory is new and slow to touch.
+int MakeRoom(std::vector<size_t> &next, size_t n, const bool taken[], int threads)
 {
+    size_t room[kSlots];
     for (int c = 0; c < kSlots; c++) {
         size_t at = NB[c].size();
         for (size_t p = 0; p < n; p++) {
@@ -184,9 +186,13 @@ void MakeRoom(std::vector<size_t> &next, size_t n, const bool taken[])
             next[c * n + p] = at;
             at += count;
         }
-        if (!taken[c])
-            NB[c].resize(at);
+        room[c] = at;
     }
+    return RunTasks(threads, kSlots, [&](size_t c) {
+        if (!taken[c])
+            NB[c].resize(room[c]);
+        return 0;
+    });
 }
 
 } // namespace
@@ -217,9 +223,10 @@ int MergeColumns(std::vector<Piece> &pieces, int threads)
     std::vector<size_t> next(kSlots * n);
     if (err == 0)
         err = each(n, [&](const Places &m, size_t p) { next[m.c * n + p] = FirstHere(m, p); });
+    if (err == 0)
+        err = MakeRoom(next, n, taken, threads);
     if (err != 0)
         return err;
-    MakeRoom(next, n, taken);
     err = each(n, [&](const Places &m, size_t p) { EnterFirst(m, p, next[m.c * n + p]); });
     if (err == 0)
         err = each(n, [&](const Places &m, size_t p) { MapRepeats(m, p); });
