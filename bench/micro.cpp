@@ -18,15 +18,17 @@ FILE *DataBase(long records)
     return f;
 }
 
+// The second argument is the thread count, 0 for the count that the program takes.
 void Read(benchmark::State &state)
 {
     FILE *f = DataBase(state.range(0));
+    long size = ftell(f);
+    int threads = state.range(1) == 0 ? ThreadsFor(size) : static_cast<int>(state.range(1));
     for (auto _ : state) {
-        rewind(f);
         InitCPS();
-        ReadDataBase(f);
+        ReadDataBase(f, threads);
     }
-    state.SetBytesProcessed(state.iterations() * ftell(f));
+    state.SetBytesProcessed(state.iterations() * size);
     fclose(f);
 }
 
@@ -35,7 +37,7 @@ void Report(benchmark::State &state)
     FILE *f = DataBase(state.range(0));
     rewind(f);
     InitCPS();
-    ReadDataBase(f);
+    ReadDataBase(f, 1);
     fclose(f);
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
@@ -50,7 +52,7 @@ void Page(benchmark::State &state)
     FILE *f = DataBase(state.range(0));
     rewind(f);
     InitCPS();
-    ReadDataBase(f);
+    ReadDataBase(f, 1);
     fclose(f);
     Statistics s;
     CountStatistics(s);
@@ -64,7 +66,7 @@ void Page(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Read)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Read)->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Page)->Arg(3000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,43 +1,60 @@
 #!/bin/sh
 # Times tallivox end to end against `wc -w` on generated data bases of 3,000, 100,000 and
-# 1,000,000 records, and prints the ratios of the speed and memory targets.
+# 1,000,000 records, on all processors, on two (taskset 0x3, that is -c 0,1: hyperfine's CSV
+# keeps no comma) and on one, and prints the ratios of the
+# speed and memory targets.
 #
-#   sh bench/run.sh [BUILD]     (BUILD defaults to build; needs hyperfine and GNU time)
+#   sh bench/run.sh [BUILD]     (BUILD defaults to build; needs hyperfine, GNU time, taskset)
 set -eu
 build=$(cd "${1:-build}" && pwd)
 program=$build/tallivox
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Mean seconds of command $2 in the CSV export $1 of hyperfine.
+# Mean seconds of the single command in the CSV export $1 of hyperfine.
 mean() {
-    awk -F, -v cmd="$2" '$1 == cmd { print $2 }' "$1"
+    awk -F, 'NR == 2 { print $2 }' "$1"
+}
+
+# Times $3... in folder $1 into $work/$2.csv; the yardstick splits the input into words the
+# same way in every locale setting.
+timed() {
+    dir=$1 name=$2
+    shift 2
+    (cd "$dir" && LC_ALL=C.UTF-8 hyperfine -N --warmup 3 --runs 15 --export-csv "$work/$name.csv" \
+        "$*" >/dev/null 2>&1)
 }
 
 for n in 3000 100000 1000000; do
     mkdir "$work/$n"
     "$build/bench/generate" 1 "$n" >"$work/$n/paperdb.dat"
-    (cd "$work/$n" && hyperfine -N --warmup 2 --runs 10 --export-csv ../$n.csv "$program" \
-        >/dev/null)
-    # The yardstick splits the input into words the same way in every locale setting.
-    (cd "$work/$n" && LC_ALL=C.UTF-8 hyperfine -N --warmup 2 --runs 10 --export-csv ../wc$n.csv \
-        "wc -w paperdb.dat" >/dev/null)
 done
-size=$(wc -c <"$work/1000000/paperdb.dat")
-peak=$(cd "$work/1000000" && /usr/bin/time -f %M "$program" </dev/null 2>&1 >/dev/null | tail -n 1)
+big=$work/1000000
+timed "$work/3000" t3k "$program"
+timed "$work/3000" w3k wc -w paperdb.dat
+timed "$work/100000" t100k "$program"
+timed "$big" tall "$program"
+timed "$big" wall wc -w paperdb.dat
+timed "$big" ttwo taskset 0x3 "$program"
+timed "$big" wtwo taskset 0x3 wc -w paperdb.dat
+timed "$big" tone taskset -c 0 "$program"
+timed "$big" wone taskset -c 0 wc -w paperdb.dat
+size=$(wc -c <"$big/paperdb.dat")
+peak=$(cd "$big" && /usr/bin/time -f %M "$program" </dev/null 2>&1 >/dev/null | tail -n 1)
 
-for n in 3000 100000 1000000; do
-    printf '%8d records: tallivox %.4f s, wc -w %.4f s\n' "$n" \
-        "$(mean "$work/$n.csv" "$program")" "$(mean "$work/wc$n.csv" "wc -w paperdb.dat")"
-done
-awk -v t3="$(mean "$work/3000.csv" "$program")" -v w3="$(mean "$work/wc3000.csv" "wc -w paperdb.dat")" \
-    -v t5="$(mean "$work/100000.csv" "$program")" \
-    -v t6="$(mean "$work/1000000.csv" "$program")" -v w6="$(mean "$work/wc1000000.csv" "wc -w paperdb.dat")" \
-    -v peak="$peak" -v size="$size" 'BEGIN {
-    printf "1,000,000 records: tallivox / wc -w = %.2f (target at most 1.0)\n", t6 / w6
-    printf "1,000,000 / 100,000 records: %.2f (target at most 12)\n", t6 / t5
-    printf "3,000 records: tallivox / wc -w = %.2f (target at most 1.5)\n", t3 / w3
-    printf "1,000,000 records: peak memory %.1f MB = %.2f x the input of %.1f MB (target at most 2.5)\n",
+row() {
+    printf '%-34s %9.4f s %9.4f s %6.2f   %s\n' "$1" "$2" "$3" "$(echo "$2 $3" | awk '{ print $1 / $2 }')" "$4"
+}
+echo "$(nproc) processors; times are means of 15 runs; ratios to LC_ALL=C.UTF-8 wc -w"
+printf '%-34s %11s %11s %6s   %s\n' "case" tallivox "wc -w" ratio target
+row "1,000,000 records, all processors" "$(mean "$work/tall.csv")" "$(mean "$work/wall.csv")" "at most 0.4"
+row "1,000,000 records, taskset -c 0,1" "$(mean "$work/ttwo.csv")" "$(mean "$work/wtwo.csv")" "at most 0.9"
+row "1,000,000 records, taskset -c 0" "$(mean "$work/tone.csv")" "$(mean "$work/wone.csv")" "at most 1.5"
+row "3,000 records, all processors" "$(mean "$work/t3k.csv")" "$(mean "$work/w3k.csv")" "at most 1.3"
+awk -v t5="$(mean "$work/t100k.csv")" -v t6="$(mean "$work/tall.csv")" -v peak="$peak" \
+    -v size="$size" 'BEGIN {
+    printf "1,000,000 / 100,000 records in time: %.2f (target at most 11)\n", t6 / t5
+    printf "peak memory at 1,000,000 records: %.1f MB = %.2f x the input of %.1f MB (target at most 2.5)\n",
         peak / 1024, peak * 1024 / size, size / 1048576
 }'
 

@@ -1,14 +1,18 @@
-// libFuzzer target: reads a data base from memory and writes the whole report and the page to
-// nowhere.
+// libFuzzer target: reads a data base from memory in one piece and then in pieces of a few
+// bytes on several threads, which must give the same tables, and writes the whole report, its
+// control copy on several threads, and the page to nowhere.
 #include "print.h"
 #include "statistics.h"
 #include "tables.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
 FILE *Nowhere;
+constexpr int kThreads = 4;
+constexpr uint64_t kMostPieceBytes = 64;
 
 } // namespace
 
@@ -27,11 +31,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FILE *in = tmpfile();
     fwrite(data, 1, size, in);
     rewind(in);
-    if (ReadDataBase(in)) {
+    bool read = ReadDataBaseInPieces(in, 1, size + 1);
+    std::vector<std::string> values[kSlots];
+    for (int c = 0; c < kSlots; c++)
+        values[c] = NB[c];
+    std::vector<std::array<int, kSlots>> rows = DB;
+    // Pieces of a few bytes, so that records, tokens and comments cross piece boundaries
+    // everywhere.
+    InitCPS();
+    uint64_t pieceBytes = size == 0 ? 1 : data[0] % kMostPieceBytes + 1;
+    if (ReadDataBaseInPieces(in, kThreads, pieceBytes) != read || DB != rows)
+        abort();
+    for (int c = 0; c < kSlots; c++)
+        if (NB[c] != values[c] || nNB[c] != static_cast<int>(values[c].size()))
+            abort();
+    if (read) {
         Statistics s;
         CountStatistics(s);
         WriteAll(Nowhere, [&s](FILE *out) {
-            WriteReport(out, s, 1);
+            WriteReport(out, s, kThreads);
             WritePage(out, s);
         });
     }

@@ -28,7 +28,7 @@ struct Pipeline {
     std::mutex lock;
     std::condition_variable room;  // a slot was written out: one thread may format into it
     std::condition_variable ready; // a piece was formatted, or the threads stopped
-    int claimed = 0; // pieces handed to a thread
+    int claimed = 0;               // pieces handed to a thread
     int written = 0;
     bool stop = false; // the writer has ended, or a thread ran out of memory
 };

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -80,16 +79,6 @@ std::vector<int> LastRec;
 void Clear(std::vector<int> &counts, int n)
 {
     std::fill_n(counts.begin(), n, 0);
-}
-
-// Threads for a data base of this many records: one for a small one, where starting threads
-// would cost more than they save.
-int ThreadsFor(int records)
-{
-    constexpr int kParallelRecords = 20000;
-    if (records < kParallelRecords)
-        return 1;
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 void Banner(FILE *out)
@@ -317,6 +306,13 @@ void FormatCopyPiece(Text &text, int piece)
     FormatRecords(text, first, std::min(first + kCopyPiece, NDBread));
 }
 
+// Threads for the control copy: as for reading a data base of the size that the copy has at
+// the least, a row of cells of their width.
+int CopyThreads()
+{
+    return ThreadsFor(static_cast<uint64_t>(NDBread) * IDBread * (kCopyWidth + 1));
+}
+
 // The rows are formatted a piece at a time, by several threads for a large data base.
 void ControlCopy(FILE *out, int threads)
 {
@@ -466,7 +462,7 @@ const char *WriteAndPlace(Output &report, Output *page)
     const char *failed = nullptr;
     if (!Complete(report, [&s](FILE *out) {
             CountStatistics(s);
-            WriteReport(out, s, ThreadsFor(NDBread));
+            WriteReport(out, s, CopyThreads());
         }))
         failed = kReportName;
     else if (page != nullptr && !Complete(*page, [&s](FILE *out) { WritePage(out, s); }))

@@ -3,6 +3,7 @@
 #define TALLIVOX_TABLES_H
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -52,10 +53,19 @@ extern int NDBread;
 int InitCPS();
 // Returns the value index of token in column c, interning it if it is new.
 int IndexString(int c, std::string_view token);
-// Reads a data base from an open stream; false, with errno set, on a read error.
-bool ReadDataBase(FILE *in);
-// Reads paperdb.dat; false, with errno set, when it cannot be opened or read.
+// The threads for reading or writing a data base of this size: one for a small one, which
+// then starts no thread, else one for each processor that the program may run on.
+int ThreadsFor(uint64_t bytes);
+// Reads the whole file behind an open stream as a data base, in one piece per thread; false,
+// with errno set, on a read error or when memory runs out.
+bool ReadDataBase(FILE *in, int threads);
+// The same in pieces of about pieceBytes each, so that tests can cross many piece boundaries.
+bool ReadDataBaseInPieces(FILE *in, int threads, uint64_t pieceBytes);
+// Reads paperdb.dat with ThreadsFor its size; false, with errno set, when it cannot be
+// opened or read, or is UTF-16 text.
 bool ReadStringTable();
+// The reason for an errno value that the reader or the system set.
+const char *ErrorText(int err);
 
 // report.cpp
 

@@ -68,7 +68,7 @@ int Fail(const char *file)
 {
     int err = errno;
     fflush(stdout);
-    fprintf(stderr, "tallivox: %s: %s\n", file, strerror(err));
+    fprintf(stderr, "tallivox: %s: %s\n", file, ErrorText(err));
     return 1;
 }
 

@@ -170,7 +170,7 @@ TEST(Reader, ReadErrorIsReported)
     FILE *dir = fopen(".", "rb");
     ASSERT_NE(dir, nullptr);
     errno = 0;
-    EXPECT_FALSE(ReadDataBase(dir));
+    EXPECT_FALSE(ReadDataBase(dir, 1));
     EXPECT_EQ(errno, EISDIR);
     fclose(dir);
 }

@@ -6,15 +6,31 @@
 
 #include <gtest/gtest.h>
 
-inline void Load(const std::string &text)
+// A temporary file holding text, or null.
+inline FILE *FileOf(const std::string &text)
+{
+    FILE *f = tmpfile();
+    if (f != nullptr) {
+        fwrite(text.data(), 1, text.size(), f);
+        fflush(f);
+    }
+    return f;
+}
+
+// Reads text in pieces of about pieceBytes on threads threads.
+inline void LoadInPieces(const std::string &text, int threads, uint64_t pieceBytes)
 {
     InitCPS();
-    FILE *f = tmpfile();
+    FILE *f = FileOf(text);
     ASSERT_NE(f, nullptr);
-    fwrite(text.data(), 1, text.size(), f);
-    rewind(f);
-    ASSERT_TRUE(ReadDataBase(f));
+    ASSERT_TRUE(ReadDataBaseInPieces(f, threads, pieceBytes));
     fclose(f);
+}
+
+// Reads text in one piece, as a small data base is read.
+inline void Load(const std::string &text)
+{
+    LoadInPieces(text, 1, text.size() + 1);
 }
 
 inline const char *const kSample = "% Sample paper data base: one record per author of each "

@@ -194,8 +194,9 @@ one_key() {
 }
 
 # The data base is a pipe, so that the run waits for it, by which time the start text must
-# be out.
+# be out; the pipe is read as a file would be.
 start_text() {
+    reference "$sample" expected
     dir=$base/pipe
     mkdir "$dir"
     mkfifo "$dir/paperdb.dat"
@@ -210,6 +211,7 @@ start_text() {
     cat "$sample" >"$dir/paperdb.dat"
     wait "$pid"
     [ "$(cat "$base/console")" = "$done_line" ] || problem "console: $(cat "$base/console")"
+    cmp -s "$dir/tallivox.dat" "$base/expected" || problem "the report of the piped data base differs"
 }
 
 case $check in

@@ -4,72 +4,9 @@
 #include "generator.h"
 #include "load.h"
 #include "print.h"
-
-#include <map>
-#include <random>
+#include "reference.h"
 
 namespace {
-
-const char *const kZones = "/usr/share/zoneinfo/zone1970.tab";
-
-struct Reference {
-    std::vector<std::string> values[9];
-    std::vector<std::array<int, 9>> rows;
-};
-
-Reference ReadByReference(const std::string &text)
-{
-    Reference ref;
-    std::map<std::string, int> index[9];
-    const char *headers[9] = {"paper",  "score", "confidence", "author",  "country",
-                              "region", "field", "accepted",   "pcmember"};
-    for (int c = 0; c < 9; c++) {
-        std::vector<std::string> seed = {headers[c]};
-        if (c >= kAccepted)
-            seed = {headers[c], "No", "Yes"};
-        for (const std::string &s : seed) {
-            index[c][s] = static_cast<int>(ref.values[c].size());
-            ref.values[c].push_back(s);
-        }
-    }
-    const std::string space = " \t\n\v\f\r";
-    std::array<int, 9> rec{};
-    int c = 0;
-    for (size_t i = text.find_first_not_of(space); i != std::string::npos;
-         i = text.find_first_not_of(space, i)) {
-        size_t end = std::min(text.find_first_of(space, i), text.size());
-        if (text[i] == '%' || text[i] == '/') {
-            end = std::min(text.find('\n', i), text.size());
-            c = 0;
-        } else {
-            std::string token = text.substr(i, end - i);
-            auto [at, added] = index[c].emplace(token, static_cast<int>(ref.values[c].size()));
-            if (added)
-                ref.values[c].push_back(token);
-            rec[c] = at->second;
-            if (++c == 9) {
-                ref.rows.push_back(rec);
-                c = 0;
-            }
-        }
-        i = end;
-    }
-    return ref;
-}
-
-// Reports the first difference only: values can be long, and whole tables are large.
-void ExpectTablesMatch(const Reference &ref)
-{
-    ASSERT_EQ(NDBread, static_cast<int>(ref.rows.size()));
-    for (int c = 0; c < 9; c++) {
-        ASSERT_EQ(NB[c].size(), ref.values[c].size()) << "column " << c;
-        for (size_t v = 0; v < NB[c].size(); v++)
-            ASSERT_TRUE(NB[c][v] == ref.values[c][v]) << "column " << c << " value " << v;
-    }
-    for (int r = 0; r < NDBread; r++)
-        for (int c = 0; c < 9; c++)
-            ASSERT_EQ(DB[r][c], ref.rows[r][c]) << "record " << r << " column " << c;
-}
 
 std::string ControlCopyByPrintf(const Reference &ref)
 {
@@ -113,30 +50,6 @@ TEST(Scale, FastPathsMatchAReference)
     std::string copy = ControlCopyByPrintf(ref);
     ASSERT_GE(report.size(), copy.size());
     EXPECT_TRUE(report.compare(report.size() - copy.size(), copy.size(), copy) == 0);
-}
-
-// Tokens of every length, comments, repeats and odd bytes, so that tokens and comments
-// straddle the reader's blocks and batches at every kind of place.
-std::string RandomText(unsigned seed)
-{
-    std::mt19937 random(seed);
-    const char *const words[] = {"Yes", "No", "author", "paper", "p1", "a-rather-long-value-x"};
-    const std::string spaces = " \t\n\v\f\r";
-    std::string text;
-    while (text.size() < 600000) {
-        unsigned pick = random() % 4000;
-        if (pick == 0)
-            text += std::string(random() % 70000 + 1, 'L');
-        else if (pick < 100)
-            text += (random() % 2 ? "% note " : "/x ") + std::string(random() % 30, 'c');
-        else if (pick < 2000)
-            text += words[random() % 6];
-        else
-            for (unsigned n = random() % 20 + 1; n > 0; n--)
-                text += static_cast<char>(random() % 8 ? 'a' + random() % 3 : random() % 256);
-        text += spaces[random() % spaces.size()];
-    }
-    return text;
 }
 
 TEST(Scale, ReaderMatchesAReferenceOnRandomText)

@@ -1,0 +1,174 @@
+// Reading on any number of threads and in pieces of any size gives the tables of reading
+// in one piece on one thread, and those of the reference reader.
+#include "generator.h"
+#include "load.h"
+#include "reference.h"
+
+#include <cerrno>
+
+using namespace std::string_literals;
+
+namespace {
+
+const int kThreadCounts[] = {1, 2, 3, 8, 64};
+
+struct Tables {
+    std::vector<std::string> values[kSlots];
+    std::vector<int> counts;
+    std::vector<std::array<int, kSlots>> rows;
+    int records;
+};
+
+Tables Snapshot()
+{
+    Tables t;
+    for (int c = 0; c < kSlots; c++)
+        t.values[c] = NB[c];
+    t.counts.assign(nNB, nNB + kSlots);
+    t.rows = DB;
+    t.records = NDBread;
+    return t;
+}
+
+// Reports the first difference only, as the tables are large.
+void ExpectSame(const Tables &expected)
+{
+    Tables t = Snapshot();
+    ASSERT_EQ(t.counts, expected.counts);
+    ASSERT_EQ(t.records, expected.records);
+    for (int c = 0; c < kSlots; c++)
+        ASSERT_TRUE(t.values[c] == expected.values[c]) << "column " << c;
+    ASSERT_TRUE(t.rows == expected.rows);
+}
+
+// Reads text with every thread count, in one piece per thread and in pieces of
+// pieceBytes, against one thread in one piece and against the reference.
+void ExpectEveryThreadCountAlike(const std::string &text, uint64_t pieceBytes)
+{
+    Load(text);
+    Tables one = Snapshot();
+    ExpectTablesMatch(ReadByReference(text));
+    for (int threads : kThreadCounts) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        for (uint64_t bytes : {(text.size() + threads - 1) / threads, pieceBytes}) {
+            SCOPED_TRACE("pieces of " + std::to_string(bytes) + " bytes");
+            LoadInPieces(text, threads, bytes);
+            ExpectSame(one);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST(Threads, GeneratedDataBase)
+{
+    std::string db = GenerateDataBase(7, 100000, kZones);
+    ASSERT_FALSE(db.empty()) << kZones << " is needed (package tzdata)";
+    ExpectEveryThreadCountAlike(db, 4096);
+}
+
+TEST(Threads, RandomText)
+{
+    for (unsigned seed = 1; seed <= 4; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ExpectEveryThreadCountAlike(RandomText(seed), 1000);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+struct Split {
+    const char *name;
+    std::string text;
+};
+
+void PrintTo(const Split &s, std::ostream *os)
+{
+    *os << s.name;
+}
+
+class AwkwardSplit : public testing::TestWithParam<Split> {};
+
+// Every piece size from one byte to the whole text, on each thread count.
+TEST_P(AwkwardSplit, EveryPieceSize)
+{
+    const std::string &text = GetParam().text;
+    Load(text);
+    Tables one = Snapshot();
+    ExpectTablesMatch(ReadByReference(text));
+    for (int threads : kThreadCounts)
+        for (uint64_t bytes = 1; bytes <= text.size(); bytes++) {
+            SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " +
+                         std::to_string(bytes) + " bytes");
+            LoadInPieces(text, threads, bytes);
+            ExpectSame(one);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Threads, AwkwardSplit,
+    testing::Values(
+        Split{"PiecesSmallerThanARecord",
+              "% one token a line\np1\n6.5\n0.8\na1\nUK\nEurope\nTheory\n"
+              "No\nNo\np2\n3.0\n0.5\r\na2\nUK\nEurope\nTheory\nNo\nYes\n"},
+        Split{"PieceWithoutLineEnd", "p1 6.5 0.8 a1 UK Europe Theory No No p2 3.0 0.5 a2 UK "
+                                     "Europe Theory No No p3 1 2 a3\nUK Asia Vision Yes No\n"},
+        Split{"NoLineEndAtAll", "p1 6.5 0.8 a1 UK Europe Theory No No p2 3.0 0.5 a2 UK x"},
+        Split{"CommentOnLastLineOfPieces", "p1 6.5 0.8 a1 %x\n% y\np2 3.0\n%\n0.5 a2 UK E T No "
+                                           "No\np3 1 2 a3 UK E T % No\n/ No\np4 1 2 a4 b c d e f"},
+        Split{"CommentsAbandonCarriedRecords",
+              "a b c d\ne f\n%1\ng h i j k\nl m n o p q r s t u v\n/2\n\nw x y\nz\n"},
+        Split{"TokenRunsToTheEnd",
+              "p1 6.5 0.8 a1 UK Europe Theory No No\np2 3.0 0.5 a" + std::string(300, '9')},
+        Split{"ByteOrderMark", "\xEF\xBB\xBFp1 6.5 0.8 a1 UK Europe Theory No No\n"
+                               "\xEF\xBB\xBFp2 3.0 0.5 a2 UK Europe Theory No No\n"},
+        Split{"ByteOrderMarkBeforeAComment", "\xEF\xBB\xBF% a comment\np1 1 2 a1 UK E T No No"},
+        Split{"ByteOrderMarkAlone", "\xEF\xBB\xBF"},
+        Split{"NulAndHighBytes", "p\0 1\xFF 2 a UK E T No No\n\xEF\xBB \xBF"s}),
+    [](const testing::TestParamInfo<Split> &info) { return info.param.name; });
+
+// Only a mark at the very start of the file is skipped; elsewhere its bytes are data.
+TEST(Threads, ByteOrderMarkIsSkippedOnlyAtTheStart)
+{
+    Load("\xEF\xBB\xBFp1 6.5 0.8 a1 UK Europe Theory No No \xEF\xBB\xBFp2");
+    ASSERT_EQ(NDBread, 1);
+    EXPECT_EQ(NB[kPaper], (std::vector<std::string>{"paper", "p1", "\xEF\xBB\xBFp2"}));
+}
+
+TEST(Threads, Utf16IsRefused)
+{
+    for (std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
+        InitCPS();
+        FILE *f = FileOf(mark + "p\0001\0"s);
+        ASSERT_NE(f, nullptr);
+        errno = 0;
+        EXPECT_FALSE(ReadDataBase(f, 4));
+        EXPECT_STREQ(ErrorText(errno), "UTF-16 text; save it as UTF-8");
+        EXPECT_EQ(NDBread, 0);
+        fclose(f);
+    }
+}
+
+TEST(Threads, ReadErrorOnEveryThreadCount)
+{
+    for (int threads : kThreadCounts) {
+        InitCPS();
+        FILE *dir = fopen(".", "rb");
+        ASSERT_NE(dir, nullptr);
+        errno = 0;
+        EXPECT_FALSE(ReadDataBaseInPieces(dir, threads, 1));
+        EXPECT_EQ(errno, EISDIR);
+        fclose(dir);
+    }
+}
+
+TEST(Threads, SmallDataBaseTakesOneThread)
+{
+    EXPECT_EQ(ThreadsFor(0), 1);
+    EXPECT_EQ(ThreadsFor(900000), 1);
+    EXPECT_GE(ThreadsFor(uint64_t{1} << 30), 1);
+}
+
+} // namespace
