@@ -1,8 +1,7 @@
 #!/bin/sh
 # Times tallivox end to end against `wc -w` on generated data bases of 3,000, 100,000 and
 # 1,000,000 records, on all processors, on two (taskset 0x3, that is -c 0,1: hyperfine's CSV
-# keeps no comma) and on one, and prints the ratios of the
-# speed and memory targets.
+# keeps no comma) and on one, and prints the ratios of the speed and memory targets.
 #
 #   sh bench/run.sh [BUILD]     (BUILD defaults to build; needs hyperfine, GNU time, taskset)
 set -eu
@@ -11,9 +10,9 @@ program=$build/tallivox
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Mean seconds of the single command in the CSV export $1 of hyperfine.
+# Mean seconds in the CSV export $1 of hyperfine: of its command $2, or of its one command.
 mean() {
-    awk -F, 'NR == 2 { print $2 }' "$1"
+    awk -F, -v cmd="${2:-}" 'NR > 1 && (cmd == "" || $1 == cmd) { print $2; exit }' "$1"
 }
 
 # Times $3... in folder $1 into $work/$2.csv; the yardstick splits the input into words the
