@@ -71,10 +71,10 @@ constexpr int kCopyAhead = 16;
 // of the writer take little memory.
 constexpr int kCopyPiece = 1024;
 
-// Per value of the selected column, the programme-committee members, and per author, the
-// index of the author's last record or -1 for an author without a complete record.
+// Per value of the selected column, the programme-committee members, and per author, whether
+// the author's last record has been met.
 std::vector<int> nPC;
-std::vector<int> LastRec;
+std::vector<bool> Seen;
 
 void Clear(std::vector<int> &counts, int n)
 {
@@ -349,18 +349,20 @@ void PerfPerCo(ValueTable &table)
     Clear(Histo, nNB[col]);
     Clear(Freq, nNB[col]);
     nPC.assign(nNB[col], 0);
-    for (const auto &rec : DB) {
+    // Walking the records from the last, an author's first record met is the author's last
+    // record; an author without a complete record is never met.
+    Seen.assign(nNB[kAuthor], false);
+    for (int r = NDBread - 1; r >= 0; r--) {
+        const auto &rec = DB[r];
         Freq[rec[col]]++;
         if (rec[kAccepted] == kYes)
             Histo[rec[col]]++;
-    }
-    LastRec.assign(nNB[kAuthor], -1);
-    for (int r = 0; r < NDBread; r++)
-        LastRec[DB[r][kAuthor]] = r;
-    for (int a = 1; a < nNB[kAuthor]; a++) {
-        int r = LastRec[a];
-        if (r >= 0 && DB[r][kPcMember] == kYes)
-            nPC[DB[r][col]]++;
+        int a = rec[kAuthor];
+        if (a != 0 && !Seen[a]) {
+            Seen[a] = true;
+            if (rec[kPcMember] == kYes)
+                nPC[rec[col]]++;
+        }
     }
     table.column = NB[col][0];
     table.rows.clear();
