@@ -297,9 +297,15 @@ bool ReadStringTable()
     FILE *in = fopen(kDataBaseName, "rb");
     if (in == nullptr)
         return false;
-    // A pipe, such as a named one in the data base's place, is read through a copy.
-    FILE *file = Positional(in) ? in : Spooled(in);
-    bool ok = file != nullptr && ReadDataBase(file, ThreadsFor(FileSize(file)));
+    FILE *file = nullptr;
+    bool ok = false;
+    try {
+        // A pipe, such as a named one in the data base's place, is read through a copy.
+        file = Positional(in) ? in : Spooled(in);
+        ok = file != nullptr && ReadDataBase(file, ThreadsFor(FileSize(file)));
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+    }
     int err = errno;
     if (file != nullptr && file != in)
         fclose(file);

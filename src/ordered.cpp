@@ -2,9 +2,9 @@
 #include "ordered.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -119,11 +119,12 @@ void PrintPieces(FILE *out, int pieces, int threads, void (*format)(Text &text, 
     p.format = format;
     p.ring.resize(threads * kAheadPerThread);
     Crew crew{p, {}};
-    // A system that refuses more threads gets the work done by those it gave.
+    // A system that refuses more threads, or the memory for them, gets the work done by
+    // those it gave.
     try {
         for (int t = 0; t < threads; t++)
             crew.threads.emplace_back(Format, std::ref(p));
-    } catch (const std::system_error &) {
+    } catch (const std::exception &) {
         if (crew.threads.empty())
             return PrintAlone(out, pieces, format);
     }

@@ -45,8 +45,9 @@ uint64_t Mix(uint64_t x)
     return x ^ (x >> 31);
 }
 
-// Unpredictable enough that no other run, and no other user, can guess the next name; a
-// name that is taken anyway is skipped, since the file is created exclusively.
+// A name that differs from run to run and from call to call. Safety does not rest on it: the
+// file is created exclusively, so a name that is taken, by chance or by someone who guessed
+// it, is skipped for the next.
 uint64_t Unique()
 {
     static uint64_t counter;
@@ -97,34 +98,53 @@ int ErrnoOf(DWORD error)
     }
 }
 
+// The console handler runs on a thread of its own. This lock makes a temporary file's
+// creation and its entry in the table one step for it, and once the handler has run, no new
+// temporary file is made: the process is about to end.
+CRITICAL_SECTION Lock;
+bool Stopping;
+
 // Ctrl+C, Ctrl+Break and a closed console window. The file may still be open: it was made
 // shareable for deletion, so it goes when the process ends, which the next handler, the
 // system's, brings about.
 BOOL WINAPI RemoveTemps(DWORD)
 {
+    EnterCriticalSection(&Lock);
+    Stopping = true;
     for (int s = 0; s < kOutputs; s++)
         if (Live[s])
             DeleteFileA(Temp[s]);
+    LeaveCriticalSection(&Lock);
     return FALSE;
 }
 
 void CatchSignals()
 {
     static bool caught;
-    if (!caught)
-        caught = SetConsoleCtrlHandler(RemoveTemps, TRUE);
+    if (caught)
+        return;
+    caught = true;
+    InitializeCriticalSection(&Lock);
+    SetConsoleCtrlHandler(RemoveTemps, TRUE);
 }
 
-// Changes to the table of live files need no guard here: the console handler runs on a
-// thread of its own and may see a file that is not there yet, which does no harm.
 struct Guard {
     Guard()
     {
+        EnterCriticalSection(&Lock);
+    }
+    ~Guard()
+    {
+        LeaveCriticalSection(&Lock);
     }
 };
 
 FILE *CreateTemp(int slot)
 {
+    if (Stopping) {
+        errno = EINTR;
+        return nullptr;
+    }
     HANDLE h = CreateFileA(Temp[slot], GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {

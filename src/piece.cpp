@@ -90,6 +90,16 @@ template <typename Scan> int ForEachChunk(FILE *in, Piece &piece, Scan scan)
     return at == piece.end ? 0 : EIO;
 }
 
+// Moves p past the line end that ends a comment; false when the chunk ends first.
+bool PastLineEnd(const char *&p, const char *end)
+{
+    const void *nl = memchr(p, '\n', end - p);
+    if (nl == nullptr)
+        return false;
+    p = static_cast<const char *>(nl) + 1;
+    return true;
+}
+
 struct Counting {
     int64_t segment; // data tokens since the last comment
     bool inToken;
@@ -110,10 +120,8 @@ void Count(Piece &piece, Counting &s, const char *p, const char *end)
 {
     while (p < end) {
         if (s.inComment) {
-            const void *nl = memchr(p, '\n', end - p);
-            if (nl == nullptr)
+            if (!PastLineEnd(p, end))
                 return;
-            p = static_cast<const char *>(nl) + 1;
             s.inComment = false;
         } else if (s.inToken) {
             p = TokenEnd(p, end);
@@ -232,10 +240,8 @@ void Scan(Interning &s, const char *p, const char *end)
 {
     while (p < end) {
         if (s.inComment) {
-            const void *nl = memchr(p, '\n', end - p);
-            if (nl == nullptr)
+            if (!PastLineEnd(p, end))
                 return;
-            p = static_cast<const char *>(nl) + 1;
             s.inComment = false;
             continue;
         }

@@ -87,10 +87,10 @@ bool Positional(FILE *in)
 
 FILE *Spooled(FILE *in)
 {
+    std::vector<char> block(kSpoolBlock);
     FILE *copy = tmpfile();
     if (copy == nullptr)
         return nullptr;
-    std::vector<char> block(kSpoolBlock);
     size_t n;
     errno = 0;
     while ((n = fread(block.data(), 1, block.size(), in)) > 0)

@@ -447,7 +447,13 @@ void Discard(Output &report, Output *page)
 bool Placeable(const Output *out)
 {
     struct stat st;
-    if (out == nullptr || stat(out->name, &st) != 0 || !S_ISDIR(st.st_mode))
+#ifdef _WIN32
+    int found = out == nullptr ? -1 : stat(out->name, &st);
+#else
+    // A link is replaced by the rename, whatever it points to.
+    int found = out == nullptr ? -1 : lstat(out->name, &st);
+#endif
+    if (found != 0 || !S_ISDIR(st.st_mode))
         return true;
 #ifdef _WIN32
     errno = EACCES;

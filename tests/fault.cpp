@@ -1,11 +1,13 @@
-// Test shim preloaded into the program: fails one allocation of the run, or raises a signal
-// while an output file is still being written, as the environment asks.
+// Test shim preloaded into the program: fails one allocation of the run, raises a signal
+// while an output file is still being written, or finds names taken, as the environment asks.
 //
 //   TALLIVOX_FAIL_ALLOCATION=N  the Nth allocation, counted from the program's start, fails
 //   TALLIVOX_SIGNAL=SIG         signal SIG is raised as the program closes a file it wrote
+//   TALLIVOX_NAMES_TAKEN=N      the first N files created exclusively exist already
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -20,6 +22,7 @@ namespace {
 // Allocations before the countdown is armed come from the loader and count for nothing.
 std::atomic<long> Left{0};
 int Signal;
+std::atomic<long> Taken{0};
 
 __attribute__((constructor)) void Arm()
 {
@@ -27,6 +30,8 @@ __attribute__((constructor)) void Arm()
         Left = atol(n);
     if (const char *sig = getenv("TALLIVOX_SIGNAL"))
         Signal = atoi(sig);
+    if (const char *n = getenv("TALLIVOX_NAMES_TAKEN"))
+        Taken = atol(n);
 }
 
 bool Fails()
@@ -61,4 +66,19 @@ extern "C" int fclose(FILE *file)
     if (Signal != 0 && (fcntl(fileno(file), F_GETFL) & O_ACCMODE) == O_WRONLY)
         raise(Signal);
     return next(file);
+}
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    using Open = int (*)(const char *, int, ...);
+    static Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+    va_list args;
+    va_start(args, flags);
+    int mode = (flags & O_CREAT) != 0 ? va_arg(args, int) : 0;
+    va_end(args);
+    if ((flags & O_EXCL) != 0 && Taken.load() > 0 && Taken.fetch_sub(1) > 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return next(path, flags, mode);
 }

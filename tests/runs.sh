@@ -10,7 +10,9 @@
 #   shared-folder  a user's run in a sticky folder where another user left a link and a
 #                  temporary file (needs root, to be both users)
 #   signals        SIGINT, SIGTERM and SIGHUP while the report is written
-#   no-memory      each allocation of a run failing in turn
+#   no-memory      each allocation of a run failing in turn, with the data base a file and
+#                  a pipe
+#   names-taken    temporary names that turn out to be taken
 #   mode           the report's mode follows the umask
 #   one-key        the wait for a key takes one byte of a pipe
 #   start-text     the start text is out before the data base is read
@@ -147,6 +149,27 @@ signals_at_random() {
 
 # Whichever allocation fails, the run ends with the system's reason and status 1, the
 # previous report untouched, or it did not need that allocation and succeeds.
+outcome() {
+    case $status in
+    0)
+        [ "$(cat "$base/console")" = "$done_line" ] || problem "allocation $1: $(cat "$base/console")"
+        cmp -s "$2/tallivox.dat" "$base/expected" || problem "allocation $1: a wrong report"
+        ;;
+    1)
+        grep -q -x -e "${start}tallivox: paperdb.dat: Cannot allocate memory" \
+            -e "${start}tallivox: tallivox.dat: Cannot allocate memory" "$base/console" &&
+            [ "$(tail -n 1 "$base/console")" = "Press any key to exit." ] ||
+            problem "allocation $1: $(cat "$base/console")"
+        [ "$(cat "$2/tallivox.dat")" = "previous report" ] || problem "allocation $1: report replaced"
+        ;;
+    *)
+        problem "allocation $1: status $status: $(cat "$base/console")"
+        ;;
+    esac
+    clean "$2"
+}
+
+# Allocations 1 to $2, every $3rd, failing in turn on the data base $1.
 no_memory() {
     reference "$1" expected
     dir=$(fresh "$1")
@@ -156,25 +179,51 @@ no_memory() {
         (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_FAIL_ALLOCATION=$n "$program" \
             </dev/null >"$base/console" 2>&1)
         status=$?
-        case $status in
-        0)
-            [ "$(cat "$base/console")" = "$done_line" ] || problem "allocation $n: $(cat "$base/console")"
-            cmp -s "$dir/tallivox.dat" "$base/expected" || problem "allocation $n: a wrong report"
-            ;;
-        1)
-            grep -q -x -e "${start}tallivox: paperdb.dat: Cannot allocate memory" \
-                -e "${start}tallivox: tallivox.dat: Cannot allocate memory" "$base/console" &&
-                [ "$(tail -n 1 "$base/console")" = "Press any key to exit." ] ||
-                problem "allocation $n: $(cat "$base/console")"
-            [ "$(cat "$dir/tallivox.dat")" = "previous report" ] || problem "allocation $n: report replaced"
-            ;;
-        *)
-            problem "allocation $n: status $status: $(cat "$base/console")"
-            ;;
-        esac
-        clean "$dir"
+        outcome "$n" "$dir"
         n=$((n + $3))
     done
+}
+
+# The same with the sample on a pipe, which is read through a copy.
+no_memory_on_a_pipe() {
+    reference "$sample" expected
+    n=1
+    while [ "$n" -le "$1" ]; do
+        dir=$(mktemp -d "$base/pipe.XXXXXX")
+        mkfifo "$dir/paperdb.dat"
+        echo "previous report" >"$dir/tallivox.dat"
+        cat "$sample" >"$dir/paperdb.dat" 2>/dev/null &
+        writer=$!
+        (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_FAIL_ALLOCATION=$n "$program" \
+            </dev/null >"$base/console" 2>&1)
+        status=$?
+        # A run that failed before it opened the pipe leaves the writer waiting for it.
+        kill "$writer" 2>/dev/null
+        wait "$writer" 2>/dev/null
+        outcome "$n" "$dir"
+        n=$((n + 1))
+    done
+}
+
+# A taken name is passed over for the next; when name after name is taken, the run gives up
+# with the system's reason and leaves the previous report.
+names_taken() {
+    reference "$sample" expected
+    dir=$(fresh)
+    (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_NAMES_TAKEN=5 "$program" </dev/null >/dev/null 2>&1)
+    status=$?
+    [ "$status" = 0 ] || problem "five names taken: status $status"
+    cmp -s "$dir/tallivox.dat" "$base/expected" || problem "five names taken: no report"
+    clean "$dir"
+    echo "previous report" >"$dir/tallivox.dat"
+    (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_NAMES_TAKEN=1000 "$program" </dev/null \
+        >"$base/console" 2>&1)
+    status=$?
+    [ "$status" = 1 ] || problem "every name taken: status $status"
+    grep -q -x "${start}tallivox: tallivox.dat: File exists" "$base/console" ||
+        problem "every name taken: $(cat "$base/console")"
+    [ "$(cat "$dir/tallivox.dat")" = "previous report" ] || problem "every name taken: report replaced"
+    clean "$dir"
 }
 
 mode() {
@@ -223,9 +272,11 @@ signals)
     ;;
 no-memory)
     no_memory "$sample" 400 1
+    no_memory_on_a_pipe 100
     "$generate" 9 30000 >"$base/large"
     no_memory "$base/large" 3000 7
     ;;
+names-taken) names_taken ;;
 mode) mode ;;
 one-key) one_key ;;
 start-text) start_text ;;
