@@ -72,7 +72,7 @@ int LineStartFrom(FILE *in, uint64_t at, uint64_t size, uint64_t &start)
     return 0;
 }
 
-// Pieces of about pieceBytes, each ending after a line end; the last reads to the end.
+// Pieces of about pieceBytes, each ending after a line end; the last ends with the file.
 int Split(FILE *in, uint64_t pieceBytes, std::vector<Piece> &pieces)
 {
     uint64_t size = FileSize(in);
@@ -80,7 +80,9 @@ int Split(FILE *in, uint64_t pieceBytes, std::vector<Piece> &pieces)
     pieces.resize(count);
     uint64_t begin = 0;
     for (uint64_t i = 0; i < count; i++) {
-        uint64_t end = kToEnd;
+        // A file whose size is known is read to that size, though it may grow meanwhile:
+        // the run then reads the data base as it was when it began.
+        uint64_t end = size > 0 ? size : kToEnd;
         if (i + 1 < count) {
             int err = LineStartFrom(in, std::max(begin + 1, size / count * (i + 1)), size, end);
             if (err != 0)

@@ -186,13 +186,16 @@ void RemoveTemps(int sig)
     raise(sig);
 }
 
-// A signal that the run was started to ignore, as under nohup, stays ignored.
+// A signal that the run was started to ignore, as under nohup, stays ignored. A write past
+// the file-size limit fails instead of killing the run, which then says so and removes its
+// temporary file.
 void CatchSignals()
 {
     static bool caught;
     if (caught)
         return;
     caught = true;
+    signal(SIGXFSZ, SIG_IGN);
     for (int sig : kSignals) {
         struct sigaction old;
         if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
@@ -314,17 +317,19 @@ bool FinishOutput(Output &out)
     return ok;
 }
 
-bool PlaceOutput(Output &out)
+Output *PlaceOutputs(Output *const *outs, int n)
 {
-    {
-        Guard guard;
-        if (Rename(Temp[out.slot], out.name)) {
-            Forget(out.slot);
-            return true;
+    Guard guard;
+    for (int i = 0; i < n; i++) {
+        if (Rename(Temp[outs[i]->slot], outs[i]->name)) {
+            Forget(outs[i]->slot);
+            continue;
         }
+        for (int j = i; j < n; j++)
+            RemoveTemp(outs[j]->slot);
+        return outs[i];
     }
-    RemoveTemp(out.slot);
-    return false;
+    return nullptr;
 }
 
 void DiscardOutput(Output &out)

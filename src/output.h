@@ -20,9 +20,11 @@ bool OpenOutput(Output &out, const char *name);
 // Flushes, checks and closes the temporary file; false, with errno set, when any write or
 // the close failed, and the file is then to be discarded.
 bool FinishOutput(Output &out);
-// Renames the closed temporary file over the output file; false, with errno set, when that
-// fails, and the temporary file is then removed.
-bool PlaceOutput(Output &out);
+// Renames the closed temporary files of n outputs over their files, in order, with the
+// signals held back until the last is placed, so that a signal cannot leave one placed and
+// the next not. Returns the output whose rename failed, with errno set and the temporary
+// files not placed removed, or nullptr.
+Output *PlaceOutputs(Output *const *outs, int n);
 // Closes the temporary file if it is open and removes it; errno is kept.
 void DiscardOutput(Output &out);
 

@@ -268,32 +268,34 @@ size_t Chars(std::string_view text)
     return static_cast<size_t>(utf8::distance(valid.begin(), valid.end()));
 }
 
-// Where the bars start and how long the longest is: the labels and the notes take what their
-// longest needs, the bars the rest.
+// Where the bars start, how long the longest is and what it counts: the labels and the notes
+// take what their longest needs, the bars the rest. It is worked out once for a chart and
+// serves all its panels, so that a chart of many bars costs time in proportion to them.
 struct Layout {
     int left;
     int space;
+    long long largest;
 };
 
 Layout LayOut(const BarChart &chart)
 {
     size_t label = 4;
     size_t note = 0;
+    long long largest = 0;
     for (const Bar &b : chart.bars) {
         label = std::max(label, std::min(kLabelChars, Chars(b.label)));
         note = std::max(note, Chars(b.note));
+        largest = std::max(largest, b.outer);
     }
     int left = kCharWidth * static_cast<int>(label) + 20;
     int right = kCharWidth * static_cast<int>(note) + 20;
-    return Layout{left, std::max(kLeastBarSpace, kChartWidth - left - right)};
+    return Layout{left, std::max(kLeastBarSpace, kChartWidth - left - right), largest};
 }
 
-std::string DrawBars(const BarChart &chart, size_t from, size_t to, bool standalone)
+std::string DrawBars(const BarChart &chart, const Layout &at, size_t from, size_t to,
+                     bool standalone)
 {
-    long long largest = 0;
-    for (const Bar &b : chart.bars)
-        largest = std::max(largest, b.outer);
-    Layout at = LayOut(chart);
+    long long largest = at.largest;
     int height = kLegendHeight + static_cast<int>(to - from) * kRowHeight + 10;
     std::string svg = SvgStart(kChartWidth, height, chart.label, standalone);
     Legend(svg, at.left, chart.innerName, chart.outerName);
@@ -337,13 +339,14 @@ void Figure(FILE *out, std::string_view file, const std::vector<std::string> &pa
 
 void BarFigure(FILE *out, std::string_view file, const BarChart &chart)
 {
+    Layout at = LayOut(chart);
     std::vector<std::string> panels;
     for (size_t from = 0; from < chart.bars.size(); from += kPanelRows)
         panels.push_back(
-            DrawBars(chart, from, std::min(from + kPanelRows, chart.bars.size()), false));
+            DrawBars(chart, at, from, std::min(from + kPanelRows, chart.bars.size()), false));
     if (panels.empty())
-        panels.push_back(DrawBars(chart, 0, 0, false));
-    Figure(out, file, panels, DrawBars(chart, 0, chart.bars.size(), true));
+        panels.push_back(DrawBars(chart, at, 0, 0, false));
+    Figure(out, file, panels, DrawBars(chart, at, 0, chart.bars.size(), true));
 }
 
 // The page's sections in their order, with the anchors that the page's contents link to.

@@ -481,14 +481,9 @@ const char *WriteAndPlace(Output &report, Output *page)
         Discard(report, page);
         return failed;
     }
-    if (!PlaceOutput(report)) {
-        if (page != nullptr)
-            DiscardOutput(*page);
-        return kReportName;
-    }
-    if (page != nullptr && !PlaceOutput(*page))
-        return kPageName;
-    return nullptr;
+    Output *outs[] = {&report, page};
+    Output *unplaced = PlaceOutputs(outs, page != nullptr ? 2 : 1);
+    return unplaced != nullptr ? unplaced->name : nullptr;
 }
 
 } // namespace

@@ -12,8 +12,7 @@
 #   previous     an earlier tallivox.dat, put in the folder before the run (optional)
 #   previous-page  an earlier tallivox.html, put in the folder before the run (optional)
 #   setup        shell commands run in the fresh folder first (optional)
-#   filesize     a file-size limit for the run, in blocks of ulimit -f, with SIGXFSZ
-#                ignored so that writes past it fail (optional)
+#   filesize     a file-size limit for the run, in blocks of ulimit -f (optional)
 #   redirect     redirections of the standard streams applied last, e.g. >&- (optional)
 #   report       the tallivox.dat that the run must write; absent, the run must leave the
 #                previous one as it was, or make none
@@ -78,7 +77,7 @@ limit=unlimited
 [ -f "$case/filesize" ] && limit=$(cat "$case/filesize")
 redirect=
 [ -f "$case/redirect" ] && redirect=$(cat "$case/redirect")
-(cd "$work" && ulimit -f "$limit" && trap '' XFSZ &&
+(cd "$work" && ulimit -f "$limit" &&
     eval 'exec "$@" </dev/null >"$console" 2>&1' "$redirect")
 status=$?
 

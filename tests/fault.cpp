@@ -3,6 +3,7 @@
 //
 //   TALLIVOX_FAIL_ALLOCATION=N  the Nth allocation, counted from the program's start, fails
 //   TALLIVOX_SIGNAL=SIG         signal SIG is raised as the program closes a file it wrote
+//   TALLIVOX_RENAME_SIGNAL=SIG  signal SIG is raised as the program renames a file
 //   TALLIVOX_NAMES_TAKEN=N      the first N files created exclusively exist already
 #include <atomic>
 #include <cerrno>
@@ -22,6 +23,7 @@ namespace {
 // Allocations before the countdown is armed come from the loader and count for nothing.
 std::atomic<long> Left{0};
 int Signal;
+int RenameSignal;
 std::atomic<long> Taken{0};
 
 __attribute__((constructor)) void Arm()
@@ -30,6 +32,8 @@ __attribute__((constructor)) void Arm()
         Left = atol(n);
     if (const char *sig = getenv("TALLIVOX_SIGNAL"))
         Signal = atoi(sig);
+    if (const char *sig = getenv("TALLIVOX_RENAME_SIGNAL"))
+        RenameSignal = atoi(sig);
     if (const char *n = getenv("TALLIVOX_NAMES_TAKEN"))
         Taken = atol(n);
 }
@@ -81,4 +85,13 @@ extern "C" int open(const char *path, int flags, ...)
         return -1;
     }
     return next(path, flags, mode);
+}
+
+extern "C" int rename(const char *from, const char *to)
+{
+    using Rename = int (*)(const char *, const char *);
+    static Rename next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    if (RenameSignal != 0)
+        raise(RenameSignal);
+    return next(from, to);
 }

@@ -114,7 +114,22 @@ signals_at_close() {
         [ "$(cat "$dir/tallivox.dat")" = "previous report" ] || problem "signal $sig: report replaced"
         clean "$dir"
     done
+    # A signal while the report is renamed waits until the page is renamed too: both files
+    # are the new ones, and the run then ends by the signal.
     reference "$sample" expected
+    page_dir=$(fresh)
+    (cd "$page_dir" && "$program" --html </dev/null >/dev/null)
+    dir=$(fresh)
+    echo "previous report" >"$dir/tallivox.dat"
+    echo "previous page" >"$dir/tallivox.html"
+    (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_RENAME_SIGNAL=15 "$program" --html </dev/null \
+        >/dev/null 2>&1)
+    status=$?
+    [ "$status" = 143 ] || problem "SIGTERM at the rename: status $status"
+    cmp -s "$dir/tallivox.dat" "$base/expected" || problem "SIGTERM at the rename: old report"
+    cmp -s "$dir/tallivox.html" "$page_dir/tallivox.html" || problem "SIGTERM at the rename: old page"
+    left=$(ls -A "$dir" | grep -v -x -e paperdb.dat -e tallivox.dat -e tallivox.html)
+    [ -z "$left" ] || problem "SIGTERM at the rename: left behind: $left"
     dir=$(fresh)
     (trap '' HUP && cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_SIGNAL=1 "$program" </dev/null >/dev/null)
     status=$?
