@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -192,6 +193,17 @@ int CountAndPlace(FILE *in, int threads, std::vector<Piece> &pieces)
     return 0;
 }
 
+// Counts and value indices are 32-bit. A data base beyond them would take far more memory
+// than a machine has, but is refused rather than miscounted.
+bool Countable()
+{
+    constexpr size_t kMost = INT_MAX;
+    bool countable = DB.size() <= kMost;
+    for (const auto &values : NB)
+        countable = countable && values.size() <= kMost;
+    return countable;
+}
+
 int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes)
 {
     char start[2];
@@ -213,6 +225,8 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes)
         return err;
     ReturnFreedMemory();
     err = MergeColumns(pieces, threads);
+    if (err == 0 && !Countable())
+        err = EOVERFLOW;
     if (err != 0)
         return err;
     for (ValueIndex &index : Index)
