@@ -41,7 +41,7 @@ void Report(benchmark::State &state)
     fclose(f);
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
-        WriteAll(out, [](FILE *f) { WriteReport(f, 1); });
+        WriteAll(out, [](Sink &sink) { WriteReport(sink, 1); });
     }
     fclose(out);
 }
@@ -58,8 +58,7 @@ void Page(benchmark::State &state)
     CountStatistics(s);
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
-        WritePage(out, s);
-        EndPrint(out);
+        WriteAll(out, [&s](Sink &sink) { WritePage(sink, s); });
     }
     fclose(out);
 }

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (read) {
         Statistics s;
         CountStatistics(s);
-        WriteAll(Nowhere, [&s](FILE *out) {
+        WriteAll(Nowhere, [&s](Sink &out) {
             WriteReport(out, s, kThreads);
             WritePage(out, s);
         });

@@ -63,7 +63,7 @@ void Format(Pipeline &p)
     }
 }
 
-void WriteInOrder(FILE *out, Pipeline &p)
+void WriteInOrder(Sink &out, Pipeline &p)
 {
     for (int piece = 0; piece < p.pieces; piece++) {
         Slot &slot = p.ring[piece % p.ring.size()];
@@ -99,7 +99,7 @@ struct Crew {
     }
 };
 
-void PrintAlone(FILE *out, int pieces, void (*format)(Text &, int))
+void PrintAlone(Sink &out, int pieces, void (*format)(Text &, int))
 {
     Text text;
     for (int piece = 0; piece < pieces; piece++) {
@@ -110,7 +110,7 @@ void PrintAlone(FILE *out, int pieces, void (*format)(Text &, int))
 
 } // namespace
 
-void PrintPieces(FILE *out, int pieces, int threads, void (*format)(Text &text, int piece))
+void PrintPieces(Sink &out, int pieces, int threads, void (*format)(Text &text, int piece))
 {
     if (threads <= 1 || pieces <= 1)
         return PrintAlone(out, pieces, format);

@@ -7,6 +7,6 @@
 // Writes pieces 0 to pieces - 1 to out in order, each formatted by format into an emptied
 // text, on up to threads threads at once; with one, on the calling thread alone. Ends, like
 // any writing, at the first failed write, with every thread stopped.
-void PrintPieces(FILE *out, int pieces, int threads, void (*format)(Text &text, int piece));
+void PrintPieces(Sink &out, int pieces, int threads, void (*format)(Text &text, int piece));
 
 #endif

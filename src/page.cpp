@@ -195,7 +195,7 @@ int Length(long long value, long long largest, int space)
     return std::max(2, static_cast<int>(value * space / largest));
 }
 
-void Write(FILE *out, std::string_view text)
+void Write(Sink &out, std::string_view text)
 {
     Print(out, "%s", {text});
 }
@@ -324,7 +324,7 @@ std::string DrawBars(const BarChart &chart, const Layout &at, size_t from, size_
 }
 
 // The chart as it shows on the page, and a link that downloads it whole.
-void Figure(FILE *out, std::string_view file, const std::vector<std::string> &panels,
+void Figure(Sink &out, std::string_view file, const std::vector<std::string> &panels,
             const std::string &standalone, bool wide = false)
 {
     Write(out, wide ? "<figure>\n<div class=\"wide\">\n" : "<figure>\n<div>\n");
@@ -337,7 +337,7 @@ void Figure(FILE *out, std::string_view file, const std::vector<std::string> &pa
     Write(out, "\">Download this chart as SVG</a></figcaption>\n</figure>\n");
 }
 
-void BarFigure(FILE *out, std::string_view file, const BarChart &chart)
+void BarFigure(Sink &out, std::string_view file, const BarChart &chart)
 {
     Layout at = LayOut(chart);
     std::vector<std::string> panels;
@@ -362,12 +362,12 @@ constexpr Section kRegions{"by-region", "Submissions per region"};
 constexpr Section kOutcomes{"outcomes", "Authors by accepted and rejected papers"};
 constexpr Section kSections[] = {kRates, kPerPaper, kFields, kCountries, kRegions, kOutcomes};
 
-void SectionStart(FILE *out, const Section &section)
+void SectionStart(Sink &out, const Section &section)
 {
     Print(out, "<section id=\"%s\">\n<h2>%s</h2>\n", {section.id, section.title});
 }
 
-void Contents(FILE *out)
+void Contents(Sink &out)
 {
     Write(out, "<nav><ul>\n");
     for (const Section &section : kSections)
@@ -375,7 +375,7 @@ void Contents(FILE *out)
     Write(out, "</ul></nav>\n");
 }
 
-void Heading(FILE *out, const Statistics &s)
+void Heading(Sink &out, const Statistics &s)
 {
     Write(out, "<header>\n<h1>");
     Write(out, kTitle);
@@ -388,13 +388,13 @@ void Heading(FILE *out, const Statistics &s)
     Write(out, "</header>\n");
 }
 
-void RateRow(FILE *out, std::string_view name, const Outcomes &o)
+void RateRow(Sink &out, std::string_view name, const Outcomes &o)
 {
     Print(out, "<tr><th scope=\"row\">%s</th><td>%d</td><td>%d</td><td>%d</td><td>%s</td></tr>\n",
           {name, o.submitted, o.accepted, o.rejected, Shown(Rate(o.accepted, o.submitted))});
 }
 
-void RatesSection(FILE *out, const AcceptanceRates &r)
+void RatesSection(Sink &out, const AcceptanceRates &r)
 {
     SectionStart(out, kRates);
     Write(out, "<table id=\"rates\">\n<thead><tr><th "
@@ -437,7 +437,7 @@ std::string DrawColumns(const AuthorsPerPaper &n, bool standalone)
     return svg + "</svg>\n";
 }
 
-void PerPaperSection(FILE *out, const AuthorsPerPaper &n)
+void PerPaperSection(Sink &out, const AuthorsPerPaper &n)
 {
     SectionStart(out, kPerPaper);
     Figure(out, "tallivox-authors-per-paper.svg", {DrawColumns(n, false)}, DrawColumns(n, true));
@@ -463,7 +463,7 @@ std::vector<const Row *> Sorted(const std::vector<Row> &rows, Key key)
     return sorted;
 }
 
-void FieldSection(FILE *out, const std::vector<FieldRow> &fields)
+void FieldSection(Sink &out, const std::vector<FieldRow> &fields)
 {
     auto sorted = Sorted(fields, [](const FieldRow &f) { return f.papers; });
     BarChart chart{"Accepted papers and author-paper pairs per field",
@@ -491,7 +491,7 @@ std::string ValueNote(const ValueRow &v)
            Shown(Rate(v.accepted, v.submitted)) + " \xC2\xB7 PC " + Num(v.members);
 }
 
-void ValueSection(FILE *out, const ValueTable &table, std::string_view id, const Section &section)
+void ValueSection(Sink &out, const ValueTable &table, std::string_view id, const Section &section)
 {
     auto sorted = Sorted(table.rows, [](const ValueRow &v) { return v.submitted; });
     BarChart chart{std::string("Submitted and accepted author-paper pairs per ") + std::string(id),
@@ -567,7 +567,7 @@ std::string DrawGrid(const OutcomeGrid &g, bool standalone)
     return svg + "</svg>\n";
 }
 
-void GridTable(FILE *out, const OutcomeGrid &g)
+void GridTable(Sink &out, const OutcomeGrid &g)
 {
     Write(out, "<table id=\"grid\" aria-label=\"Authors by accepted (columns) and rejected "
                "(rows) author-paper pairs\">\n<thead><tr><th scope=\"col\">rejected \\ "
@@ -585,7 +585,7 @@ void GridTable(FILE *out, const OutcomeGrid &g)
     Write(out, "</tbody>\n</table>\n");
 }
 
-void GridSection(FILE *out, const OutcomeGrid &g)
+void GridSection(Sink &out, const OutcomeGrid &g)
 {
     SectionStart(out, kOutcomes);
     Write(out, "<p>Each cell counts "
@@ -598,7 +598,7 @@ void GridSection(FILE *out, const OutcomeGrid &g)
 
 } // namespace
 
-void WritePage(FILE *out, const Statistics &s)
+void WritePage(Sink &out, const Statistics &s)
 {
     Write(out, kHead);
     Heading(out, s);

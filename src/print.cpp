@@ -10,11 +10,8 @@
 
 namespace {
 
-// Bytes gathered before one write to the stream.
+// Bytes gathered for one write to the stream.
 constexpr size_t kBlock = 1 << 16;
-
-char Out[kBlock];
-size_t Used;
 
 // Ends the writing of a file at its first failed write: once the disk is full, or the file
 // at its size limit, every further line would fail as well.
@@ -22,35 +19,37 @@ struct WriteError {
     int err;
 };
 
-void Write(FILE *out, const char *text, size_t n)
+void Write(Sink &out, const char *text, size_t n)
 {
     errno = 0;
-    if (n > 0 && (fwrite(text, 1, n, out) != n || ferror(out))) {
-        Used = 0;
+    if (n > 0 && (fwrite(text, 1, n, out.file) != n || ferror(out.file))) {
+        out.used = 0;
         throw WriteError{errno != 0 ? errno : EIO};
     }
 }
 
-void Drain(FILE *out)
+void Drain(Sink &out)
 {
-    Write(out, Out, Used);
-    Used = 0;
+    Write(out, out.block.data(), out.used);
+    out.used = 0;
 }
 
-void Put(FILE *out, const char *text, size_t n)
+void Put(Sink &out, const char *text, size_t n)
 {
-    if (Used + n > kBlock) {
+    if (out.used + n > kBlock) {
         Drain(out);
         if (n > kBlock) {
             Write(out, text, n);
             return;
         }
     }
-    memcpy(Out + Used, text, n);
-    Used += n;
+    if (out.block.empty())
+        out.block.resize(kBlock);
+    memcpy(out.block.data() + out.used, text, n);
+    out.used += n;
 }
 
-void PutBlanks(FILE *out, size_t n)
+void PutBlanks(Sink &out, size_t n)
 {
     static const char blanks[] = "                                ";
     for (; n > sizeof blanks - 1; n -= sizeof blanks - 1)
@@ -58,7 +57,7 @@ void PutBlanks(FILE *out, size_t n)
     Put(out, blanks, n);
 }
 
-void Pad(FILE *out, std::string_view text, int width, bool left)
+void Pad(Sink &out, std::string_view text, int width, bool left)
 {
     size_t fill = text.size() < static_cast<size_t>(width) ? width - text.size() : 0;
     if (!left)
@@ -115,7 +114,7 @@ void CopyShort(char *to, const char *from, size_t n)
 
 } // namespace
 
-void Print(FILE *out, std::string_view format, std::initializer_list<Val> args)
+void Print(Sink &out, std::string_view format, std::initializer_list<Val> args)
 {
     if (args.size() == 0 && format.find('%') == std::string_view::npos) {
         Put(out, format.data(), format.size());
@@ -188,13 +187,15 @@ void AppendRow(Text &text, const std::string *const *cells, int n, int width)
     text.bytes[text.used++] = '\n';
 }
 
-void PrintText(FILE *out, Text &text)
+void PrintText(Sink &out, Text &text)
 {
     Put(out, text.bytes.data(), text.used);
     text.used = 0;
 }
 
-bool EndPrint(FILE *out)
+// Writes what is gathered and flushes the stream; false, with errno set, when any write to it
+// has failed.
+static bool EndPrint(Sink &out)
 {
     try {
         Drain(out);
@@ -202,24 +203,24 @@ bool EndPrint(FILE *out)
         errno = e.err;
         return false;
     }
-    if (fflush(out) != 0)
+    if (fflush(out.file) != 0)
         return false;
-    if (ferror(out)) {
+    if (ferror(out.file)) {
         errno = EIO;
         return false;
     }
     return true;
 }
 
-bool WriteAll(FILE *out, const std::function<void(FILE *)> &write)
+bool WriteAll(FILE *file, const std::function<void(Sink &)> &write)
 {
+    Sink out{file, {}, 0};
     try {
         write(out);
     } catch (const WriteError &e) {
         errno = e.err;
         return false;
     } catch (const std::bad_alloc &) {
-        Used = 0;
         errno = ENOMEM;
         return false;
     }

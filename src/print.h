@@ -43,7 +43,14 @@ struct Val {
 // Writes format with its conversions "%[-]Ns", "%Nd", "%N.Plf" and "%%" replaced as printf
 // would, strings byte for byte. A "-" in place of a number turns a "%%" right after it into a
 // blank, which is dropped at the end of a line.
-void Print(FILE *out, std::string_view format, std::initializer_list<Val> args = {});
+// An output stream and the bytes gathered for one write to it.
+struct Sink {
+    FILE *file;
+    std::vector<char> block;
+    size_t used = 0;
+};
+
+void Print(Sink &out, std::string_view format, std::initializer_list<Val> args = {});
 // Text formatted apart from the stream, on another thread say: bytes[0] to bytes[used - 1].
 // The bytes are kept when the text is emptied, so that it can be filled again at no cost.
 struct Text {
@@ -54,12 +61,11 @@ struct Text {
 // Appends a line of n cells, each as "%-Ns " would write it with N the width.
 void AppendRow(Text &text, const std::string *const *cells, int n, int width);
 // Writes the text, then empties it.
-void PrintText(FILE *out, Text &text);
-// Writes what is buffered; false, with errno set, when any write to out has failed.
-bool EndPrint(FILE *out);
-// Runs write on out, which ends at the first write that fails, and then EndPrint; false,
-// with errno set, when a write failed or memory ran out.
-bool WriteAll(FILE *out, const std::function<void(FILE *)> &write);
+void PrintText(Sink &out, Text &text);
+// Runs write on a sink of file, which ends at the first write that fails, then writes what
+// is gathered and flushes the stream; false, with errno set, when a write failed or memory
+// ran out.
+bool WriteAll(FILE *file, const std::function<void(Sink &)> &write);
 
 // x, at least 0 and below 2^52, with decimals (at most 3) digits after the point, rounded
 // as glibc's printf rounds: to nearest, exact ties to even.

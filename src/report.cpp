@@ -81,7 +81,7 @@ void Clear(std::vector<int> &counts, int n)
     std::fill_n(counts.begin(), n, 0);
 }
 
-void Banner(FILE *out)
+void Banner(Sink &out)
 {
     Print(out, kRule);
     Print(out, kTitle);
@@ -163,7 +163,7 @@ void OutcomeMatrix(OutcomeGrid &grid)
     }
 }
 
-void PrintOutcomeMatrix(FILE *out, const OutcomeGrid &grid)
+void PrintOutcomeMatrix(Sink &out, const OutcomeGrid &grid)
 {
     Print(out, kOutcomeHeading);
     Print(out, kOutcomeCorner);
@@ -194,7 +194,7 @@ void CountAuthorsPerPaper(AuthorsPerPaper &perPaper)
         perPaper[k - 1] = PapersWith(k);
 }
 
-void PrintAuthorsPerPaper(FILE *out, const AuthorsPerPaper &n)
+void PrintAuthorsPerPaper(Sink &out, const AuthorsPerPaper &n)
 {
     Print(out, kPerPaperHeading);
     Print(out, kPerPaperLabels);
@@ -233,12 +233,12 @@ void CountAcceptanceRates(AcceptanceRates &rates)
     CheckSum(rates.pairs);
 }
 
-void StatusLine(FILE *out, std::string_view format, const Outcomes &o)
+void StatusLine(Sink &out, std::string_view format, const Outcomes &o)
 {
     Print(out, format, {o.submitted, o.accepted, o.rejected, Rate(o.accepted, o.submitted)});
 }
 
-void PrintAcceptanceRates(FILE *out, const AcceptanceRates &r)
+void PrintAcceptanceRates(Sink &out, const AcceptanceRates &r)
 {
     Print(out, kRatesHeading);
     Print(out, kRatesColumns);
@@ -271,14 +271,14 @@ void CountAcceptedPerField(std::vector<FieldRow> &fields)
         fields.push_back(FieldRow{NB[col][v], Freq[v], Histo[v]});
 }
 
-void PrintAcceptedPerField(FILE *out, const std::vector<FieldRow> &fields)
+void PrintAcceptedPerField(Sink &out, const std::vector<FieldRow> &fields)
 {
     Print(out, kFieldHeading);
     for (const FieldRow &f : fields)
         Print(out, kFieldRow, {f.name, f.papers, f.pairs});
 }
 
-void PrintValueTable(FILE *out, const ValueTable &table)
+void PrintValueTable(Sink &out, const ValueTable &table)
 {
     Print(out, kValueHeading, {table.column});
     for (const ValueRow &v : table.rows)
@@ -314,7 +314,7 @@ int CopyThreads()
 }
 
 // The rows are formatted a piece at a time, by several threads for a large data base.
-void ControlCopy(FILE *out, int threads)
+void ControlCopy(Sink &out, int threads)
 {
     Print(out, kCopyHeading);
     Text header;
@@ -406,7 +406,7 @@ void CountStatistics(Statistics &s)
     PerfPerCo(s.regions);
 }
 
-void WriteReport(FILE *out, const Statistics &s, int threads)
+void WriteReport(Sink &out, const Statistics &s, int threads)
 {
     Banner(out);
     PrintOutcomeMatrix(out, s.grid);
@@ -418,7 +418,7 @@ void WriteReport(FILE *out, const Statistics &s, int threads)
     ControlCopy(out, threads);
 }
 
-void WriteReport(FILE *out, int threads)
+void WriteReport(Sink &out, int threads)
 {
     Statistics s;
     CountStatistics(s);
@@ -428,7 +428,7 @@ void WriteReport(FILE *out, int threads)
 namespace {
 
 // Writes and closes a temporary file; false, with errno set, when that fails.
-bool Complete(Output &out, const std::function<void(FILE *)> &write)
+bool Complete(Output &out, const std::function<void(Sink &)> &write)
 {
     return WriteAll(out.file, write) && FinishOutput(out);
 }
@@ -468,12 +468,12 @@ const char *WriteAndPlace(Output &report, Output *page)
 {
     Statistics s;
     const char *failed = nullptr;
-    if (!Complete(report, [&s](FILE *out) {
+    if (!Complete(report, [&s](Sink &out) {
             CountStatistics(s);
             WriteReport(out, s, CopyThreads());
         }))
         failed = kReportName;
-    else if (page != nullptr && !Complete(*page, [&s](FILE *out) { WritePage(out, s); }))
+    else if (page != nullptr && !Complete(*page, [&s](Sink &out) { WritePage(out, s); }))
         failed = kPageName;
     else if (!Placeable(page))
         failed = kPageName;

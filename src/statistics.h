@@ -68,7 +68,7 @@ struct Statistics {
 void CountStatistics(Statistics &s);
 // Writes the report from the counts, then the control copy of the data base, formatted on
 // up to threads threads.
-void WriteReport(FILE *out, const Statistics &s, int threads);
+void WriteReport(Sink &out, const Statistics &s, int threads);
 // The truncated percentage accepted/submitted, and the average records per paper; nothing
 // ("-") where the divisor is 0.
 Val Rate(long long accepted, long long submitted);
@@ -77,6 +77,6 @@ Val Average(int records, int papers);
 // page.cpp
 
 // Writes the page from the counts.
-void WritePage(FILE *out, const Statistics &s);
+void WritePage(Sink &out, const Statistics &s);
 
 #endif

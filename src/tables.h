@@ -69,6 +69,8 @@ const char *ErrorText(int err);
 
 // report.cpp
 
+struct Sink;
+
 // The column that ComputeHistogram, Histo2Freq and PerfPerCo work on.
 extern int col;
 // Scratch counts shared by the report sections: per value index, or per number of records.
@@ -86,7 +88,7 @@ void Histo2Freq();
 void PerfPerCo(ValueTable &table);
 // Counts the statistics and writes the whole report to an open stream, formatting the
 // control copy on up to threads threads.
-void WriteReport(FILE *out, int threads);
+void WriteReport(Sink &out, int threads);
 // Writes tallivox.dat and, if withPage, tallivox.html from the same counts; returns nullptr,
 // or the name of the file that could not be written, with errno set, and then neither
 // previous file is replaced.

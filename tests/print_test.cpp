@@ -12,8 +12,7 @@ namespace {
 std::string Printed(std::string_view format, std::initializer_list<Val> args)
 {
     FILE *f = tmpfile();
-    Print(f, format, args);
-    EXPECT_TRUE(EndPrint(f));
+    EXPECT_TRUE(WriteAll(f, [&](Sink &out) { Print(out, format, args); }));
     rewind(f);
     std::string text;
     for (int ch; (ch = fgetc(f)) != EOF;)
@@ -92,7 +91,7 @@ TEST(Print, FirstFailedWriteEndsTheReport)
         FILE *f = fopencookie(&writes, "w", io);
         ASSERT_NE(f, nullptr);
         errno = 0;
-        EXPECT_FALSE(WriteAll(f, [threads](FILE *out) { WriteReport(out, threads); }));
+        EXPECT_FALSE(WriteAll(f, [threads](Sink &out) { WriteReport(out, threads); }));
         EXPECT_EQ(errno, ENOSPC) << threads << " threads";
         EXPECT_EQ(writes, 1) << threads << " threads";
         fclose(f);

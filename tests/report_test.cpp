@@ -87,7 +87,7 @@ namespace {
 std::string Written(int threads)
 {
     FILE *f = tmpfile();
-    EXPECT_TRUE(WriteAll(f, [threads](FILE *out) { WriteReport(out, threads); }));
+    EXPECT_TRUE(WriteAll(f, [threads](Sink &out) { WriteReport(out, threads); }));
     std::string text(static_cast<size_t>(ftell(f)), '\0');
     rewind(f);
     EXPECT_EQ(fread(text.data(), 1, text.size(), f), text.size());

@@ -28,7 +28,7 @@ std::string ControlCopyByPrintf(const Reference &ref)
 std::string Report()
 {
     FILE *f = tmpfile();
-    EXPECT_TRUE(WriteAll(f, [](FILE *out) { WriteReport(out, 1); }));
+    EXPECT_TRUE(WriteAll(f, [](Sink &out) { WriteReport(out, 1); }));
     std::string text(static_cast<size_t>(ftell(f)), '\0');
     rewind(f);
     EXPECT_EQ(fread(text.data(), 1, text.size(), f), text.size());
