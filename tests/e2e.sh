@@ -12,7 +12,8 @@
 #   previous     an earlier tallivox.dat, put in the folder before the run (optional)
 #   previous-page  an earlier tallivox.html, put in the folder before the run (optional)
 #   setup        shell commands run in the fresh folder first (optional)
-#   filesize     a file-size limit for the run, in blocks of ulimit -f (optional)
+#   filesize     a file-size limit for the run, in blocks of ulimit -f, past which writes
+#                fail (optional)
 #   redirect     redirections of the standard streams applied last, e.g. >&- (optional)
 #   report       the tallivox.dat that the run must write; absent, the run must leave the
 #                previous one as it was, or make none
@@ -77,7 +78,9 @@ limit=unlimited
 [ -f "$case/filesize" ] && limit=$(cat "$case/filesize")
 redirect=
 [ -f "$case/redirect" ] && redirect=$(cat "$case/redirect")
-(cd "$work" && ulimit -f "$limit" &&
+# The Linux program ignores SIGXFSZ itself, so that a write past the limit fails; wine, which
+# runs the Windows one, must be started so.
+(cd "$work" && ulimit -f "$limit" && { [ -z "$crlf" ] || trap '' XFSZ; } &&
     eval 'exec "$@" </dev/null >"$console" 2>&1' "$redirect")
 status=$?
 
