@@ -18,6 +18,16 @@ FILE *DataBase(long records)
     return f;
 }
 
+// Reads a generated data base of this many records into the tables, once.
+void Load(long records)
+{
+    FILE *f = DataBase(records);
+    rewind(f);
+    InitCPS();
+    ReadDataBase(f, 1);
+    fclose(f);
+}
+
 // The second argument is the thread count, 0 for the count that the program takes.
 void Read(benchmark::State &state)
 {
@@ -34,11 +44,7 @@ void Read(benchmark::State &state)
 
 void Report(benchmark::State &state)
 {
-    FILE *f = DataBase(state.range(0));
-    rewind(f);
-    InitCPS();
-    ReadDataBase(f, 1);
-    fclose(f);
+    Load(state.range(0));
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
         WriteAll(out, [](Sink &sink) { WriteReport(sink, 1); });
@@ -49,11 +55,7 @@ void Report(benchmark::State &state)
 // The page alone, from counts made once, as the run with --html makes them for the report.
 void Page(benchmark::State &state)
 {
-    FILE *f = DataBase(state.range(0));
-    rewind(f);
-    InitCPS();
-    ReadDataBase(f, 1);
-    fclose(f);
+    Load(state.range(0));
     Statistics s;
     CountStatistics(s);
     FILE *out = fopen("/dev/null", "w");

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -261,6 +262,25 @@ void RemoveTemp(int slot)
     errno = err;
 }
 
+// A directory in an output's place is the one cause for which the rename of a complete file
+// in a writable folder fails. It is looked for before any output is placed, so that either
+// all are placed or none; errno becomes what the rename would set.
+bool InTheWay(const char *name)
+{
+    struct stat st;
+#ifdef _WIN32
+    if (stat(name, &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    errno = EACCES;
+#else
+    // A link is replaced by the rename, whatever it points to.
+    if (lstat(name, &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    errno = EISDIR;
+#endif
+    return true;
+}
+
 int FreeSlot()
 {
     for (int s = 0; s < kOutputs; s++)
@@ -320,16 +340,23 @@ bool FinishOutput(Output &out)
 Output *PlaceOutputs(Output *const *outs, int n)
 {
     Guard guard;
-    for (int i = 0; i < n; i++) {
-        if (Rename(Temp[outs[i]->slot], outs[i]->name)) {
-            Forget(outs[i]->slot);
-            continue;
+    int failed = -1;
+    for (int i = 0; i < n && failed < 0; i++)
+        if (InTheWay(outs[i]->name))
+            failed = i;
+    int placed = 0;
+    for (; failed < 0 && placed < n; placed++) {
+        if (!Rename(Temp[outs[placed]->slot], outs[placed]->name)) {
+            failed = placed;
+            break;
         }
-        for (int j = i; j < n; j++)
-            RemoveTemp(outs[j]->slot);
-        return outs[i];
+        Forget(outs[placed]->slot);
     }
-    return nullptr;
+    if (failed < 0)
+        return nullptr;
+    for (int i = placed; i < n; i++)
+        RemoveTemp(outs[i]->slot);
+    return outs[failed];
 }
 
 void DiscardOutput(Output &out)

@@ -22,8 +22,9 @@ bool OpenOutput(Output &out, const char *name);
 bool FinishOutput(Output &out);
 // Renames the closed temporary files of n outputs over their files, in order, with the
 // signals held back until the last is placed, so that a signal cannot leave one placed and
-// the next not. Returns the output whose rename failed, with errno set and the temporary
-// files not placed removed, or nullptr.
+// the next not; a directory in the place of any of them places none. Returns the output
+// that could not be placed, with errno set and the temporary files not placed removed, or
+// nullptr.
 Output *PlaceOutputs(Output *const *outs, int n);
 // Closes the temporary file if it is open and removes it; errno is kept.
 void DiscardOutput(Output &out);

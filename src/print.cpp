@@ -22,10 +22,8 @@ struct WriteError {
 void Write(Sink &out, const char *text, size_t n)
 {
     errno = 0;
-    if (n > 0 && (fwrite(text, 1, n, out.file) != n || ferror(out.file))) {
-        out.used = 0;
+    if (n > 0 && (fwrite(text, 1, n, out.file) != n || ferror(out.file)))
         throw WriteError{errno != 0 ? errno : EIO};
-    }
 }
 
 void Drain(Sink &out)
@@ -112,6 +110,13 @@ void CopyShort(char *to, const char *from, size_t n)
     }
 }
 
+// Leaves room for at least n more bytes.
+void Reserve(Text &text, size_t n)
+{
+    if (text.used + n > text.bytes.size())
+        text.bytes.resize(std::max(2 * text.bytes.size(), text.used + n));
+}
+
 } // namespace
 
 void Print(Sink &out, std::string_view format, std::initializer_list<Val> args)
@@ -152,13 +157,6 @@ void Print(Sink &out, std::string_view format, std::initializer_list<Val> args)
             i += 2;
         }
     }
-}
-
-// Leaves room for at least n more bytes.
-void Reserve(Text &text, size_t n)
-{
-    if (text.used + n > text.bytes.size())
-        text.bytes.resize(std::max(2 * text.bytes.size(), text.used + n));
 }
 
 void AppendRow(Text &text, const std::string *const *cells, int n, int width)

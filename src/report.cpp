@@ -7,10 +7,7 @@
 #include "tables.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
-
-#include <sys/stat.h>
 
 int col;
 std::vector<int> Histo;
@@ -440,29 +437,6 @@ void Discard(Output &report, Output *page)
         DiscardOutput(*page);
 }
 
-// A directory in the way is the one cause for which a rename of a complete file in a writable
-// folder fails, and it is checked before the first file is placed; errno becomes what the
-// rename would set. Only a rename that fails for another reason, as under a race with another
-// program, leaves the new report beside the old page.
-bool Placeable(const Output *out)
-{
-    struct stat st;
-#ifdef _WIN32
-    int found = out == nullptr ? -1 : stat(out->name, &st);
-#else
-    // A link is replaced by the rename, whatever it points to.
-    int found = out == nullptr ? -1 : lstat(out->name, &st);
-#endif
-    if (found != 0 || !S_ISDIR(st.st_mode))
-        return true;
-#ifdef _WIN32
-    errno = EACCES;
-#else
-    errno = EISDIR;
-#endif
-    return false;
-}
-
 // Both files are complete before either replaces its previous version.
 const char *WriteAndPlace(Output &report, Output *page)
 {
@@ -474,8 +448,6 @@ const char *WriteAndPlace(Output &report, Output *page)
         }))
         failed = kReportName;
     else if (page != nullptr && !Complete(*page, [&s](Sink &out) { WritePage(out, s); }))
-        failed = kPageName;
-    else if (!Placeable(page))
         failed = kPageName;
     if (failed != nullptr) {
         Discard(report, page);
