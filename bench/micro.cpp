@@ -1,7 +1,9 @@
 // Microbenchmarks of the reader, of the report writer and of the page writer on a generated data
 // base.
 #include "generator.h"
+#include "page.h"
 #include "print.h"
+#include "report.h"
 #include "statistics.h"
 #include "tables.h"
 
@@ -47,7 +49,10 @@ void Report(benchmark::State &state)
     Load(state.range(0));
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
-        WriteAll(out, [](Sink &sink) { WriteReport(sink, 1); });
+        WriteAll(out, [](Sink &sink) {
+            Statistics s;
+            WriteReport(sink, s, 1);
+        });
     }
     fclose(out);
 }
@@ -56,8 +61,7 @@ void Report(benchmark::State &state)
 void Page(benchmark::State &state)
 {
     Load(state.range(0));
-    Statistics s;
-    CountStatistics(s);
+    Statistics s = CountStatistics(1);
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
         WriteAll(out, [&s](Sink &sink) { WritePage(sink, s); });

@@ -1,8 +1,9 @@
 // libFuzzer target: reads a data base from memory in one piece and then in pieces of a few
 // bytes on several threads, which must give the same tables, and writes the whole report, its
 // control copy on several threads, and the page to nowhere.
+#include "page.h"
 #include "print.h"
-#include "statistics.h"
+#include "report.h"
 #include "tables.h"
 
 #include <cstdint>
@@ -32,22 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fwrite(data, 1, size, in);
     rewind(in);
     bool read = ReadDataBaseInPieces(in, 1, size + 1);
-    std::vector<std::string> values[kSlots];
-    for (int c = 0; c < kSlots; c++)
+    std::vector<std::string> values[IDBread];
+    for (int c = 0; c < IDBread; c++)
         values[c] = NB[c];
-    std::vector<std::array<int, kSlots>> rows = DB;
+    std::vector<Record> rows = DB;
     // Pieces of a few bytes, so that records, tokens and comments cross piece boundaries
     // everywhere.
     InitCPS();
     uint64_t pieceBytes = size == 0 ? 1 : data[0] % kMostPieceBytes + 1;
     if (ReadDataBaseInPieces(in, kThreads, pieceBytes) != read || DB != rows)
         abort();
-    for (int c = 0; c < kSlots; c++)
-        if (NB[c] != values[c] || nNB[c] != static_cast<int>(values[c].size()))
+    for (int c = 0; c < IDBread; c++)
+        if (NB[c] != values[c])
             abort();
     if (read) {
         Statistics s;
-        CountStatistics(s);
         WriteAll(Nowhere, [&s](Sink &out) {
             WriteReport(out, s, kThreads);
             WritePage(out, s);

@@ -20,17 +20,13 @@
 #include <malloc.h>
 #endif
 
-std::vector<std::string> NB[kSlots];
-int nNB[kSlots];
-std::vector<std::array<int, kSlots>> DB;
-int IDBread = 9;
-int NDBread;
+std::vector<std::string> NB[IDBread];
+std::vector<Record> DB;
 
 namespace {
 
-// Slot 9 has no header word; an empty string keeps every slot's entry 0 set.
-const char *const kHeaderWords[kSlots] = {"paper",  "score", "confidence", "author",   "country",
-                                          "region", "field", "accepted",   "pcmember", ""};
+const char *const kHeaderWords[IDBread] = {"paper",  "score", "confidence", "author",  "country",
+                                           "region", "field", "accepted",   "pcmember"};
 
 // Below this size a data base is read faster by one thread than by starting more.
 constexpr uint64_t kParallelBytes = 1 << 20;
@@ -42,10 +38,6 @@ constexpr size_t kLineSearch = 1 << 16;
 // the system's values are all positive.
 constexpr int kUtf16Text = -16;
 const char *const kUtf16Reason = "UTF-16 text; save it as UTF-8";
-
-// Per column, the hash index of NB; a read leaves it empty, to be made again when
-// IndexString needs it, since the merge does without and the memory is better spent there.
-ValueIndex Index[kSlots];
 
 bool IsUtf16(const char *start)
 {
@@ -154,7 +146,7 @@ void RemapRows(const Piece &p)
 // completes, and from that piece's head.
 void JoinCrossing(const std::vector<Piece> &pieces)
 {
-    std::array<int, kSlots> open{};
+    Record open{};
     for (const Piece &p : pieces) {
         for (size_t k = 0; k < p.head.size(); k++) {
             int c = p.start + static_cast<int>(k);
@@ -229,14 +221,11 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes)
         err = EOVERFLOW;
     if (err != 0)
         return err;
-    for (ValueIndex &index : Index)
-        index = ValueIndex{};
     RunTasks(threads, pieces.size(), [&](size_t i) {
         RemapRows(pieces[i]);
         return 0;
     });
     JoinCrossing(pieces);
-    NDBread = static_cast<int>(DB.size());
     return 0;
 }
 
@@ -260,26 +249,13 @@ int SeedCount(int c)
 
 int InitCPS()
 {
-    for (int c = 0; c < kSlots; c++) {
+    for (int c = 0; c < IDBread; c++) {
         NB[c].assign(1, kHeaderWords[c]);
         if (SeedCount(c) > 1)
             NB[c].insert(NB[c].end(), {"No", "Yes"});
-        nNB[c] = SeedCount(c);
-        BuildIndex(Index[c], NB[c]);
     }
     DB.clear();
-    NDBread = 0;
     return 1;
-}
-
-int IndexString(int c, std::string_view token)
-{
-    if (Index[c].slots.empty())
-        BuildIndex(Index[c], NB[c]);
-    Pending p = PendingOf(token, c);
-    int v = Intern(Index[c], NB[c], p);
-    nNB[c] = static_cast<int>(NB[c].size());
-    return v;
 }
 
 int ThreadsFor(uint64_t bytes)
@@ -306,7 +282,7 @@ bool ReadDataBase(FILE *in, int threads)
     return ReadDataBaseInPieces(in, threads, (size + threads - 1) / threads);
 }
 
-bool ReadStringTable()
+bool ReadStringTable(int &threads)
 {
     // Binary mode: carriage returns are whitespace anyway, and a Ctrl-Z byte must not end
     // the input on one platform only.
@@ -318,7 +294,10 @@ bool ReadStringTable()
     try {
         // A pipe, such as a named one in the data base's place, is read through a copy.
         file = Positional(in) ? in : Spooled(in);
-        ok = file != nullptr && ReadDataBase(file, ThreadsFor(FileSize(file)));
+        if (file != nullptr) {
+            threads = ThreadsFor(FileSize(file));
+            ok = ReadDataBase(file, threads);
+        }
     } catch (const std::bad_alloc &) {
         errno = ENOMEM;
     }

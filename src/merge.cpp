@@ -162,7 +162,7 @@ bool TakeOver(std::vector<Piece> &pieces, int c)
 // The places of every column; false if they do not fit in 32 bits.
 bool MakePlaces(std::vector<Piece> &pieces, std::vector<Places> &places)
 {
-    for (int c = 0; c < kSlots; c++) {
+    for (int c = 0; c < IDBread; c++) {
         Places m{pieces, c, {0, NB[c].size()}};
         for (const Piece &p : pieces)
             m.starts.push_back(m.starts.back() + p.values[c].size());
@@ -178,8 +178,8 @@ bool MakePlaces(std::vector<Piece> &pieces, std::vector<Places> &places)
 // memory is new and slow to touch.
 int MakeRoom(std::vector<size_t> &next, size_t n, const bool taken[], int threads)
 {
-    size_t room[kSlots];
-    for (int c = 0; c < kSlots; c++) {
+    size_t room[IDBread];
+    for (int c = 0; c < IDBread; c++) {
         size_t at = NB[c].size();
         for (size_t p = 0; p < n; p++) {
             size_t count = next[c * n + p];
@@ -188,7 +188,7 @@ int MakeRoom(std::vector<size_t> &next, size_t n, const bool taken[], int thread
         }
         room[c] = at;
     }
-    return RunTasks(threads, kSlots, [&](size_t c) {
+    return RunTasks(threads, IDBread, [&](size_t c) {
         if (!taken[c])
             NB[c].resize(room[c]);
         return 0;
@@ -199,8 +199,8 @@ int MakeRoom(std::vector<size_t> &next, size_t n, const bool taken[], int thread
 
 int MergeColumns(std::vector<Piece> &pieces, int threads)
 {
-    bool taken[kSlots];
-    for (int c = 0; c < kSlots; c++)
+    bool taken[IDBread];
+    for (int c = 0; c < IDBread; c++)
         taken[c] = TakeOver(pieces, c);
     std::vector<Places> places;
     if (!MakePlaces(pieces, places))
@@ -208,7 +208,7 @@ int MergeColumns(std::vector<Piece> &pieces, int threads)
     size_t n = pieces.size();
     size_t shards = static_cast<size_t>(threads);
     auto each = [&](size_t tasks, const std::function<void(const Places &, size_t)> &step) {
-        return RunTasks(threads, kSlots * tasks, [&](size_t t) {
+        return RunTasks(threads, IDBread * tasks, [&](size_t t) {
             int c = static_cast<int>(t / tasks);
             if (!taken[c])
                 step(places[c], t % tasks);
@@ -220,7 +220,7 @@ int MergeColumns(std::vector<Piece> &pieces, int threads)
     });
     if (err == 0)
         err = each(shards, [&](const Places &m, size_t k) { MarkFirstPlaces(m, k, shards); });
-    std::vector<size_t> next(kSlots * n);
+    std::vector<size_t> next(IDBread * n);
     if (err == 0)
         err = each(n, [&](const Places &m, size_t p) { next[m.c * n + p] = FirstHere(m, p); });
     if (err == 0)
@@ -230,7 +230,5 @@ int MergeColumns(std::vector<Piece> &pieces, int threads)
     err = each(n, [&](const Places &m, size_t p) { EnterFirst(m, p, next[m.c * n + p]); });
     if (err == 0)
         err = each(n, [&](const Places &m, size_t p) { MapRepeats(m, p); });
-    for (int c = 0; c < kSlots; c++)
-        nNB[c] = static_cast<int>(NB[c].size());
     return err;
 }

@@ -110,10 +110,13 @@ void PrintAlone(Sink &out, int pieces, void (*format)(Text &, int))
 
 } // namespace
 
-void PrintPieces(Sink &out, int pieces, int threads, void (*format)(Text &text, int piece))
+void PrintPieces(Sink &out, int pieces, int threads, void (*format)(Text &text, int piece),
+                 const std::function<void(Sink &)> &lead)
 {
-    if (threads <= 1 || pieces <= 1)
+    if (threads <= 1 || pieces <= 1) {
+        lead(out);
         return PrintAlone(out, pieces, format);
+    }
     Pipeline p;
     p.pieces = pieces;
     p.format = format;
@@ -125,8 +128,11 @@ void PrintPieces(Sink &out, int pieces, int threads, void (*format)(Text &text, 
         for (int t = 0; t < threads; t++)
             crew.threads.emplace_back(Format, std::ref(p));
     } catch (const std::exception &) {
-        if (crew.threads.empty())
+        if (crew.threads.empty()) {
+            lead(out);
             return PrintAlone(out, pieces, format);
+        }
     }
+    lead(out);
     WriteInOrder(out, p);
 }

@@ -4,9 +4,13 @@
 
 #include "print.h"
 
-// Writes pieces 0 to pieces - 1 to out in order, each formatted by format into an emptied
-// text, on up to threads threads at once; with one, on the calling thread alone. Ends, like
-// any writing, at the first failed write, with every thread stopped.
-void PrintPieces(Sink &out, int pieces, int threads, void (*format)(Text &text, int piece));
+#include <functional>
+
+// Writes what lead writes, then pieces 0 to pieces - 1 in order, each formatted by format into
+// an emptied text, on up to threads threads at once, which begin while lead runs; with one,
+// on the calling thread alone. Ends, like any writing, at the first failed write, with every
+// thread stopped.
+void PrintPieces(Sink &out, int pieces, int threads, void (*format)(Text &text, int piece),
+                 const std::function<void(Sink &)> &lead);
 
 #endif

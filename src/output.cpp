@@ -1,12 +1,17 @@
 // Output files that replace their previous versions whole, through a temporary file of the run's
-// own.
+// own: the report and the page are both written before either is placed.
 #include "output.h"
+
+#include "page.h"
+#include "report.h"
+#include "tables.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -368,4 +373,52 @@ void DiscardOutput(Output &out)
         errno = err;
     }
     RemoveTemp(out.slot);
+}
+
+namespace {
+
+// Writes and closes a temporary file; false, with errno set, when that fails.
+bool Complete(Output &out, const std::function<void(Sink &)> &write)
+{
+    return WriteAll(out.file, write) && FinishOutput(out);
+}
+
+void Discard(Output &report, Output *page)
+{
+    DiscardOutput(report);
+    if (page != nullptr)
+        DiscardOutput(*page);
+}
+
+// Both files are complete before either replaces its previous version.
+const char *WriteAndPlace(Output &report, Output *page, int threads)
+{
+    Statistics s;
+    const char *failed = nullptr;
+    if (!Complete(report, [&s, threads](Sink &out) { WriteReport(out, s, threads); }))
+        failed = kReportName;
+    else if (page != nullptr && !Complete(*page, [&s](Sink &out) { WritePage(out, s); }))
+        failed = kPageName;
+    if (failed != nullptr) {
+        Discard(report, page);
+        return failed;
+    }
+    Output *outs[] = {&report, page};
+    Output *unplaced = PlaceOutputs(outs, page != nullptr ? 2 : 1);
+    return unplaced != nullptr ? unplaced->name : nullptr;
+}
+
+} // namespace
+
+const char *PrintCPS(bool withPage, int threads)
+{
+    Output report;
+    Output page;
+    if (!OpenOutput(report, kReportName))
+        return kReportName;
+    if (withPage && !OpenOutput(page, kPageName)) {
+        DiscardOutput(report);
+        return kPageName;
+    }
+    return WriteAndPlace(report, withPage ? &page : nullptr, threads);
 }

@@ -1,5 +1,5 @@
 // The page tallivox.html: the statistics as charts and tables in one file that needs nothing else.
-#include "statistics.h"
+#include "page.h"
 
 #include <utf8.h>
 

@@ -155,7 +155,7 @@ struct Interning {
     bool inComment;
     int next;     // column of the next data token
     bool carried; // the record being read began before the piece
-    std::array<int, kSlots> record;
+    Record record;
     std::array<Pending, kBatch> batch;
     size_t queued;
 };
@@ -302,7 +302,7 @@ int CountPiece(FILE *in, Piece &piece)
 
 int InternPiece(FILE *in, Piece &piece)
 {
-    for (int c = 0; c < kSlots; c++) {
+    for (int c = 0; c < IDBread; c++) {
         piece.values[c].assign(NB[c].begin(), NB[c].begin() + SeedCount(c));
         BuildIndex(piece.index[c], piece.values[c]);
     }
@@ -318,7 +318,7 @@ int InternPiece(FILE *in, Piece &piece)
     }
     if (!s->carried && s->next != 0)
         piece.tail.assign(s->record.begin(), s->record.begin() + s->next);
-    for (int c = 0; c < kSlots; c++)
+    for (int c = 0; c < IDBread; c++)
         KeepTags(piece, c);
     return err;
 }

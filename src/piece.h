@@ -34,16 +34,16 @@ struct Piece {
     // of a record carried in from the pieces before (start is then not 0), up to its end or
     // to a comment that abandons it; the records begun and completed in the piece, written
     // to DB in its local indices; and the record left open at its end.
-    std::vector<std::string> values[kSlots];
-    ValueIndex index[kSlots];
-    std::vector<uint32_t> tags[kSlots];
+    std::vector<std::string> values[IDBread];
+    ValueIndex index[IDBread];
+    std::vector<uint32_t> tags[IDBread];
     std::vector<int> head;
     int64_t rows;
     std::vector<int> tail;
     // For the merge, per column: where each local value first appears in the file, and then
     // the global index of each local one, empty where they are the same.
-    std::vector<uint32_t> origin[kSlots];
-    std::vector<int> remap[kSlots];
+    std::vector<uint32_t> origin[IDBread];
+    std::vector<int> remap[IDBread];
 };
 
 // The values that a column's table is seeded with: its header word, and in the columns

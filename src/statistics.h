@@ -1,12 +1,11 @@
-// The numbers of the statistics sections, counted once per run and written into the report
-// and into the page alike, so that both show the same.
+// The statistics of the data base: each a function of the record table and the column it
+// counts, returning its counts, from which the report and the page both print.
 #ifndef TALLIVOX_STATISTICS_H
 #define TALLIVOX_STATISTICS_H
 
 #include "print.h"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -63,20 +62,25 @@ struct Statistics {
     ValueTable regions;
 };
 
-// Counts every section from the tables of the data base just read, in the order of the
-// report; the consistency warnings go to the console on the way.
-void CountStatistics(Statistics &s);
-// Writes the report from the counts, then the control copy of the data base, formatted on
-// up to threads threads.
-void WriteReport(Sink &out, const Statistics &s, int threads);
+// Per value index of column c, the records that hold it.
+std::vector<int> ComputeHistogram(int c);
+// Per count k, the values whose histogram entry is k, up to the largest entry.
+std::vector<int> Histo2Freq(const std::vector<int> &histo);
+OutcomeGrid CountOutcomeGrid();
+AuthorsPerPaper CountAuthorsPerPaper();
+// An author's or a paper's outcome is that of its last record.
+Outcomes CountStatus(int c);
+AcceptanceRates CountAcceptanceRates();
+std::vector<FieldRow> CountAcceptedPerField();
+// The submissions, acceptances and committee members per value of column c.
+ValueTable PerfPerCo(int c);
+// Every section, each counted on its own thread of up to threads; the counts are the same
+// for any number.
+Statistics CountStatistics(int threads);
+
 // The truncated percentage accepted/submitted, and the average records per paper; nothing
 // ("-") where the divisor is 0.
 Val Rate(long long accepted, long long submitted);
 Val Average(int records, int papers);
-
-// page.cpp
-
-// Writes the page from the counts.
-void WritePage(Sink &out, const Statistics &s);
 
 #endif

@@ -1,5 +1,6 @@
 // The tallivox program: reads paperdb.dat and writes the statistics report tallivox.dat, and
 // the page tallivox.html when asked to.
+#include "output.h"
 #include "tables.h"
 
 #include <cerrno>
@@ -136,9 +137,10 @@ void Announce(const Command &command)
 
 int ReadAndReport(const Command &command)
 {
-    if (!Seeded() || !ReadStringTable())
+    int threads = 1;
+    if (!Seeded() || !ReadStringTable(threads))
         return Fail(kDataBaseName);
-    if (const char *failed = PrintCPS(command.page))
+    if (const char *failed = PrintCPS(command.page, threads))
         return Fail(failed);
     fputs(kDone, stdout);
     return 0;

@@ -1,4 +1,5 @@
 // Tests of the reader: the value indices, records and column tables it yields.
+#include "index.h"
 #include "load.h"
 
 #include <random>
@@ -19,14 +20,17 @@ std::vector<Row> Rows()
 
 std::vector<int> Counts()
 {
-    return std::vector<int>(nNB, nNB + kSlots);
+    std::vector<int> counts;
+    for (int c = 0; c < IDBread; c++)
+        counts.push_back(nNB(c));
+    return counts;
 }
 
 TEST(Reader, SampleDataBase)
 {
     Load(kSample);
-    EXPECT_EQ(NDBread, 8);
-    EXPECT_EQ(Counts(), (std::vector<int>{6, 6, 6, 6, 5, 4, 4, 3, 3, 1}));
+    EXPECT_EQ(NDBread(), 8);
+    EXPECT_EQ(Counts(), (std::vector<int>{6, 6, 6, 6, 5, 4, 4, 3, 3}));
     EXPECT_EQ(NB[kCountry],
               (std::vector<std::string>{"country", "UK", "France", "Japan", "Chile"}));
     EXPECT_EQ(NB[kScore], (std::vector<std::string>{"score", "6.5", "3.0", "5.0", "7.0", "4.0"}));
@@ -39,8 +43,6 @@ TEST(Reader, SampleDataBase)
                                         {3, 3, 3, 4, 3, 2, 1, 1, 2},
                                         {4, 4, 4, 4, 3, 2, 3, 2, 2},
                                         {5, 5, 5, 5, 4, 3, 2, 1, 1}}));
-    for (const auto &rec : DB)
-        EXPECT_EQ(rec[9], 0);
 }
 
 struct Case {
@@ -61,7 +63,7 @@ TEST_P(ReaderCase, RowsAndCounts)
 {
     Load(GetParam().input);
     EXPECT_EQ(Rows(), GetParam().rows);
-    EXPECT_EQ(NDBread, static_cast<int>(GetParam().rows.size()));
+    EXPECT_EQ(NDBread(), static_cast<int>(GetParam().rows.size()));
     EXPECT_EQ(Counts(), GetParam().counts);
 }
 
@@ -72,56 +74,56 @@ const std::string kLongToken(100000, 't');
 INSTANTIATE_TEST_SUITE_P(
     Reader, ReaderCase,
     testing::Values(
-        Case{"Empty", "", {}, {1, 1, 1, 1, 1, 1, 1, 3, 3, 1}},
-        Case{"OnlyComments", "% one\n//two\n", {}, {1, 1, 1, 1, 1, 1, 1, 3, 3, 1}},
+        Case{"Empty", "", {}, {1, 1, 1, 1, 1, 1, 1, 3, 3}},
+        Case{"OnlyComments", "% one\n//two\n", {}, {1, 1, 1, 1, 1, 1, 1, 3, 3}},
         Case{"CommentAbandonsRecord",
              "p1 6.5 0.8 a1 % note\np2 3.0 0.5 a2 UK Europe Theory No No\n",
              {{2, 2, 2, 2, 1, 1, 1, 1, 1}},
-             {3, 3, 3, 3, 2, 2, 2, 3, 3, 1}},
+             {3, 3, 3, 3, 2, 2, 2, 3, 3}},
         Case{"CommentAfterRecord",
              "p1 6.5 0.8 a1 UK Europe Theory No No % note here\n"
              "p2 3.0 0.5 a2 UK Europe Theory No No\n",
              {{1, 1, 1, 1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 1, 1, 1, 1, 1}},
-             {3, 3, 3, 3, 2, 2, 2, 3, 3, 1}},
+             {3, 3, 3, 3, 2, 2, 2, 3, 3}},
         Case{"HeaderLineIsZeros",
              "paper score confidence author country region field accepted pcmember\n"
              "p1 6.5 0.8 a1 UK Europe Theory Yes No\n",
              {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 2, 1}},
-             {2, 2, 2, 2, 2, 2, 2, 3, 3, 1}},
+             {2, 2, 2, 2, 2, 2, 2, 3, 3}},
         Case{"LastRecordCutShort",
              "p1 6.5 0.8 a1 UK Europe Theory No No\np2 3.0 0.5 a9",
              {{1, 1, 1, 1, 1, 1, 1, 1, 1}},
-             {3, 3, 3, 3, 2, 2, 2, 3, 3, 1}},
+             {3, 3, 3, 3, 2, 2, 2, 3, 3}},
         Case{"RecordsSpreadOverLines",
              "p1 6.5 0.8\r\na1 UK Europe Theory No No p2 3.0 0.5 a2\tUK\vEurope\fTheory No No",
              {{1, 1, 1, 1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 1, 1, 1, 1, 1}},
-             {3, 3, 3, 3, 2, 2, 2, 3, 3, 1}},
+             {3, 3, 3, 3, 2, 2, 2, 3, 3}},
         Case{"LowerCaseYesIsAValue",
              "p1 6.5 0.8 a1 UK Europe Theory yes No\n",
              {{1, 1, 1, 1, 1, 1, 1, 3, 1}},
-             {2, 2, 2, 2, 2, 2, 2, 4, 3, 1}},
+             {2, 2, 2, 2, 2, 2, 2, 4, 3}},
         Case{"CommentGluedAndSlashInside",
              "p1 6.5 0.8 a1 UK N/A Theory No No %x p2\n/x\n",
              {{1, 1, 1, 1, 1, 1, 1, 1, 1}},
-             {2, 2, 2, 2, 2, 2, 2, 3, 3, 1}},
+             {2, 2, 2, 2, 2, 2, 2, 3, 3}},
         Case{"CommentLastWithoutNewline",
              "p1 6.5 0.8 a1 UK Europe Theory No No %end",
              {{1, 1, 1, 1, 1, 1, 1, 1, 1}},
-             {2, 2, 2, 2, 2, 2, 2, 3, 3, 1}},
+             {2, 2, 2, 2, 2, 2, 2, 3, 3}},
         Case{"LongCommentIsSkippedWhole",
              kLongComment + "p1 6.5 0.8 a1 UK Europe Theory No No\n",
              {{1, 1, 1, 1, 1, 1, 1, 1, 1}},
-             {2, 2, 2, 2, 2, 2, 2, 3, 3, 1}},
+             {2, 2, 2, 2, 2, 2, 2, 3, 3}},
         Case{"NulIsPartOfAToken",
              "p1 6.5 0.8 a\0b UK Europe Theory No No\np2 6.5 0.8 a\0c UK"s,
              {{1, 1, 1, 1, 1, 1, 1, 1, 1}},
-             {3, 2, 2, 3, 2, 2, 2, 3, 3, 1}}),
+             {3, 2, 2, 3, 2, 2, 2, 3, 3}}),
     [](const testing::TestParamInfo<Case> &info) { return info.param.name; });
 
 TEST(Reader, LongTokenIsReadWhole)
 {
     Load(kLongToken + " 6.5 0.8 a1 UK Europe Theory No No\n");
-    ASSERT_EQ(NDBread, 1);
+    ASSERT_EQ(NDBread(), 1);
     EXPECT_EQ(NB[kPaper][1], kLongToken);
 }
 
@@ -135,22 +137,25 @@ TEST(Reader, ChunkBoundariesChangeNothing)
         input += n % 5 == 0 ? " % a comment of some length\n" : "\n";
     }
     Load(input);
-    int records = NDBread;
+    int records = NDBread();
     std::vector<Row> rows = Rows();
     for (size_t shift : {1, 7, 13, 29}) {
         Load(std::string(shift, ' ') + input);
-        EXPECT_EQ(NDBread, records);
+        EXPECT_EQ(NDBread(), records);
         EXPECT_EQ(Rows(), rows);
     }
-    EXPECT_EQ(nNB[kAuthor], 98);
+    EXPECT_EQ(nNB(kAuthor), 98);
 }
 
-// The hash index must give exactly the indices of a search in order of first appearance.
+// The hash index must give exactly the indices of a search in order of first appearance,
+// through the growth of its table.
 TEST(Reader, InterningMatchesALinearScan)
 {
-    InitCPS();
+    std::vector<std::string> values = {"author"};
+    ValueIndex index;
+    BuildIndex(index, values);
     std::mt19937 random(42);
-    std::vector<std::string> seen = {"author"};
+    std::vector<std::string> seen = values;
     for (int i = 0; i < 20000; i++) {
         std::string token = "a" + std::to_string(random() % 5000);
         if (i % 1000 == 0)
@@ -158,10 +163,10 @@ TEST(Reader, InterningMatchesALinearScan)
         int expected = static_cast<int>(std::find(seen.begin(), seen.end(), token) - seen.begin());
         if (expected == static_cast<int>(seen.size()))
             seen.push_back(token);
-        ASSERT_EQ(IndexString(kAuthor, token), expected) << token;
+        Pending p = PendingOf(token, kAuthor);
+        ASSERT_EQ(Intern(index, values, p), expected) << token;
     }
-    EXPECT_EQ(nNB[kAuthor], static_cast<int>(seen.size()));
-    EXPECT_EQ(NB[kAuthor], seen);
+    EXPECT_EQ(values, seen);
 }
 
 TEST(Reader, ReadErrorIsReported)

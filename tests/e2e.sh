@@ -7,7 +7,8 @@
 # CR LF, and the console is compared with its carriage returns taken out.
 #
 # A case folder holds:
-#   paperdb.dat  the data base (absent: there is none)
+#   paperdb.dat  the data base (absent: the sample, examples/paperdb.dat)
+#   no-data-base present where the run starts with no data base at all
 #   args         the program's arguments, one a line (optional)
 #   previous     an earlier tallivox.dat, put in the folder before the run (optional)
 #   previous-page  an earlier tallivox.html, put in the folder before the run (optional)
@@ -62,7 +63,12 @@ others() {
         done)
 }
 
-[ -f "$case/paperdb.dat" ] && cp "$case/paperdb.dat" "$work/"
+sample=$(dirname "$0")/../examples/paperdb.dat
+if [ -f "$case/paperdb.dat" ]; then
+    cp "$case/paperdb.dat" "$work/"
+elif [ ! -f "$case/no-data-base" ]; then
+    cp "$sample" "$work/"
+fi
 [ -f "$case/previous" ] && cp "$case/previous" "$work/tallivox.dat"
 [ -f "$case/previous-page" ] && cp "$case/previous-page" "$work/tallivox.html"
 if [ -f "$case/args" ]; then

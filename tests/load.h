@@ -1,10 +1,16 @@
-// Test helper: reads a data base given as text into the process-wide tables.
+// Test helper: reads a data base given as text into the data base's tables, and gives what a
+// writer writes as text.
 #ifndef TALLIVOX_TEST_LOAD_H
 #define TALLIVOX_TEST_LOAD_H
 
+#include "print.h"
+#include "report.h"
 #include "tables.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 // A temporary file holding text, or null.
 inline FILE *FileOf(const std::string &text)
@@ -31,6 +37,30 @@ inline void LoadInPieces(const std::string &text, int threads, uint64_t pieceByt
 inline void Load(const std::string &text)
 {
     LoadInPieces(text, 1, text.size() + 1);
+}
+
+// What write writes, through a sink of a temporary file.
+inline std::string WrittenBy(const std::function<void(Sink &)> &write)
+{
+    FILE *f = tmpfile();
+    EXPECT_NE(f, nullptr);
+    if (f == nullptr)
+        return "";
+    EXPECT_TRUE(WriteAll(f, write));
+    std::string text(static_cast<size_t>(ftell(f)), '\0');
+    rewind(f);
+    EXPECT_EQ(fread(text.data(), 1, text.size(), f), text.size());
+    fclose(f);
+    return text;
+}
+
+// The report of the tables as they stand, its control copy formatted on threads threads.
+inline std::string ReportText(int threads)
+{
+    return WrittenBy([threads](Sink &out) {
+        Statistics s;
+        WriteReport(out, s, threads);
+    });
 }
 
 inline const char *const kSample = "% Sample paper data base: one record per author of each "

@@ -11,14 +11,7 @@ namespace {
 
 std::string Printed(std::string_view format, std::initializer_list<Val> args)
 {
-    FILE *f = tmpfile();
-    EXPECT_TRUE(WriteAll(f, [&](Sink &out) { Print(out, format, args); }));
-    rewind(f);
-    std::string text;
-    for (int ch; (ch = fgetc(f)) != EOF;)
-        text += static_cast<char>(ch);
-    fclose(f);
-    return text;
+    return WrittenBy([&](Sink &out) { Print(out, format, args); });
 }
 
 TEST(Print, LaysOutAsPrintf)
@@ -91,7 +84,10 @@ TEST(Print, FirstFailedWriteEndsTheReport)
         FILE *f = fopencookie(&writes, "w", io);
         ASSERT_NE(f, nullptr);
         errno = 0;
-        EXPECT_FALSE(WriteAll(f, [threads](Sink &out) { WriteReport(out, threads); }));
+        EXPECT_FALSE(WriteAll(f, [threads](Sink &out) {
+            Statistics s;
+            WriteReport(out, s, threads);
+        }));
         EXPECT_EQ(errno, ENOSPC) << threads << " threads";
         EXPECT_EQ(writes, 1) << threads << " threads";
         fclose(f);

@@ -13,10 +13,20 @@
 
 inline const char *const kZones = "/usr/share/zoneinfo/zone1970.tab";
 
+// Column tables and records, of the reference reader or of the data base's tables.
 struct Reference {
-    std::vector<std::string> values[9];
-    std::vector<std::array<int, 9>> rows;
+    std::vector<std::string> values[IDBread];
+    std::vector<Record> rows;
 };
+
+inline Reference Snapshot()
+{
+    Reference t;
+    for (int c = 0; c < IDBread; c++)
+        t.values[c] = NB[c];
+    t.rows = DB;
+    return t;
+}
 
 inline Reference ReadByReference(const std::string &text)
 {
@@ -34,7 +44,7 @@ inline Reference ReadByReference(const std::string &text)
         }
     }
     const std::string space = " \t\n\v\f\r";
-    std::array<int, 9> rec{};
+    Record rec{};
     int c = 0;
     // A UTF-8 byte order mark at the very start is part of no token.
     size_t from = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -60,16 +70,17 @@ inline Reference ReadByReference(const std::string &text)
     return ref;
 }
 
-// Reports the first difference only: values can be long, and whole tables are large.
+// Compares the data base's tables with ref. Reports the first difference only: values can be
+// long, and whole tables are large.
 inline void ExpectTablesMatch(const Reference &ref)
 {
-    ASSERT_EQ(NDBread, static_cast<int>(ref.rows.size()));
+    ASSERT_EQ(DB.size(), ref.rows.size());
     for (int c = 0; c < 9; c++) {
         ASSERT_EQ(NB[c].size(), ref.values[c].size()) << "column " << c;
         for (size_t v = 0; v < NB[c].size(); v++)
             ASSERT_TRUE(NB[c][v] == ref.values[c][v]) << "column " << c << " value " << v;
     }
-    for (int r = 0; r < NDBread; r++)
+    for (size_t r = 0; r < DB.size(); r++)
         for (int c = 0; c < 9; c++)
             ASSERT_EQ(DB[r][c], ref.rows[r][c]) << "record " << r << " column " << c;
 }

@@ -1,6 +1,6 @@
-// Tests of the counting primitives on the selected column and their work arrays.
+// Tests of the statistics and of the report written from them.
 #include "load.h"
-#include "print.h"
+#include "statistics.h"
 
 #include <algorithm>
 
@@ -14,17 +14,6 @@ const char *const kEight = "p1 6.5 0.8 a1 UK Europe Learning Yes Yes\n"
                            "p3 5.0 0.7 a4 Japan Asia Learning No Yes\n"
                            "p4 7.0 0.9 a4 Japan Asia Vision Yes Yes\n"
                            "p5 4.0 0.6 a5 Chile America Theory No No\n";
-
-void Fresh()
-{
-    Histo.assign(9, -1);
-    Freq.assign(9, -1);
-}
-
-std::vector<int> Head(const std::vector<int> &a, int n)
-{
-    return std::vector<int>(a.begin(), a.begin() + n);
-}
 
 struct Case {
     int column;
@@ -42,63 +31,52 @@ class Primitives : public testing::TestWithParam<Case> {};
 TEST_P(Primitives, HistogramAndFrequency)
 {
     Load(kEight);
-    Fresh();
-    col = GetParam().column;
-    ComputeHistogram();
-    Histo2Freq();
-    EXPECT_EQ(Head(Histo, nNB[col]), GetParam().histo);
-    EXPECT_EQ(Head(Freq, 9), GetParam().freq);
-    EXPECT_EQ(Histo[nNB[col]], -1) << "ComputeHistogram wrote past its column";
+    std::vector<int> histo = ComputeHistogram(GetParam().column);
+    EXPECT_EQ(histo, GetParam().histo);
+    EXPECT_EQ(Histo2Freq(histo), GetParam().freq);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Report, Primitives,
-    testing::Values(Case{kAuthor, {0, 2, 2, 1, 2, 1}, {1, 2, 3, 0, 0, 0, 0, 0, 0}},
-                    Case{kPaper, {0, 2, 1, 3, 1, 1}, {1, 3, 1, 1, 0, 0, 0, 0, 0}},
-                    Case{kAccepted, {0, 5, 3}, {1, 0, 0, 1, 0, 1, 0, 0, 0}}));
-
-TEST(Report, EntriesOutsideTheRangeAreKept)
-{
-    Load(kEight);
-    Fresh();
-    col = kAuthor;
-    ComputeHistogram();
-    col = kAccepted;
-    ComputeHistogram();
-    EXPECT_EQ(Head(Histo, 6), (std::vector<int>{0, 5, 3, 1, 2, 1}));
-}
+INSTANTIATE_TEST_SUITE_P(Report, Primitives,
+                         testing::Values(Case{kAuthor, {0, 2, 2, 1, 2, 1}, {1, 2, 3}},
+                                         Case{kPaper, {0, 2, 1, 3, 1, 1}, {1, 3, 1, 1}},
+                                         Case{kAccepted, {0, 5, 3}, {1, 0, 0, 1, 0, 1}}));
 
 TEST(Report, EmptyDataBaseCountsEveryValueUnderZero)
 {
     Load("");
-    Histo.assign(4, -1);
-    Freq.assign(4, -1);
-    col = kAccepted;
-    ComputeHistogram();
-    Histo2Freq();
-    EXPECT_EQ(Head(Histo, 4), (std::vector<int>{0, 0, 0, -1}));
-    EXPECT_EQ(Head(Freq, 2), (std::vector<int>{3, -1}));
+    std::vector<int> histo = ComputeHistogram(kAccepted);
+    EXPECT_EQ(histo, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(Histo2Freq(histo), (std::vector<int>{3}));
+}
+
+// The sections do not share scratch space: counted on many threads, each comes out as
+// counted alone, in any order.
+TEST(Report, SectionsCountAloneAsTogether)
+{
+    Load(kSample);
+    ValueTable countries = PerfPerCo(kCountry);
+    OutcomeGrid grid = CountOutcomeGrid();
+    for (int threads : {1, 2, 8}) {
+        Statistics s = CountStatistics(threads);
+        ASSERT_EQ(s.countries.rows.size(), countries.rows.size());
+        for (size_t v = 0; v < countries.rows.size(); v++) {
+            EXPECT_EQ(s.countries.rows[v].submitted, countries.rows[v].submitted);
+            EXPECT_EQ(s.countries.rows[v].members, countries.rows[v].members);
+        }
+        EXPECT_EQ(s.grid.authors, grid.authors);
+        EXPECT_EQ(s.rates.papers.accepted, 2);
+        EXPECT_EQ(s.perPaper[2], 1) << "p3 has three authors";
+    }
 }
 
 } // namespace
 
 namespace {
 
-std::string Written(int threads)
-{
-    FILE *f = tmpfile();
-    EXPECT_TRUE(WriteAll(f, [threads](Sink &out) { WriteReport(out, threads); }));
-    std::string text(static_cast<size_t>(ftell(f)), '\0');
-    rewind(f);
-    EXPECT_EQ(fread(text.data(), 1, text.size(), f), text.size());
-    fclose(f);
-    return text;
-}
-
 std::string ReportOf(const std::string &db)
 {
     Load(db);
-    return Written(1);
+    return ReportText(1);
 }
 
 // A placeholder author on thousands of records, accepted and rejected, would ask for a grid
@@ -138,10 +116,10 @@ TEST(Report, SameReportForEveryThreadCount)
               (i % 97 ? " UK" : " a-country-name-beyond-twelve") + " Europe Theory " +
               (i % 5 ? "No" : "Yes") + " No\n";
     Load(db);
-    std::string alone = Written(1);
+    std::string alone = ReportText(1);
     EXPECT_NE(alone.find("\np1666        5            0.5          a92 "), std::string::npos);
     for (int threads : {2, 3, 8, 64})
-        EXPECT_TRUE(Written(threads) == alone) << threads << " threads";
+        EXPECT_TRUE(ReportText(threads) == alone) << threads << " threads";
 }
 
 } // namespace

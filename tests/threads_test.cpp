@@ -14,48 +14,19 @@ namespace {
 
 const int kThreadCounts[] = {1, 2, 3, 8, 64};
 
-struct Tables {
-    std::vector<std::string> values[kSlots];
-    std::vector<int> counts;
-    std::vector<std::array<int, kSlots>> rows;
-    int records;
-};
-
-Tables Snapshot()
-{
-    Tables t;
-    for (int c = 0; c < kSlots; c++)
-        t.values[c] = NB[c];
-    t.counts.assign(nNB, nNB + kSlots);
-    t.rows = DB;
-    t.records = NDBread;
-    return t;
-}
-
-// Reports the first difference only, as the tables are large.
-void ExpectSame(const Tables &expected)
-{
-    Tables t = Snapshot();
-    ASSERT_EQ(t.counts, expected.counts);
-    ASSERT_EQ(t.records, expected.records);
-    for (int c = 0; c < kSlots; c++)
-        ASSERT_TRUE(t.values[c] == expected.values[c]) << "column " << c;
-    ASSERT_TRUE(t.rows == expected.rows);
-}
-
 // Reads text with every thread count, in one piece per thread and in pieces of
 // pieceBytes, against one thread in one piece and against the reference.
 void ExpectEveryThreadCountAlike(const std::string &text, uint64_t pieceBytes)
 {
     Load(text);
-    Tables one = Snapshot();
+    Reference one = Snapshot();
     ExpectTablesMatch(ReadByReference(text));
     for (int threads : kThreadCounts) {
         SCOPED_TRACE("threads " + std::to_string(threads));
         for (uint64_t bytes : {(text.size() + threads - 1) / threads, pieceBytes}) {
             SCOPED_TRACE("pieces of " + std::to_string(bytes) + " bytes");
             LoadInPieces(text, threads, bytes);
-            ExpectSame(one);
+            ExpectTablesMatch(one);
             if (testing::Test::HasFatalFailure())
                 return;
         }
@@ -96,14 +67,14 @@ TEST_P(AwkwardSplit, EveryPieceSize)
 {
     const std::string &text = GetParam().text;
     Load(text);
-    Tables one = Snapshot();
+    Reference one = Snapshot();
     ExpectTablesMatch(ReadByReference(text));
     for (int threads : kThreadCounts)
         for (uint64_t bytes = 1; bytes <= text.size(); bytes++) {
             SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " +
                          std::to_string(bytes) + " bytes");
             LoadInPieces(text, threads, bytes);
-            ExpectSame(one);
+            ExpectTablesMatch(one);
             if (testing::Test::HasFatalFailure())
                 return;
         }
@@ -135,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Threads, ByteOrderMarkIsSkippedOnlyAtTheStart)
 {
     Load("\xEF\xBB\xBFp1 6.5 0.8 a1 UK Europe Theory No No \xEF\xBB\xBFp2");
-    ASSERT_EQ(NDBread, 1);
+    ASSERT_EQ(NDBread(), 1);
     EXPECT_EQ(NB[kPaper], (std::vector<std::string>{"paper", "p1", "\xEF\xBB\xBFp2"}));
 }
 
@@ -148,7 +119,7 @@ TEST(Threads, Utf16IsRefused)
         errno = 0;
         EXPECT_FALSE(ReadDataBase(f, 4));
         EXPECT_STREQ(ErrorText(errno), "UTF-16 text; save it as UTF-8");
-        EXPECT_EQ(NDBread, 0);
+        EXPECT_EQ(NDBread(), 0);
         fclose(f);
     }
 }

@@ -1,0 +1,13 @@
+// The report tallivox.dat, printed from the statistics' counts.
+#ifndef TALLIVOX_REPORT_H
+#define TALLIVOX_REPORT_H
+
+#include "print.h"
+#include "statistics.h"
+
+// Counts the statistics into s and writes the whole report, the control copy formatted on
+// up to threads threads. Where the accepted and rejected authors, papers or pairs do not add
+// up, a warning goes to the console on the way.
+void WriteReport(Sink &out, Statistics &s, int threads);
+
+#endif

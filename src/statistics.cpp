@@ -1,0 +1,230 @@
+// The statistics of the data base, counted from the record table.
+#include "statistics.h"
+
+#include "tables.h"
+#include "tasks.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// Counts beyond this label the outcome grid's rows and columns only where some author has
+// them (see Labels).
+constexpr int kDenseCounts = 20;
+
+// Per author, the accepted and the rejected records.
+struct AuthorOutcomes {
+    std::vector<int> accepted;
+    std::vector<int> rejected;
+    int mostAccepted = 0;
+    int mostRejected = 0;
+};
+
+AuthorOutcomes CountAuthorOutcomes()
+{
+    AuthorOutcomes o;
+    o.accepted.assign(nNB(kAuthor), 0);
+    o.rejected.assign(nNB(kAuthor), 0);
+    for (const Record &rec : DB) {
+        int a = rec[kAuthor];
+        if (rec[kAccepted] == kYes)
+            o.mostAccepted = std::max(o.mostAccepted, ++o.accepted[a]);
+        else
+            o.mostRejected = std::max(o.mostRejected, ++o.rejected[a]);
+    }
+    return o;
+}
+
+// The counts that label the grid's columns or rows: every count up to kDenseCounts, and
+// beyond it only those that some author has and the largest itself, so that the grid still
+// ends there. A count that no author has would only add zeros, and an author with thousands
+// of records, such as a placeholder "N/A", would make the grid grow with the square of the
+// data base.
+std::vector<int> Labels(const std::vector<int> &counts, int largest)
+{
+    std::vector<bool> held(largest + 1, false);
+    for (size_t a = 1; a < counts.size(); a++)
+        held[counts[a]] = true;
+    std::vector<int> labels;
+    for (int k = 0; k <= largest; k++)
+        if (k <= kDenseCounts || held[k] || k == largest)
+            labels.push_back(k);
+    return labels;
+}
+
+// Per count, its row or column in the grid.
+std::vector<int> PlaceOf(const std::vector<int> &labels, int largest)
+{
+    std::vector<int> place(largest + 1);
+    for (size_t i = 0; i < labels.size(); i++)
+        place[labels[i]] = static_cast<int>(i);
+    return place;
+}
+
+// No paper can have more records than the data base holds.
+int PapersWith(const std::vector<int> &freq, int k)
+{
+    return k < static_cast<int>(freq.size()) ? freq[k] : 0;
+}
+
+void Run(int task, Statistics &s)
+{
+    switch (task) {
+    case 0:
+        s.grid = CountOutcomeGrid();
+        break;
+    case 1:
+        s.perPaper = CountAuthorsPerPaper();
+        break;
+    case 2:
+        s.rates = CountAcceptanceRates();
+        break;
+    case 3:
+        s.fields = CountAcceptedPerField();
+        break;
+    case 4:
+        s.countries = PerfPerCo(kCountry);
+        break;
+    case 5:
+        s.regions = PerfPerCo(kRegion);
+        break;
+    }
+}
+
+constexpr int kSections = 6;
+
+} // namespace
+
+std::vector<int> ComputeHistogram(int c)
+{
+    std::vector<int> histo(nNB(c), 0);
+    for (const Record &rec : DB)
+        histo[rec[c]]++;
+    return histo;
+}
+
+std::vector<int> Histo2Freq(const std::vector<int> &histo)
+{
+    int largest = histo.empty() ? 0 : *std::max_element(histo.begin(), histo.end());
+    std::vector<int> freq(largest + 1, 0);
+    for (int n : histo)
+        freq[n]++;
+    return freq;
+}
+
+// The authors are walked once; each adds to the cell of its rejected and accepted counts.
+OutcomeGrid CountOutcomeGrid()
+{
+    AuthorOutcomes o = CountAuthorOutcomes();
+    OutcomeGrid grid;
+    grid.accepted = Labels(o.accepted, o.mostAccepted);
+    grid.rejected = Labels(o.rejected, o.mostRejected);
+    std::vector<int> column = PlaceOf(grid.accepted, o.mostAccepted);
+    std::vector<int> row = PlaceOf(grid.rejected, o.mostRejected);
+    size_t width = grid.accepted.size();
+    grid.authors.assign(width * grid.rejected.size(), 0);
+    for (size_t a = 1; a < o.accepted.size(); a++)
+        grid.authors[row[o.rejected[a]] * width + column[o.accepted[a]]]++;
+    return grid;
+}
+
+AuthorsPerPaper CountAuthorsPerPaper()
+{
+    std::vector<int> freq = Histo2Freq(ComputeHistogram(kPaper));
+    AuthorsPerPaper perPaper;
+    for (int k = 1; k <= kMostAuthors; k++)
+        perPaper[k - 1] = PapersWith(freq, k);
+    return perPaper;
+}
+
+Outcomes CountStatus(int c)
+{
+    std::vector<int> last(nNB(c), 0);
+    for (const Record &rec : DB)
+        last[rec[c]] = rec[kAccepted];
+    std::vector<int> freq = Histo2Freq(last);
+    return Outcomes{nNB(c) - 1, PapersWith(freq, kYes), PapersWith(freq, kNo)};
+}
+
+AcceptanceRates CountAcceptanceRates()
+{
+    std::vector<int> histo = ComputeHistogram(kAccepted);
+    return AcceptanceRates{CountStatus(kAuthor), CountStatus(kPaper),
+                           Outcomes{NDBread(), histo[kYes], histo[kNo]}};
+}
+
+// Papers are told apart by adjacency: an accepted record starts a paper unless the record
+// before it has the same paper.
+std::vector<FieldRow> CountAcceptedPerField()
+{
+    std::vector<int> papers(nNB(kField), 0);
+    std::vector<int> pairs(nNB(kField), 0);
+    for (size_t r = 0; r < DB.size(); r++) {
+        if (DB[r][kAccepted] != kYes)
+            continue;
+        int v = DB[r][kField];
+        pairs[v]++;
+        if (r == 0 || DB[r][kPaper] != DB[r - 1][kPaper])
+            papers[v]++;
+    }
+    std::vector<FieldRow> fields;
+    for (int v = 1; v < nNB(kField); v++)
+        fields.push_back(FieldRow{NB[kField][v], papers[v], pairs[v]});
+    return fields;
+}
+
+// Each author counts once as a member, for the value of the author's last record, and only
+// if that record says Yes. Walking the records from the last, an author's first record met
+// is the author's last record; an author without a complete record is never met.
+ValueTable PerfPerCo(int c)
+{
+    std::vector<int> submitted(nNB(c), 0);
+    std::vector<int> accepted(nNB(c), 0);
+    std::vector<int> members(nNB(c), 0);
+    std::vector<bool> seen(nNB(kAuthor), false);
+    for (auto rec = DB.rbegin(); rec != DB.rend(); ++rec) {
+        int v = (*rec)[c];
+        submitted[v]++;
+        if ((*rec)[kAccepted] == kYes)
+            accepted[v]++;
+        int a = (*rec)[kAuthor];
+        if (a != 0 && !seen[a]) {
+            seen[a] = true;
+            if ((*rec)[kPcMember] == kYes)
+                members[v]++;
+        }
+    }
+    ValueTable table{NB[c][0], {}};
+    for (int v = 1; v < nNB(c); v++)
+        table.rows.push_back(ValueRow{NB[c][v], submitted[v], accepted[v], members[v]});
+    return table;
+}
+
+Statistics CountStatistics(int threads)
+{
+    Statistics s;
+    s.records = NDBread();
+    int err = RunTasks(threads, kSections, [&s](size_t task) {
+        Run(static_cast<int>(task), s);
+        return 0;
+    });
+    if (err != 0)
+        throw std::bad_alloc();
+    return s;
+}
+
+Val Rate(long long accepted, long long submitted)
+{
+    if (submitted == 0)
+        return Val();
+    // 64 bits keep 100 times a count exact.
+    return Val(100 * accepted / submitted);
+}
+
+Val Average(int records, int papers)
+{
+    if (papers == 0)
+        return Val();
+    return Val(static_cast<double>(records) / static_cast<double>(papers));
+}
