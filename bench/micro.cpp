@@ -6,6 +6,7 @@
 #include "report.h"
 #include "statistics.h"
 #include "tables.h"
+#include "tasks.h"
 
 #include <benchmark/benchmark.h>
 

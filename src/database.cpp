@@ -11,11 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
-#include <thread>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -27,9 +23,6 @@ namespace {
 
 const char *const kHeaderWords[IDBread] = {"paper",  "score", "confidence", "author",  "country",
                                            "region", "field", "accepted",   "pcmember"};
-
-// Below this size a data base is read faster by one thread than by starting more.
-constexpr uint64_t kParallelBytes = 1 << 20;
 
 // Bytes looked at a time for the line end that ends a piece.
 constexpr size_t kLineSearch = 1 << 16;
@@ -229,17 +222,6 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes)
     return 0;
 }
 
-// The processors that the program may run on: taskset and containers limit them.
-int Processors()
-{
-#ifdef __linux__
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 } // namespace
 
 int SeedCount(int c)
@@ -256,11 +238,6 @@ int InitCPS()
     }
     DB.clear();
     return 1;
-}
-
-int ThreadsFor(uint64_t bytes)
-{
-    return bytes < kParallelBytes ? 1 : Processors();
 }
 
 bool ReadDataBaseInPieces(FILE *in, int threads, uint64_t pieceBytes)

@@ -1,11 +1,11 @@
 // Output formatted piece by piece on several threads and written in the order of the pieces.
 #include "ordered.h"
 
+#include "tasks.h"
+
 #include <condition_variable>
-#include <exception>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -33,8 +33,9 @@ struct Pipeline {
     bool stop = false; // the writer has ended, or a thread ran out of memory
 };
 
-void Format(Pipeline &p)
+void *Format(void *pipeline)
 {
+    Pipeline &p = *static_cast<Pipeline *>(pipeline);
     for (;;) {
         int piece;
         {
@@ -44,7 +45,7 @@ void Format(Pipeline &p)
                        p.claimed < p.written + static_cast<int>(p.ring.size());
             });
             if (p.stop || p.claimed == p.pieces)
-                return;
+                return nullptr;
             piece = p.claimed++;
         }
         Slot &slot = p.ring[piece % p.ring.size()];
@@ -86,7 +87,7 @@ void WriteInOrder(Sink &out, Pipeline &p)
 // Stops and joins the threads however the writing ends, by a failed write too.
 struct Crew {
     Pipeline &p;
-    std::vector<std::thread> threads;
+    std::vector<pthread_t> threads;
     ~Crew()
     {
         {
@@ -94,8 +95,7 @@ struct Crew {
             p.stop = true;
         }
         p.room.notify_all();
-        for (std::thread &t : threads)
-            t.join();
+        JoinThreads(threads);
     }
 };
 
@@ -124,14 +124,9 @@ void PrintPieces(Sink &out, int pieces, int threads, void (*format)(Text &text, 
     Crew crew{p, {}};
     // A system that refuses more threads, or the memory for them, gets the work done by
     // those it gave.
-    try {
-        for (int t = 0; t < threads; t++)
-            crew.threads.emplace_back(Format, std::ref(p));
-    } catch (const std::exception &) {
-        if (crew.threads.empty()) {
-            lead(out);
-            return PrintAlone(out, pieces, format);
-        }
+    if (StartThreads(crew.threads, threads, Format, &p) == 0) {
+        lead(out);
+        return PrintAlone(out, pieces, format);
     }
     lead(out);
     WriteInOrder(out, p);

@@ -42,6 +42,9 @@ char Temp[kOutputs][kTempSize];
 std::atomic<bool> Live[kOutputs];
 // The entries held by an output, open or not yet placed.
 bool Taken[kOutputs];
+// Per entry, the name that an output's previous version is moved aside to while the outputs
+// are placed, with the signals held: never one for the handler to remove.
+char Aside[kOutputs][kTempSize];
 
 uint64_t Mix(uint64_t x)
 {
@@ -68,14 +71,14 @@ uint64_t Unique()
                Mix(reinterpret_cast<uintptr_t>(&local)));
 }
 
-void NameTemp(int slot, const char *name)
+void NameTemp(char (&temp)[kTempSize], const char *name)
 {
     uint64_t bits = Unique();
     char letters[kRandomLetters + 1];
     for (int i = 0; i < kRandomLetters; i++, bits /= sizeof kLetters - 1)
         letters[i] = kLetters[bits % (sizeof kLetters - 1)];
     letters[kRandomLetters] = '\0';
-    snprintf(Temp[slot], kTempSize, "%s.%s%s", name, letters, kTempEnding);
+    snprintf(temp, kTempSize, "%s.%s%s", name, letters, kTempEnding);
 }
 
 #ifdef _WIN32
@@ -169,7 +172,25 @@ FILE *CreateTemp(int slot)
     return file;
 }
 
-// rename() on Windows refuses to replace an existing file.
+// An empty file that holds a name for the run; false, with errno set, where the name is taken.
+bool Reserve(const char *name)
+{
+    if (Stopping) {
+        errno = EINTR;
+        return false;
+    }
+    HANDLE h =
+        CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(GetLastError());
+        return false;
+    }
+    CloseHandle(h);
+    return true;
+}
+
+// rename() on Windows refuses to replace an existing file. A file that another program holds
+// open without sharing its deletion can be neither moved nor replaced.
 bool Rename(const char *from, const char *to)
 {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING))
@@ -245,6 +266,17 @@ FILE *CreateTemp(int slot)
     return file;
 }
 
+// An empty file that holds a name for the run; false, with errno set, where the name is taken.
+bool Reserve(const char *name)
+{
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd == -1)
+        return false;
+    close(fd);
+    return true;
+}
+
+// In a sticky folder another user's file can be neither moved nor replaced.
 bool Rename(const char *from, const char *to)
 {
     return rename(from, to) == 0;
@@ -267,9 +299,9 @@ void RemoveTemp(int slot)
     errno = err;
 }
 
-// A directory in an output's place is the one cause for which the rename of a complete file
-// in a writable folder fails. It is looked for before any output is placed, so that either
-// all are placed or none; errno becomes what the rename would set.
+// A directory in an output's place would be moved aside as a file is, or refused with a
+// reason that names the move; it is looked for before any output is placed, and errno
+// becomes what a rename over it sets.
 bool InTheWay(const char *name)
 {
     struct stat st;
@@ -284,6 +316,80 @@ bool InTheWay(const char *name)
     errno = EISDIR;
 #endif
     return true;
+}
+
+// Where an output stands while the outputs are placed.
+struct Exchange {
+    bool aside;  // its previous version is under its name in Aside
+    bool placed; // its temporary file is in its place
+};
+
+// Moves an output's previous version, if there is one, to a name of the run's own, which is
+// held first by an empty file of its own, so that the move replaces nothing of anyone else.
+// False, with errno set and nothing moved, when the move is refused.
+bool MoveAside(const Output &out, Exchange &ex)
+{
+    char(&aside)[kTempSize] = Aside[out.slot];
+    for (int attempt = 0;; attempt++) {
+        NameTemp(aside, out.name);
+        if (Reserve(aside))
+            break;
+        if (errno != EEXIST || attempt + 1 == kAttempts)
+            return false;
+    }
+    ex.aside = Rename(out.name, aside);
+    if (ex.aside)
+        return true;
+    int err = errno;
+    remove(aside);
+    errno = err;
+    return err == ENOENT;
+}
+
+bool Put(const Output &out, Exchange &ex)
+{
+    ex.placed = Rename(Temp[out.slot], out.name);
+    if (ex.placed)
+        Forget(out.slot);
+    return ex.placed;
+}
+
+void RemoveAsides(Output *const *outs, int n, const Exchange *ex)
+{
+    for (int i = 0; i < n; i++)
+        if (ex[i].aside)
+            remove(Aside[outs[i]->slot]);
+}
+
+// Puts back an output's previous version, or takes away its new file where it had none;
+// false, with errno set, where the previous version stays aside.
+bool PutBack(const Output &out, const Exchange &ex)
+{
+    if (ex.aside && Rename(Aside[out.slot], out.name))
+        return true;
+    int err = errno;
+    if (ex.placed)
+        remove(out.name);
+    errno = err;
+    return !ex.aside;
+}
+
+// After a refused rename, every output is put back as it was, and the temporary files are
+// removed. Returns the file to name: the one refused, with its errno kept, or, where a
+// previous version could not be put back, the name it stays under, with that errno.
+const char *Undo(Output *const *outs, int n, const Exchange *ex, const char *failed)
+{
+    int err = errno;
+    for (int i = n - 1; i >= 0; i--) {
+        if (!PutBack(*outs[i], ex[i])) {
+            failed = Aside[outs[i]->slot];
+            err = errno;
+        }
+        if (!ex[i].placed)
+            RemoveTemp(outs[i]->slot);
+    }
+    errno = err;
+    return failed;
 }
 
 int FreeSlot()
@@ -312,7 +418,7 @@ bool OpenOutput(Output &out, const char *name)
     CatchSignals();
     for (int attempt = 0; attempt < kAttempts; attempt++) {
         Guard guard;
-        NameTemp(out.slot, name);
+        NameTemp(Temp[out.slot], name);
         out.file = CreateTemp(out.slot);
         if (out.file != nullptr)
             return true;
@@ -342,26 +448,24 @@ bool FinishOutput(Output &out)
     return ok;
 }
 
-Output *PlaceOutputs(Output *const *outs, int n)
+const char *PlaceOutputs(Output *const *outs, int n)
 {
     Guard guard;
-    int failed = -1;
-    for (int i = 0; i < n && failed < 0; i++)
+    const char *failed = nullptr;
+    for (int i = 0; i < n && failed == nullptr; i++)
         if (InTheWay(outs[i]->name))
-            failed = i;
-    int placed = 0;
-    for (; failed < 0 && placed < n; placed++) {
-        if (!Rename(Temp[outs[placed]->slot], outs[placed]->name)) {
-            failed = placed;
-            break;
-        }
-        Forget(outs[placed]->slot);
-    }
-    if (failed < 0)
+            failed = outs[i]->name;
+    Exchange ex[kOutputs] = {};
+    for (int i = 1; i < n && failed == nullptr; i++)
+        if (!MoveAside(*outs[i], ex[i]) || !Put(*outs[i], ex[i]))
+            failed = outs[i]->name;
+    if (failed == nullptr && !Put(*outs[0], ex[0]))
+        failed = outs[0]->name;
+    if (failed == nullptr) {
+        RemoveAsides(outs, n, ex);
         return nullptr;
-    for (int i = placed; i < n; i++)
-        RemoveTemp(outs[i]->slot);
-    return outs[failed];
+    }
+    return Undo(outs, n, ex, failed);
 }
 
 void DiscardOutput(Output &out)
@@ -404,8 +508,7 @@ const char *WriteAndPlace(Output &report, Output *page, int threads)
         return failed;
     }
     Output *outs[] = {&report, page};
-    Output *unplaced = PlaceOutputs(outs, page != nullptr ? 2 : 1);
-    return unplaced != nullptr ? unplaced->name : nullptr;
+    return PlaceOutputs(outs, page != nullptr ? 2 : 1);
 }
 
 } // namespace

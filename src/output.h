@@ -20,12 +20,17 @@ bool OpenOutput(Output &out, const char *name);
 // Flushes, checks and closes the temporary file; false, with errno set, when any write or
 // the close failed, and the file is then to be discarded.
 bool FinishOutput(Output &out);
-// Renames the closed temporary files of n outputs over their files, in order, with the
-// signals held back until the last is placed, so that a signal cannot leave one placed and
-// the next not; a directory in the place of any of them places none. Returns the output
-// that could not be placed, with errno set and the temporary files not placed removed, or
-// nullptr.
-Output *PlaceOutputs(Output *const *outs, int n);
+// Puts the closed temporary files of n outputs in their places, all of them or none, with the
+// signals held back until the step is over, so that a signal cannot leave one placed and the
+// next not. Each output after the first has its previous version moved aside to a name of
+// the run's own, then its new file renamed into its place; the rename of the first over its
+// previous version, in one step, then decides: when any move or rename is refused (a
+// directory, another user's file in a sticky folder, a file held open on Windows), every
+// output is put back as it was, and the previous versions moved aside are removed only once
+// all are placed. Returns nullptr, or, with errno set and the temporary files removed, the
+// name of the output that could not be placed, or, where a previous version could not be put
+// back either, the name that it is left under.
+const char *PlaceOutputs(Output *const *outs, int n);
 // Closes the temporary file if it is open and removes it; errno is kept.
 void DiscardOutput(Output &out);
 // Writes tallivox.dat and, if withPage, tallivox.html from the same counts, on up to threads

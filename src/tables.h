@@ -53,9 +53,6 @@ inline int NDBread()
 
 // Seeds the column tables and empties the record table; returns 1.
 int InitCPS();
-// The threads for reading or writing a data base of this size: one for a small one, which
-// then starts no thread, else one for each processor that the program may run on.
-int ThreadsFor(uint64_t bytes);
 // Reads the whole file behind an open stream as a data base, in one piece per thread; false,
 // with errno set, on a read error or when memory runs out.
 bool ReadDataBase(FILE *in, int threads);

@@ -4,8 +4,6 @@
 #include "load.h"
 #include "reference.h"
 
-#include <sched.h>
-
 #include <cerrno>
 
 using namespace std::string_literals;
@@ -135,17 +133,6 @@ TEST(Threads, ReadErrorOnEveryThreadCount)
         EXPECT_EQ(errno, EISDIR);
         fclose(dir);
     }
-}
-
-// A large data base takes a thread for each processor that the program may run on, which
-// under taskset may be fewer than the machine has.
-TEST(Threads, SmallDataBaseTakesOneThread)
-{
-    EXPECT_EQ(ThreadsFor(0), 1);
-    EXPECT_EQ(ThreadsFor(900000), 1);
-    cpu_set_t allowed;
-    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    EXPECT_EQ(ThreadsFor(uint64_t{1} << 30), CPU_COUNT(&allowed));
 }
 
 } // namespace

@@ -1,0 +1,157 @@
+// The threads that a run takes: the CPUs of a cgroup quota, the thread count for a data base's
+// size, and the threads that a whole run starts.
+#include "generator.h"
+#include "load.h"
+#include "output.h"
+#include "reference.h"
+#include "tasks.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct Quota {
+    const char *text;
+    int cpus;
+};
+
+void PrintTo(const Quota &q, std::ostream *os)
+{
+    *os << '"' << q.text << '"';
+}
+
+class CpuMax : public testing::TestWithParam<Quota> {};
+
+TEST_P(CpuMax, GivesTheCpusRoundedUp)
+{
+    EXPECT_EQ(QuotaCpus(GetParam().text), GetParam().cpus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quota, CpuMax,
+    testing::Values(Quota{"max 100000\n", kNoQuota}, Quota{"100000 100000\n", 1},
+                    Quota{"50000 100000\n", 1}, Quota{"1000 100000\n", 1},
+                    Quota{"100001 100000\n", 2}, Quota{"150000 100000\n", 2},
+                    Quota{"200000 50000\n", 4}, Quota{"1500000 100000\n", 15},
+                    Quota{"  300000\t100000  ", 3}, Quota{"9223372036854775807 1\n", kNoQuota},
+                    Quota{"99999999999999999999 100000\n", kNoQuota}, Quota{"", kNoQuota},
+                    Quota{"\n", kNoQuota}, Quota{"max\n", kNoQuota}, Quota{"100000\n", kNoQuota},
+                    Quota{"100000 0\n", kNoQuota}, Quota{"0 100000\n", kNoQuota},
+                    Quota{"-1 100000\n", kNoQuota}, Quota{"1e5 100000\n", kNoQuota},
+                    Quota{"100000x 100000\n", kNoQuota},
+                    Quota{"100000 100000 100000\n", kNoQuota}));
+
+TEST(Quota, CfsQuotaAndPeriod)
+{
+    EXPECT_EQ(QuotaCpus("-1\n", "100000\n"), kNoQuota);
+    EXPECT_EQ(QuotaCpus("100000\n", "100000\n"), 1);
+    EXPECT_EQ(QuotaCpus("250000\n", "100000\n"), 3);
+    EXPECT_EQ(QuotaCpus("", "100000\n"), kNoQuota);
+    EXPECT_EQ(QuotaCpus("100000\n", ""), kNoQuota);
+    EXPECT_EQ(QuotaCpus("100000 100000\n", "100000\n"), kNoQuota);
+}
+
+int Affinity()
+{
+    cpu_set_t allowed;
+    EXPECT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    return CPU_COUNT(&allowed);
+}
+
+// A large data base takes a thread for each processor of the affinity mask (which taskset
+// sets) that the quota leaves; a small one takes one.
+TEST(Quota, BoundsTheThreadsOfTheAffinityMask)
+{
+    const uint64_t large = uint64_t{1} << 30;
+    EXPECT_EQ(ThreadsFor(0, QuotaCpus("max 100000")), 1);
+    EXPECT_EQ(ThreadsFor(900000, QuotaCpus("max 100000")), 1);
+    EXPECT_EQ(ThreadsFor(large, QuotaCpus("max 100000")), Affinity());
+    EXPECT_EQ(ThreadsFor(large, QuotaCpus("100000 100000")), 1);
+    EXPECT_EQ(ThreadsFor(large, QuotaCpus("50000 100000")), 1);
+    EXPECT_EQ(ThreadsFor(large, QuotaCpus("200000 100000")), std::min(2, Affinity()));
+    EXPECT_LE(Processors(), Affinity());
+    EXPECT_EQ(ThreadsFor(large), Processors());
+    EXPECT_EQ(ThreadsFor(900000), 1);
+}
+
+std::string DataBaseOf(long records)
+{
+    std::string db = GenerateDataBase(3, records, kZones);
+    EXPECT_FALSE(db.empty()) << kZones << " is needed (package tzdata)";
+    return db;
+}
+
+// Reads text and writes its report on threads threads; returns the threads started.
+long ThreadsOfReadAndReport(const std::string &text, int threads)
+{
+    long before = ThreadsStarted();
+    InitCPS();
+    FILE *f = FileOf(text);
+    EXPECT_NE(f, nullptr);
+    EXPECT_TRUE(ReadDataBase(f, threads));
+    fclose(f);
+    ReportText(threads);
+    return ThreadsStarted() - before;
+}
+
+// A quota of one CPU, however many the affinity mask holds, starts no thread for a data
+// base large enough to take one for each processor otherwise.
+TEST(Quota, OneCpuStartsNoThread)
+{
+    std::string db = DataBaseOf(40000);
+    ASSERT_GT(db.size(), 1u << 20);
+    EXPECT_EQ(ThreadsOfReadAndReport(db, ThreadsFor(db.size(), QuotaCpus("100000 100000\n"))), 0);
+    if (Affinity() > 1) {
+        EXPECT_GT(ThreadsOfReadAndReport(db, ThreadsFor(db.size(), QuotaCpus("max 100000\n"))), 0);
+    }
+}
+
+// A whole run in a folder of its own: reads paperdb.dat holding text and writes the report;
+// returns the threads started.
+long ThreadsOfRun(const std::string &text)
+{
+    char folder[] = "/tmp/tallivox_tasks_XXXXXX";
+    EXPECT_NE(mkdtemp(folder), nullptr);
+    char *previous = getcwd(nullptr, 0);
+    EXPECT_EQ(chdir(folder), 0);
+    FILE *f = fopen(kDataBaseName, "wb");
+    EXPECT_NE(f, nullptr);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    long before = ThreadsStarted();
+    InitCPS();
+    int threads = 0;
+    EXPECT_TRUE(ReadStringTable(threads));
+    EXPECT_EQ(PrintCPS(false, threads), nullptr);
+    long started = ThreadsStarted() - before;
+    remove(kDataBaseName);
+    remove(kReportName);
+    EXPECT_EQ(chdir(previous), 0);
+    free(previous);
+    rmdir(folder);
+    return started;
+}
+
+// Under 1 MB no step starts a thread: not the reading, not the counting, not the control
+// copy, which is larger than the data base.
+TEST(Threads, SmallDataBaseStartsNoThread)
+{
+    std::string db = DataBaseOf(20000);
+    ASSERT_LT(db.size(), 1u << 20);
+    ASSERT_GT(db.size(), 1u << 19);
+    EXPECT_EQ(ThreadsOfRun(db), 0);
+}
+
+TEST(Threads, LargeDataBaseStartsThreads)
+{
+    if (Processors() == 1)
+        GTEST_SKIP() << "one processor: no thread to start";
+    std::string db = DataBaseOf(40000);
+    ASSERT_GT(db.size(), 1u << 20);
+    EXPECT_GT(ThreadsOfRun(db), 0);
+}
+
+} // namespace
