@@ -7,7 +7,11 @@
 #include <cstring>
 #include <new>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <conio.h>
+#include <windows.h>
+#else
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -61,6 +65,16 @@ void OpenStandardStreams()
     for (int fd = 0; fd <= 2; fd++)
         if (fcntl(fd, F_GETFD) == -1)
             open("/dev/null", O_RDWR);
+#endif
+}
+
+// A console pipe whose reader has gone fails the writes to it, as a full disk would, instead
+// of ending the run by SIGPIPE: the run still writes its report, removes its temporary files,
+// and says what failed with status 1, as on Windows, which has no such signal.
+void SurviveClosedPipe()
+{
+#ifndef _WIN32
+    signal(SIGPIPE, SIG_IGN);
 #endif
 }
 
@@ -147,10 +161,18 @@ int ReadAndReport(const Command &command)
 }
 
 // The wait takes exactly one byte: with standard input unbuffered, whatever follows it in a
-// pipe is left to the caller.
+// pipe is left to the caller. A Windows console hands over its input line by line, after
+// Enter, so there the wait reads one key press of the console itself, without echo.
 void WaitForKey()
 {
     fflush(stdout);
+#ifdef _WIN32
+    DWORD mode;
+    if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
+        _getch();
+        return;
+    }
+#endif
     setvbuf(stdin, nullptr, _IONBF, 0);
     getchar();
 }
@@ -167,6 +189,7 @@ int CheckConsole(int status)
 int main(int argc, char **argv)
 {
     OpenStandardStreams();
+    SurviveClosedPipe();
     Command command = ReadCommandLine(argc, argv);
     if (command.action != Action::kRun)
         return CheckConsole(Answer(command));

@@ -1,14 +1,18 @@
 // Test shim preloaded into the program: fails one allocation of the run, raises a signal
-// while an output file is still being written, or finds names taken, as the environment asks.
+// while an output file is still being written, finds names taken or refuses renames, as the
+// environment asks.
 //
 //   TALLIVOX_FAIL_ALLOCATION=N  the Nth allocation, counted from the program's start, fails
 //   TALLIVOX_SIGNAL=SIG         signal SIG is raised as the program closes a file it wrote
 //   TALLIVOX_RENAME_SIGNAL=SIG  signal SIG is raised as the program renames a file
 //   TALLIVOX_NAMES_TAKEN=N      the first N files created exclusively exist already
+//   TALLIVOX_REFUSE_RENAMES=N,M...  the Nth, the Mth... rename of the run (from 1, up to 63)
+//                               fails with EPERM, as in another user's sticky folder
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -25,6 +29,8 @@ std::atomic<long> Left{0};
 int Signal;
 int RenameSignal;
 std::atomic<long> Taken{0};
+uint64_t Refused;
+int Renames;
 
 __attribute__((constructor)) void Arm()
 {
@@ -36,6 +42,14 @@ __attribute__((constructor)) void Arm()
         RenameSignal = atoi(sig);
     if (const char *n = getenv("TALLIVOX_NAMES_TAKEN"))
         Taken = atol(n);
+    if (const char *list = getenv("TALLIVOX_REFUSE_RENAMES"))
+        for (char *end; *list != '\0'; list = *end == ',' ? end + 1 : end) {
+            long n = strtol(list, &end, 10);
+            if (end == list)
+                break;
+            if (n > 0 && n < 64)
+                Refused |= uint64_t{1} << n;
+        }
 }
 
 bool Fails()
@@ -93,5 +107,9 @@ extern "C" int rename(const char *from, const char *to)
     static Rename next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
     if (RenameSignal != 0)
         raise(RenameSignal);
+    if (++Renames < 64 && (Refused & uint64_t{1} << Renames) != 0) {
+        errno = EPERM;
+        return -1;
+    }
     return next(from, to);
 }

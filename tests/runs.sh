@@ -8,7 +8,10 @@
 # data base generator of the benchmarks. The checks:
 #   concurrent     runs eight at a time in one folder, round after round
 #   shared-folder  a user's run in a sticky folder where another user left a link and a
-#                  temporary file (needs root, to be both users)
+#                  temporary file, and one with --html where the page is another user's
+#                  (needs root, to be both users)
+#   refused-renames  with --html, each rename of the outputs refused in turn, and a previous
+#                  page that cannot be put back
 #   signals        SIGINT, SIGTERM and SIGHUP while the report is written
 #   no-memory      each allocation of a run failing in turn, with the data base a file and
 #                  a pipe
@@ -16,6 +19,8 @@
 #   mode           the report's mode follows the umask
 #   one-key        the wait for a key takes one byte of a pipe
 #   start-text     the start text is out before the data base is read
+#   address-space  a data base that takes every processor, under ulimit -v 400000
+#   closed-pipe    standard output a pipe whose reader has gone
 set -u
 check=$1
 sample=$2
@@ -26,6 +31,7 @@ base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
 fail=0
 start="Reading paperdb.dat and writing statistic to tallivox.dat ... "
+start_with_page="Reading paperdb.dat and writing statistic to tallivox.dat and tallivox.html ... "
 done_line="${start}done. Press any key to exit."
 
 # A new folder holding the data base $1, or the sample.
@@ -99,6 +105,80 @@ shared_folder() {
         problem "the other file was changed"
     cmp -s "$shared/tallivox.dat" "$base/expected" || problem "no report"
     [ "$(stat -c %U "$shared/tallivox.dat")" = nobody ] || problem "the report is not the user's"
+}
+
+# In a sticky folder, another user's page cannot be replaced: the run says so, and neither
+# the user's report nor the page is replaced.
+shared_page() {
+    chmod 755 "$base"
+    shared=$base/shared-page
+    mkdir -m 1777 "$shared"
+    cp "$sample" "$shared/paperdb.dat"
+    chmod 644 "$shared/paperdb.dat"
+    echo "the user's previous report" >"$shared/tallivox.dat"
+    chown nobody "$shared/tallivox.dat"
+    echo "another user's page" >"$shared/tallivox.html"
+    (cd "$shared" && setpriv --reuid=nobody --regid=nogroup --clear-groups "$program" --html \
+        </dev/null >"$base/console" 2>&1)
+    status=$?
+    [ "$status" = 1 ] || problem "another user's page: status $status"
+    [ "$(cat "$base/console")" = "${start_with_page}tallivox: tallivox.html: Operation not permitted
+Press any key to exit." ] || problem "another user's page: $(cat "$base/console")"
+    [ "$(cat "$shared/tallivox.dat")" = "the user's previous report" ] ||
+        problem "another user's page: the report was replaced"
+    [ "$(cat "$shared/tallivox.html")" = "another user's page" ] ||
+        problem "another user's page: the page was replaced"
+    left=$(ls -A "$shared" | grep -v -x -e paperdb.dat -e tallivox.dat -e tallivox.html)
+    [ -z "$left" ] || problem "another user's page: left behind: $left"
+}
+
+# The renames of a run with --html and both previous files, in order: the page moved aside,
+# the new page put in its place, the report renamed over its previous version, and, after a
+# refusal, the page put back. Whichever is refused, both previous files stay as they were and
+# nothing is left behind; where the previous page cannot be put back either, it stays under
+# the temporary name that the message gives, and there is no new page. Each line: the
+# renames refused, the arguments, the previous files (both, or the report alone), the file
+# named, and what stands as tallivox.html afterwards.
+refused_renames() {
+    while read -r refused args previous named page; do
+        case=$refused/$args/$previous
+        dir=$(fresh)
+        echo "previous report" >"$dir/tallivox.dat"
+        [ "$previous" = both ] && echo "previous page" >"$dir/tallivox.html"
+        [ "$args" = - ] && args=
+        (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_REFUSE_RENAMES=$refused "$program" $args \
+            </dev/null >"$base/console" 2>&1)
+        status=$?
+        [ "$status" = 1 ] || problem "$case: status $status"
+        [ "$(cat "$dir/tallivox.dat")" = "previous report" ] || problem "$case: report replaced"
+        kept=$(cd "$dir" && ls -A | grep -v -x -e paperdb.dat -e tallivox.dat -e tallivox.html)
+        if [ "$named" = aside ]; then
+            case $kept in
+            tallivox.html.??????????.tmp) named=$kept ;;
+            *) problem "$case: the previous page is not kept aside: '$kept'" ;;
+            esac
+            [ "$(cat "$dir/$kept")" = "previous page" ] || problem "$case: the page kept aside"
+        else
+            [ -z "$kept" ] || problem "$case: left behind: $kept"
+        fi
+        text=$start
+        [ -n "$args" ] && text=$start_with_page
+        [ "$(cat "$base/console")" = "${text}tallivox: $named: Operation not permitted
+Press any key to exit." ] || problem "$case: $(cat "$base/console")"
+        case $page in
+        previous) [ "$(cat "$dir/tallivox.html")" = "previous page" ] || problem "$case: page replaced" ;;
+        none) [ ! -e "$dir/tallivox.html" ] || problem "$case: a page stands" ;;
+        esac
+    done <<EOF
+1   -      report tallivox.dat  none
+1   --html both   tallivox.html previous
+2   --html both   tallivox.html previous
+3   --html both   tallivox.dat  previous
+2   --html report tallivox.html none
+3   --html report tallivox.dat  none
+2,3 --html both   aside         none
+3,4 --html both   aside         none
+EOF
 }
 
 # Each signal, raised by the shim while the report's temporary file is still open, must end
@@ -278,9 +358,52 @@ start_text() {
     cmp -s "$dir/tallivox.dat" "$base/expected" || problem "the report of the piped data base differs"
 }
 
+# Under a bound of the address space that a run on one processor needs twice over, a data
+# base large enough to start a thread on each processor still gets its report.
+address_space() {
+    "$generate" 1 1000000 >"$base/db"
+    reference "$base/db" expected
+    dir=$(fresh "$base/db")
+    (ulimit -v 400000 && cd "$dir" && "$program" </dev/null >"$base/console" 2>&1)
+    status=$?
+    [ "$status" = 0 ] || problem "ulimit -v 400000: status $status: $(cat "$base/console")"
+    cmp -s "$dir/tallivox.dat" "$base/expected" || problem "ulimit -v 400000: a wrong report"
+    clean "$dir"
+}
+
+# A console pipe whose reader has gone: the run says so, with status 1, and still writes the
+# report; the answers to --help and --version fail alike. The reader closes its end before
+# the program starts.
+closed_pipe() {
+    reference "$sample" expected
+    mkfifo "$base/gone"
+    for args in "" --html --help --version; do
+        dir=$(fresh)
+        {
+            read -r _ <"$base/gone"
+            (cd "$dir" && "$program" $args </dev/null 2>"$base/errors")
+            echo $? >"$base/status"
+        } | {
+            exec 0<&-
+            echo >"$base/gone"
+        }
+        [ "$(cat "$base/status")" = 1 ] || problem "'$args': status $(cat "$base/status")"
+        [ "$(cat "$base/errors")" = "tallivox: standard output: Broken pipe" ] ||
+            problem "'$args': $(cat "$base/errors")"
+        case $args in
+        --help | --version) [ ! -e "$dir/tallivox.dat" ] || problem "'$args': a report" ;;
+        *) cmp -s "$dir/tallivox.dat" "$base/expected" || problem "'$args': no report" ;;
+        esac
+    done
+}
+
 case $check in
 concurrent) concurrent ;;
-shared-folder) shared_folder ;;
+shared-folder)
+    shared_folder
+    shared_page
+    ;;
+refused-renames) refused_renames ;;
 signals)
     signals_at_close
     signals_at_random
@@ -295,6 +418,8 @@ names-taken) names_taken ;;
 mode) mode ;;
 one-key) one_key ;;
 start-text) start_text ;;
+address-space) address_space ;;
+closed-pipe) closed_pipe ;;
 *)
     echo "unknown check $check"
     exit 2
