@@ -176,7 +176,9 @@ void FindMounts(Hierarchy &v2, Hierarchy &v1)
 std::string CgroupFolder(const Hierarchy &h)
 {
     std::string_view path = h.cgroup;
-    std::string_view top = h.top == "/" ? "" : h.top;
+    std::string_view top = h.top;
+    if (top == "/")
+        top = {};
     if (path.substr(0, top.size()) != top || (path.size() > top.size() && path[top.size()] != '/'))
         return h.mount;
     path.remove_prefix(top.size());
