@@ -1,7 +1,9 @@
 #!/bin/sh
 # Times tallivox end to end against `wc -w` on generated data bases of 3,000, 100,000 and
 # 1,000,000 records, on all processors, on two (taskset 0x3, that is -c 0,1: hyperfine's CSV
-# keeps no comma) and on one, and prints the ratios of the speed and memory targets.
+# keeps no comma) and on one, and prints the ratios of the speed and memory targets, and the
+# smallest bound of the address space (ulimit -v) under which the 1,000,000-record run still
+# writes its report, on one processor and on all.
 #
 #   sh bench/run.sh [BUILD]     (BUILD defaults to build; needs hyperfine, GNU time, taskset)
 set -eu
@@ -64,3 +66,24 @@ awk -v plain="$(mean "$work/html.csv" "$program")" -v page="$(mean "$work/html.c
     printf "1,000,000 records: tallivox %.4f s, tallivox --html %.4f s, ratio %.3f (target at most 1.05)\n",
         plain, page, page / plain
 }'
+
+# The smallest ulimit -v, in KB and to within 1,000, under which the run in folder $1
+# succeeds, with taskset arguments $2... if any: a bisection between bounds that fail and
+# succeed.
+least_address_space() {
+    dir=$1
+    shift
+    low=10000 high=4000000
+    while [ $((high - low)) -gt 1000 ]; do
+        mid=$(((low + high) / 2))
+        if (cd "$dir" && ulimit -v "$mid" && "$@" "$program" </dev/null >/dev/null 2>&1); then
+            high=$mid
+        else
+            low=$mid
+        fi
+    done
+    echo "$high"
+}
+echo "1,000,000 records: the smallest ulimit -v that writes the report:" \
+    "$(least_address_space "$big" taskset -c 0) KB on one processor," \
+    "$(least_address_space "$big") KB on all $(nproc)"
