@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -26,14 +27,14 @@ namespace {
 // Below this size a data base is read faster by one thread than by starting more.
 constexpr uint64_t kParallelBytes = 1 << 20;
 
-// The threads' stacks: their deepest calls, a sort or a formatted number, need some kilobytes,
-// and this leaves room for the sanitizers' larger frames. The default, the stack limit of
-// the main thread (often 8 MB), would take address space in proportion to the processors.
+// The threads' stacks. The threads run in 32 KB; this leaves room for the sanitizers' larger
+// frames. The default, the stack limit of the main thread (often 8 MB), would take address
+// space in proportion to the processors.
 constexpr size_t kStackBytes = 256 << 10;
 // The heaps that glibc's allocator keeps for the threads. By default each thread takes one of
 // its own, and each reserves 64 MB of address space, which under a limit of it (ulimit -v)
-// fails a run on many processors that one processor completes; the threads allocate little
-// while they run, so that sharing one costs no measurable time.
+// fails a run on many processors that one processor completes. Sharing one cost no time
+// that bench/run.sh could tell from its noise.
 constexpr int kArenas = 1;
 
 // The cgroup files of the process and of its mounts, and those of a CPU quota in a cgroup.
@@ -93,13 +94,12 @@ int CpusOf(int64_t quota, int64_t period)
 std::string Contents(const std::string &path)
 {
     std::string text;
-    FILE *f = fopen(path.c_str(), "r");
+    std::unique_ptr<FILE, int (*)(FILE *)> f(fopen(path.c_str(), "r"), fclose);
     if (f == nullptr)
         return text;
     char block[kReadBlock];
-    for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
+    for (size_t n; (n = fread(block, 1, sizeof block, f.get())) > 0;)
         text.append(block, n);
-    fclose(f);
     return text;
 }
 
@@ -171,8 +171,9 @@ void FindMounts(Hierarchy &v2, Hierarchy &v1)
     }
 }
 
-// The folder of the process's cgroup. Where the mount does not show it, as in a container
-// whose cgroup path is the host's, the mount's top is the process's cgroup.
+// The folder of the process's cgroup: in a container, the mount's top is often the
+// container's cgroup, which /proc/self/cgroup names from the host's root. Where the cgroup
+// lies outside what the mount shows, the mount's top stands for it.
 std::string CgroupFolder(const Hierarchy &h)
 {
     std::string_view path = h.cgroup;
