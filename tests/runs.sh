@@ -6,7 +6,7 @@
 #
 # SAMPLE is the sample data base, SHIM the fault shim (tests/fault.cpp) and GENERATE the
 # data base generator of the benchmarks. The checks:
-#   concurrent     runs eight at a time in one folder, round after round
+#   concurrent     runs eight at a time in one folder, round after round, and with --html
 #   shared-folder  a user's run in a sticky folder where another user left a link and a
 #                  temporary file, and one with --html where the page is another user's
 #                  (needs root, to be both users)
@@ -59,21 +59,37 @@ reference() {
     cp "$dir/tallivox.dat" "$base/$2"
 }
 
+# Rounds of eight runs at once, without and then with --html, whose previous pages the runs
+# move aside in turn: each says done, and the report and the page are whole, with nothing
+# left beside them.
 concurrent() {
     "$generate" 3 20000 >"$base/db"
     reference "$base/db" expected
+    page_dir=$(fresh "$base/db")
+    (cd "$page_dir" && "$program" --html </dev/null >/dev/null)
     dir=$(fresh "$base/db")
-    for round in 1 2 3 4 5 6 7 8 9 10; do
+    for round in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do
+        args=
+        line=$done_line
+        if [ "$round" -gt 10 ]; then
+            args=--html
+            line="${start_with_page}done. Press any key to exit."
+        fi
         for i in 1 2 3 4 5 6 7 8; do
-            (cd "$dir" && "$program" </dev/null >"$base/console$i" 2>&1; echo $? >"$base/status$i") &
+            (cd "$dir" && "$program" $args </dev/null >"$base/console$i" 2>&1; echo $? >"$base/status$i") &
         done
         wait
         for i in 1 2 3 4 5 6 7 8; do
             [ "$(cat "$base/status$i")" = 0 ] || problem "round $round, run $i: status $(cat "$base/status$i")"
-            [ "$(cat "$base/console$i")" = "$done_line" ] ||
+            [ "$(cat "$base/console$i")" = "$line" ] ||
                 problem "round $round, run $i: $(cat "$base/console$i")"
         done
         cmp -s "$dir/tallivox.dat" "$base/expected" || problem "round $round: the report is not whole"
+        if [ -n "$args" ]; then
+            cmp -s "$dir/tallivox.html" "$page_dir/tallivox.html" ||
+                problem "round $round: the page is not whole"
+            rm "$dir/tallivox.html"
+        fi
         clean "$dir"
     done
 }
