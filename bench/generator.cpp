@@ -7,6 +7,7 @@
 // are programme-committee members.
 #include "generator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -126,6 +127,20 @@ std::string GenerateDataBase(uint64_t seed, long records, const char *zoneTable)
                      country.region.c_str(), field, accepted, member);
             out += line;
         }
+    }
+    return out;
+}
+
+std::string CsvOf(const std::string &dataBase)
+{
+    std::string out = "paper,score,confidence,author,country,region,field,accepted,pcmember\n";
+    std::istringstream lines(dataBase);
+    // A generated data base has a record a line, its values without blanks, and comment lines.
+    for (std::string line; std::getline(lines, line);) {
+        if (line[0] == '%')
+            continue;
+        std::replace(line.begin(), line.end(), ' ', ',');
+        out += line + "\n";
     }
     return out;
 }

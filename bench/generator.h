@@ -8,5 +8,8 @@
 // A data base of the given number of records, the same for the same seed on every machine.
 // Countries and their regions come from a zone1970.tab file; returns "" if it cannot be read.
 std::string GenerateDataBase(uint64_t seed, long records, const char *zoneTable);
+// The records of a generated data base as CSV: a header row, then a row for each record with
+// its values separated by commas, as a spreadsheet exports them.
+std::string CsvOf(const std::string &dataBase);
 
 #endif

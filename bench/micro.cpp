@@ -1,5 +1,6 @@
-// Microbenchmarks of the reader, of the report writer and of the page writer on a generated data
-// base.
+// Microbenchmarks of the readers, of the report writer and of the page writer on a generated
+// data base.
+#include "csv.h"
 #include "generator.h"
 #include "page.h"
 #include "print.h"
@@ -13,10 +14,12 @@
 namespace {
 
 // Records of the generated data base; the benchmark's argument picks the size.
-FILE *DataBase(long records)
+FILE *DataBase(long records, bool csv = false)
 {
     FILE *f = tmpfile();
     std::string db = GenerateDataBase(1, records, "/usr/share/zoneinfo/zone1970.tab");
+    if (csv)
+        db = CsvOf(db);
     fwrite(db.data(), 1, db.size(), f);
     return f;
 }
@@ -45,6 +48,21 @@ void Read(benchmark::State &state)
     fclose(f);
 }
 
+// The same records as CSV, read by the CSV reader.
+void ReadCsvRows(benchmark::State &state)
+{
+    FILE *f = DataBase(state.range(0), true);
+    long size = ftell(f);
+    int threads = state.range(1) == 0 ? ThreadsFor(size) : static_cast<int>(state.range(1));
+    CsvFault fault;
+    for (auto _ : state) {
+        InitCPS();
+        ReadCsv(f, threads, fault);
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+    fclose(f);
+}
+
 void Report(benchmark::State &state)
 {
     Load(state.range(0));
@@ -52,7 +70,7 @@ void Report(benchmark::State &state)
     for (auto _ : state) {
         WriteAll(out, [](Sink &sink) {
             Statistics s;
-            WriteReport(sink, s, 1);
+            WriteReport(sink, s, 1, kDataBaseName);
         });
     }
     fclose(out);
@@ -65,7 +83,7 @@ void Page(benchmark::State &state)
     Statistics s = CountStatistics(1);
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
-        WriteAll(out, [&s](Sink &sink) { WritePage(sink, s); });
+        WriteAll(out, [&s](Sink &sink) { WritePage(sink, s, kDataBaseName); });
     }
     fclose(out);
 }
@@ -73,6 +91,9 @@ void Page(benchmark::State &state)
 } // namespace
 
 BENCHMARK(Read)->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadCsvRows)
+    ->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Page)->Arg(3000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

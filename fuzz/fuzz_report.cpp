@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (read) {
         Statistics s;
         WriteAll(Nowhere, [&s](Sink &out) {
-            WriteReport(out, s, kThreads);
-            WritePage(out, s);
+            WriteReport(out, s, kThreads, kDataBaseName);
+            WritePage(out, s, kDataBaseName);
         });
     }
     fclose(in);

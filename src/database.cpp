@@ -178,27 +178,13 @@ int CountAndPlace(FILE *in, int threads, std::vector<Piece> &pieces)
     return 0;
 }
 
-// Counts and value indices are 32-bit. A data base beyond them would take far more memory
-// than a machine has, but is refused rather than miscounted.
-bool Countable()
-{
-    constexpr size_t kMost = INT_MAX;
-    bool countable = DB.size() <= kMost;
-    for (const auto &values : NB)
-        countable = countable && values.size() <= kMost;
-    return countable;
-}
-
 int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes)
 {
-    char start[2];
-    long n = ReadAt(in, 0, start, sizeof start);
-    if (n < 0)
-        return errno;
-    if (n == 2 && IsUtf16(start))
-        return kUtf16Text;
+    int err = StartError(in);
+    if (err != 0)
+        return err;
     std::vector<Piece> pieces;
-    int err = Split(in, pieceBytes, pieces);
+    err = Split(in, pieceBytes, pieces);
     if (err == 0)
         err = CountAndPlace(in, threads, pieces);
     if (err == 0)
@@ -240,6 +226,26 @@ int InitCPS()
     return 1;
 }
 
+int StartError(FILE *in)
+{
+    char start[2];
+    long n = ReadAt(in, 0, start, sizeof start);
+    if (n < 0)
+        return errno;
+    return n == 2 && IsUtf16(start) ? kUtf16Text : 0;
+}
+
+// Counts and value indices are 32-bit. A data base beyond them would take far more memory
+// than a machine has, but is refused rather than miscounted.
+bool Countable()
+{
+    constexpr size_t kMost = INT_MAX;
+    bool countable = DB.size() <= kMost;
+    for (const auto &values : NB)
+        countable = countable && values.size() <= kMost;
+    return countable;
+}
+
 bool ReadDataBaseInPieces(FILE *in, int threads, uint64_t pieceBytes)
 {
     int err;
@@ -259,11 +265,11 @@ bool ReadDataBase(FILE *in, int threads)
     return ReadDataBaseInPieces(in, threads, (size + threads - 1) / threads);
 }
 
-bool ReadStringTable(int &threads)
+bool ReadNamed(const char *name, int &threads, const std::function<bool(FILE *, int)> &read)
 {
     // Binary mode: carriage returns are whitespace anyway, and a Ctrl-Z byte must not end
     // the input on one platform only.
-    FILE *in = fopen(kDataBaseName, "rb");
+    FILE *in = fopen(name, "rb");
     if (in == nullptr)
         return false;
     FILE *file = nullptr;
@@ -273,7 +279,7 @@ bool ReadStringTable(int &threads)
         file = Positional(in) ? in : Spooled(in);
         if (file != nullptr) {
             threads = ThreadsFor(FileSize(file));
-            ok = ReadDataBase(file, threads);
+            ok = read(file, threads);
         }
     } catch (const std::bad_alloc &) {
         errno = ENOMEM;
@@ -284,6 +290,11 @@ bool ReadStringTable(int &threads)
     fclose(in);
     errno = err;
     return ok;
+}
+
+bool ReadStringTable(int &threads)
+{
+    return ReadNamed(kDataBaseName, threads, ReadDataBase);
 }
 
 const char *ErrorText(int err)

@@ -495,13 +495,17 @@ void Discard(Output &report, Output *page)
 }
 
 // Both files are complete before either replaces its previous version.
-const char *WriteAndPlace(Output &report, Output *page, int threads)
+const char *WriteAndPlace(Output &report, Output *page, int threads, const char *dataBase)
 {
     Statistics s;
     const char *failed = nullptr;
-    if (!Complete(report, [&s, threads](Sink &out) { WriteReport(out, s, threads); }))
+    // A std::function made from a reference needs no memory of its own: a failed allocation
+    // is to happen within WriteAll, which reports it, not before.
+    auto writeReport = [&](Sink &out) { WriteReport(out, s, threads, dataBase); };
+    auto writePage = [&](Sink &out) { WritePage(out, s, dataBase); };
+    if (!Complete(report, std::ref(writeReport)))
         failed = kReportName;
-    else if (page != nullptr && !Complete(*page, [&s](Sink &out) { WritePage(out, s); }))
+    else if (page != nullptr && !Complete(*page, std::ref(writePage)))
         failed = kPageName;
     if (failed != nullptr) {
         Discard(report, page);
@@ -513,7 +517,7 @@ const char *WriteAndPlace(Output &report, Output *page, int threads)
 
 } // namespace
 
-const char *PrintCPS(bool withPage, int threads)
+const char *PrintCPS(bool withPage, int threads, const char *dataBase)
 {
     Output report;
     Output page;
@@ -523,5 +527,5 @@ const char *PrintCPS(bool withPage, int threads)
         DiscardOutput(report);
         return kPageName;
     }
-    return WriteAndPlace(report, withPage ? &page : nullptr, threads);
+    return WriteAndPlace(report, withPage ? &page : nullptr, threads, dataBase);
 }

@@ -33,9 +33,9 @@ bool FinishOutput(Output &out);
 const char *PlaceOutputs(Output *const *outs, int n);
 // Closes the temporary file if it is open and removes it; errno is kept.
 void DiscardOutput(Output &out);
-// Writes tallivox.dat and, if withPage, tallivox.html from the same counts, on up to threads
-// threads; returns nullptr, or the name of the file that could not be written, with errno
-// set, and then neither previous file is replaced.
-const char *PrintCPS(bool withPage, int threads);
+// Writes tallivox.dat and, if withPage, tallivox.html from the same counts of the data base
+// dataBase, on up to threads threads; returns nullptr, or the name of the file that could not
+// be written, with errno set, and then neither previous file is replaced.
+const char *PrintCPS(bool withPage, int threads, const char *dataBase);
 
 #endif

@@ -375,11 +375,11 @@ void Contents(Sink &out)
     Write(out, "</ul></nav>\n");
 }
 
-void Heading(Sink &out, const Statistics &s)
+void Heading(Sink &out, const Statistics &s, const char *dataBase)
 {
     Write(out, "<header>\n<h1>");
     Write(out, kTitle);
-    Write(out, "</h1>\n<p>Created from paperdb.dat by tallivox.</p>\n<p class=\"facts\">");
+    Print(out, "</h1>\n<p>Created from %s by tallivox.</p>\n<p class=\"facts\">", {dataBase});
     Print(out,
           "<strong>%d</strong> records, <strong>%d</strong> papers, <strong>%d</strong> "
           "authors</p>\n",
@@ -598,10 +598,10 @@ void GridSection(Sink &out, const OutcomeGrid &g)
 
 } // namespace
 
-void WritePage(Sink &out, const Statistics &s)
+void WritePage(Sink &out, const Statistics &s, const char *dataBase)
 {
     Write(out, kHead);
-    Heading(out, s);
+    Heading(out, s, dataBase);
     RatesSection(out, s.rates);
     PerPaperSection(out, s.perPaper);
     FieldSection(out, s.fields);

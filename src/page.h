@@ -5,6 +5,7 @@
 #include "print.h"
 #include "statistics.h"
 
-void WritePage(Sink &out, const Statistics &s);
+// The page of the data base dataBase.
+void WritePage(Sink &out, const Statistics &s, const char *dataBase);
 
 #endif

@@ -272,6 +272,8 @@ void Scan(Interning &s, const char *p, const char *end)
     }
 }
 
+} // namespace
+
 // The merge needs the values' hashes but not the index, nor room for more values: their
 // memory is better spent on the merge.
 void KeepTags(Piece &piece, int c)
@@ -283,8 +285,6 @@ void KeepTags(Piece &piece, int c)
             piece.tags[c][slot.value - 1] = slot.tag;
     piece.index[c] = ValueIndex{};
 }
-
-} // namespace
 
 int CountPiece(FILE *in, Piece &piece)
 {

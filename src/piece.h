@@ -55,5 +55,8 @@ int SeedCount(int c);
 // same bytes; bytes that are not there then are a read error.
 int CountPiece(FILE *in, Piece &piece);
 int InternPiece(FILE *in, Piece &piece);
+// Keeps the low 32 bits of the hash of each value of column c for the merge, and frees the
+// piece's index of the column.
+void KeepTags(Piece &piece, int c);
 
 #endif

@@ -20,10 +20,11 @@ constexpr std::string_view kRule =
     "///////////////////////////////////////////////////////////////\n";
 constexpr std::string_view kTitle =
     "//    Conference Paper Submission Statistics                 //\n";
-constexpr std::string_view kCreated =
-    "//    created from paperdb.dat by                            //\n";
+// The data base's name, paperdb.dat or paperdb.csv, goes in place of %s.
+constexpr std::string_view kCreated = "//    created from %s by                            //\n";
 constexpr std::string_view kAddress = "//    %-55s//\n";
-static_assert(kRule.size() == 64 && kTitle.size() == 64 && kCreated.size() == 64,
+static_assert(kRule.size() == 64 && kTitle.size() == 64 &&
+                  kCreated.size() - 2 + std::string_view(kDataBaseName).size() == 64,
               "banner lines are 63 characters");
 
 constexpr std::string_view kOutcomeHeading = "\nAuthors submitting papers\n";
@@ -49,7 +50,7 @@ constexpr std::string_view kValueHeading = "\n%20s: Subm(A*P) Acc(A*P,Rate) PCme
 constexpr std::string_view kValueRow = "%20s: %4d %7d %7d%% %4d\n";
 
 constexpr std::string_view kCopyHeading =
-    "\n// Control Copy of Conference Paper Submission Data Base paperdb.dat\n";
+    "\n// Control Copy of Conference Paper Submission Data Base %s\n";
 // Each control copy cell is written as "%-12s ".
 constexpr int kCopyWidth = 12;
 // How many records ahead the control copy fetches an author's string from memory.
@@ -59,11 +60,11 @@ constexpr int kCopyAhead = 16;
 // of the writer take little memory.
 constexpr int kCopyPiece = 1024;
 
-void Banner(Sink &out)
+void Banner(Sink &out, const char *dataBase)
 {
     Print(out, kRule);
     Print(out, kTitle);
-    Print(out, kCreated);
+    Print(out, kCreated, {dataBase});
     Print(out, kAddress, {kDownload});
     Print(out, kRule);
 }
@@ -150,9 +151,9 @@ void FormatCopyPiece(Text &text, int piece)
     FormatRecords(text, first, std::min(first + kCopyPiece, NDBread()));
 }
 
-void CopyHeading(Sink &out)
+void CopyHeading(Sink &out, const char *dataBase)
 {
-    Print(out, kCopyHeading);
+    Print(out, kCopyHeading, {dataBase});
     Text header;
     const std::string *cells[IDBread];
     for (int i = 0; i < IDBread; i++)
@@ -161,9 +162,9 @@ void CopyHeading(Sink &out)
     PrintText(out, header);
 }
 
-void PrintSections(Sink &out, const Statistics &s)
+void PrintSections(Sink &out, const Statistics &s, const char *dataBase)
 {
-    Banner(out);
+    Banner(out, dataBase);
     PrintOutcomeMatrix(out, s.grid);
     PrintAuthorsPerPaper(out, s.perPaper);
     PrintAcceptanceRates(out, s.rates);
@@ -183,13 +184,13 @@ void WarnMismatches(const AcceptanceRates &r)
 
 // The control copy needs none of the counts, so its first pieces are formatted while they
 // are counted.
-void WriteReport(Sink &out, Statistics &s, int threads)
+void WriteReport(Sink &out, Statistics &s, int threads, const char *dataBase)
 {
     int pieces = (NDBread() + kCopyPiece - 1) / kCopyPiece;
-    PrintPieces(out, pieces, threads, FormatCopyPiece, [&s, threads](Sink &lead) {
+    PrintPieces(out, pieces, threads, FormatCopyPiece, [&s, threads, dataBase](Sink &lead) {
         s = CountStatistics(threads);
         WarnMismatches(s.rates);
-        PrintSections(lead, s);
-        CopyHeading(lead);
+        PrintSections(lead, s, dataBase);
+        CopyHeading(lead, dataBase);
     });
 }

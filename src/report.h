@@ -5,9 +5,9 @@
 #include "print.h"
 #include "statistics.h"
 
-// Counts the statistics into s and writes the whole report, the control copy formatted on
-// up to threads threads. Where the accepted and rejected authors, papers or pairs do not add
-// up, a warning goes to the console on the way.
-void WriteReport(Sink &out, Statistics &s, int threads);
+// Counts the statistics into s and writes the whole report of the data base dataBase, the
+// control copy formatted on up to threads threads. Where the accepted and rejected authors,
+// papers or pairs do not add up, a warning goes to the console on the way.
+void WriteReport(Sink &out, Statistics &s, int threads, const char *dataBase);
 
 #endif

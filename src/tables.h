@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,15 @@ bool ReadDataBaseInPieces(FILE *in, int threads, uint64_t pieceBytes);
 // Reads paperdb.dat with ThreadsFor its size, and sets threads to that count for the rest of
 // the run; false, with errno set, when it cannot be opened or read, or is UTF-16 text.
 bool ReadStringTable(int &threads);
+// Opens the data base file name and has read read it on ThreadsFor its size threads, to which
+// threads is set, a pipe through a copy that can be read at offsets; false, with errno set,
+// when it cannot be opened, copied or read.
+bool ReadNamed(const char *name, int &threads, const std::function<bool(FILE *, int)> &read);
+// 0, the errno value of a read error, or the reader's own for a file that begins as UTF-16
+// text, which is refused.
+int StartError(FILE *in);
+// Whether the tables just read fit the 32-bit counts and value indices.
+bool Countable();
 // The reason for an errno value that the reader or the system set.
 const char *ErrorText(int err);
 

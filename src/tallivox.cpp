@@ -1,11 +1,13 @@
-// The tallivox program: reads paperdb.dat and writes the statistics report tallivox.dat, and
-// the page tallivox.html when asked to.
+// The tallivox program: reads paperdb.dat, or paperdb.csv when asked to, and writes the
+// statistics report tallivox.dat, and the page tallivox.html when asked to.
+#include "csv.h"
 #include "output.h"
 #include "tables.h"
 
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #ifdef _WIN32
 #include <conio.h>
@@ -25,22 +27,26 @@ enum class Action { kRun, kHelp, kVersion, kUnknownOption };
 struct Command {
     Action action = Action::kRun;
     bool page = false;
+    bool csv = false;
     const char *unknown = nullptr; // the first unknown option
 };
 
 const char *const kPageOption = "--html";
+const char *const kCsvOption = "--csv";
 const char *const kHelpOption = "--help";
 const char *const kShortHelpOption = "-h";
 const char *const kVersionOption = "--version";
 // Set once, by the build, from the project's version.
 const char *const kVersion = TALLIVOX_VERSION;
 const char *const kUsage =
-    "Usage: tallivox [--html]\n"
+    "Usage: tallivox [--csv] [--html]\n"
     "       tallivox --help | --version\n"
     "\n"
     "Reads the conference's submission data base paperdb.dat from the current directory\n"
     "and writes the statistics report tallivox.dat beside it, then waits for a key.\n"
     "\n"
+    "  --csv       read paperdb.csv instead, a spreadsheet's export with a header row\n"
+    "              naming the columns and a record a row\n"
     "  --html      also write tallivox.html, a page with charts of the statistics\n"
     "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n"
@@ -50,9 +56,12 @@ const char *const kUsage =
 // The exit status of a command line that cannot be followed.
 constexpr int kUsageStatus = 2;
 
-const char *const kStart = "Reading paperdb.dat and writing statistic to tallivox.dat ... ";
+// The data base's name goes in place of %s; the texts that name it keep their lengths.
+static_assert(std::string_view(kCsvName).size() == std::string_view(kDataBaseName).size(),
+              "the data bases' names are of the same length");
+const char *const kStart = "Reading %s and writing statistic to tallivox.dat ... ";
 const char *const kStartWithPage =
-    "Reading paperdb.dat and writing statistic to tallivox.dat and tallivox.html ... ";
+    "Reading %s and writing statistic to tallivox.dat and tallivox.html ... ";
 const char *const kDone = "done. ";
 // The program is often started by a double click, so the console waits before it closes.
 const char *const kPressKey = "Press any key to exit.\n";
@@ -78,13 +87,22 @@ void SurviveClosedPipe()
 #endif
 }
 
-// Writes "tallivox: FILE: reason" after what the console shows so far; returns the status.
+// Writes "tallivox: FILE: reason", or "tallivox: FILE:LINE: reason" for a line of the file
+// from 1 on, after what the console shows so far; returns the status.
+int Complain(const char *file, int64_t line, const char *reason)
+{
+    fflush(stdout);
+    if (line > 0)
+        fprintf(stderr, "tallivox: %s:%lld: %s\n", file, static_cast<long long>(line), reason);
+    else
+        fprintf(stderr, "tallivox: %s: %s\n", file, reason);
+    return 1;
+}
+
+// The same with the reason for errno.
 int Fail(const char *file)
 {
-    int err = errno;
-    fflush(stdout);
-    fprintf(stderr, "tallivox: %s: %s\n", file, ErrorText(err));
-    return 1;
+    return Complain(file, 0, ErrorText(errno));
 }
 
 // An unknown option outweighs the others, and help outweighs the version.
@@ -99,6 +117,8 @@ Command ReadCommandLine(int argc, char **argv)
             continue;
         if (strcmp(arg, kPageOption) == 0)
             command.page = true;
+        else if (strcmp(arg, kCsvOption) == 0)
+            command.csv = true;
         else if (strcmp(arg, kHelpOption) == 0 || strcmp(arg, kShortHelpOption) == 0)
             help = true;
         else if (strcmp(arg, kVersionOption) == 0)
@@ -142,19 +162,28 @@ bool Seeded()
     return true;
 }
 
+const char *DataBaseOf(const Command &command)
+{
+    return command.csv ? kCsvName : kDataBaseName;
+}
+
 void Announce(const Command &command)
 {
-    fputs(command.page ? kStartWithPage : kStart, stdout);
+    printf(command.page ? kStartWithPage : kStart, DataBaseOf(command));
     // The text has no newline, and a terminal would show it only with the next one.
     fflush(stdout);
 }
 
+// A data base whose contents are refused is named with the line at fault.
 int ReadAndReport(const Command &command)
 {
+    const char *dataBase = DataBaseOf(command);
     int threads = 1;
-    if (!Seeded() || !ReadStringTable(threads))
-        return Fail(kDataBaseName);
-    if (const char *failed = PrintCPS(command.page, threads))
+    CsvFault fault;
+    if (!Seeded() || !(command.csv ? ReadCsvTable(threads, fault) : ReadStringTable(threads)))
+        return fault.line > 0 ? Complain(dataBase, fault.line, fault.reason.c_str())
+                              : Fail(dataBase);
+    if (const char *failed = PrintCPS(command.page, threads, dataBase))
         return Fail(failed);
     fputs(kDone, stdout);
     return 0;

@@ -9,6 +9,7 @@
 # A case folder holds:
 #   paperdb.dat  the data base (absent: the sample, examples/paperdb.dat)
 #   no-data-base present where the run starts with no data base at all
+#   paperdb.csv  the data base as CSV, read with --csv (absent: there is none)
 #   args         the program's arguments, one a line (optional)
 #   previous     an earlier tallivox.dat, put in the folder before the run (optional)
 #   previous-page  an earlier tallivox.html, put in the folder before the run (optional)
@@ -23,7 +24,7 @@
 #   console.windows  the same, where the system's reason for a failure differs on Windows
 #   linux-only   present where the case rests on a Linux mechanism (/proc, /dev/full, ...)
 #   status       the expected exit status
-# Afterwards the folder holds paperdb.dat, tallivox.dat, tallivox.html where the arguments
+# Afterwards the folder holds the data bases, tallivox.dat, tallivox.html where the arguments
 # hold --html or there was a previous page, and what setup made there, unchanged: the program
 # may replace the report and the page and nothing else, and leaves nothing behind.
 set -u
@@ -50,8 +51,8 @@ fail=0
 # Every entry of the folder but the data base, the report and the page: the contents of
 # files, the targets of links.
 others() {
-    (cd "$work" && find . -mindepth 1 ! -path ./paperdb.dat ! -path ./tallivox.dat \
-        ! -path ./tallivox.html | LC_ALL=C sort |
+    (cd "$work" && find . -mindepth 1 ! -path ./paperdb.dat ! -path ./paperdb.csv \
+        ! -path ./tallivox.dat ! -path ./tallivox.html | LC_ALL=C sort |
         while read -r entry; do
             if [ -L "$entry" ]; then
                 echo "$entry -> $(readlink "$entry")"
@@ -69,6 +70,7 @@ if [ -f "$case/paperdb.dat" ]; then
 elif [ ! -f "$case/no-data-base" ]; then
     cp "$sample" "$work/"
 fi
+[ -f "$case/paperdb.csv" ] && cp "$case/paperdb.csv" "$work/"
 [ -f "$case/previous" ] && cp "$case/previous" "$work/tallivox.dat"
 [ -f "$case/previous-page" ] && cp "$case/previous-page" "$work/tallivox.html"
 if [ -f "$case/args" ]; then

@@ -59,7 +59,7 @@ inline std::string ReportText(int threads)
 {
     return WrittenBy([threads](Sink &out) {
         Statistics s;
-        WriteReport(out, s, threads);
+        WriteReport(out, s, threads, kDataBaseName);
     });
 }
 

@@ -86,7 +86,7 @@ TEST(Print, FirstFailedWriteEndsTheReport)
         errno = 0;
         EXPECT_FALSE(WriteAll(f, [threads](Sink &out) {
             Statistics s;
-            WriteReport(out, s, threads);
+            WriteReport(out, s, threads, kDataBaseName);
         }));
         EXPECT_EQ(errno, ENOSPC) << threads << " threads";
         EXPECT_EQ(writes, 1) << threads << " threads";

@@ -125,7 +125,7 @@ long ThreadsOfRun(const std::string &text)
     InitCPS();
     int threads = 0;
     EXPECT_TRUE(ReadStringTable(threads));
-    EXPECT_EQ(PrintCPS(false, threads), nullptr);
+    EXPECT_EQ(PrintCPS(false, threads, kDataBaseName), nullptr);
     long started = ThreadsStarted() - before;
     remove(kDataBaseName);
     remove(kReportName);
