@@ -1,6 +1,8 @@
 // libFuzzer target: reads a data base from memory in one piece and then in pieces of a few
-// bytes on several threads, which must give the same tables, and writes the whole report, its
-// control copy on several threads, and the page to nowhere.
+// bytes on several threads, as paperdb.dat and as paperdb.csv, which must each give the same
+// tables (or, for CSV, the same fault), and writes the whole report, its control copy on
+// several threads, and the page to nowhere.
+#include "csv.h"
 #include "page.h"
 #include "print.h"
 #include "report.h"
@@ -15,6 +17,69 @@ FILE *Nowhere;
 constexpr int kThreads = 4;
 constexpr uint64_t kMostPieceBytes = 64;
 
+struct Tables {
+    std::vector<std::string> values[IDBread];
+    std::vector<Record> rows;
+};
+
+Tables Taken()
+{
+    Tables t;
+    for (int c = 0; c < IDBread; c++)
+        t.values[c] = NB[c];
+    t.rows = DB;
+    return t;
+}
+
+void ExpectTables(const Tables &t)
+{
+    if (DB != t.rows)
+        abort();
+    for (int c = 0; c < IDBread; c++)
+        if (NB[c] != t.values[c])
+            abort();
+}
+
+void Report(const char *dataBase)
+{
+    Statistics s;
+    WriteAll(Nowhere, [&s, dataBase](Sink &out) {
+        WriteReport(out, s, kThreads, dataBase);
+        WritePage(out, s, dataBase);
+    });
+}
+
+void ReadAsDat(FILE *in, size_t size, uint64_t pieceBytes)
+{
+    InitCPS();
+    bool read = ReadDataBaseInPieces(in, 1, size + 1);
+    Tables alone = Taken();
+    InitCPS();
+    if (ReadDataBaseInPieces(in, kThreads, pieceBytes) != read)
+        abort();
+    ExpectTables(alone);
+    if (read)
+        Report(kDataBaseName);
+}
+
+// The first fault of the file, like the tables, cannot depend on where the pieces split.
+void ReadAsCsv(FILE *in, size_t size, uint64_t pieceBytes)
+{
+    InitCPS();
+    CsvFault fault;
+    bool read = ReadCsvInPieces(in, 1, size + 1, fault);
+    Tables alone = Taken();
+    CsvFault faultAlone = fault;
+    InitCPS();
+    if (ReadCsvInPieces(in, kThreads, pieceBytes, fault) != read || fault.line != faultAlone.line ||
+        fault.reason != faultAlone.reason)
+        abort();
+    if (read) {
+        ExpectTables(alone);
+        Report(kCsvName);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -28,31 +93,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    InitCPS();
     FILE *in = tmpfile();
     fwrite(data, 1, size, in);
     rewind(in);
-    bool read = ReadDataBaseInPieces(in, 1, size + 1);
-    std::vector<std::string> values[IDBread];
-    for (int c = 0; c < IDBread; c++)
-        values[c] = NB[c];
-    std::vector<Record> rows = DB;
-    // Pieces of a few bytes, so that records, tokens and comments cross piece boundaries
-    // everywhere.
-    InitCPS();
+    // Pieces of a few bytes, so that records, tokens, comments and quoted stretches cross
+    // piece boundaries everywhere.
     uint64_t pieceBytes = size == 0 ? 1 : data[0] % kMostPieceBytes + 1;
-    if (ReadDataBaseInPieces(in, kThreads, pieceBytes) != read || DB != rows)
-        abort();
-    for (int c = 0; c < IDBread; c++)
-        if (NB[c] != values[c])
-            abort();
-    if (read) {
-        Statistics s;
-        WriteAll(Nowhere, [&s](Sink &out) {
-            WriteReport(out, s, kThreads, kDataBaseName);
-            WritePage(out, s, kDataBaseName);
-        });
-    }
+    ReadAsDat(in, size, pieceBytes);
+    ReadAsCsv(in, size, pieceBytes);
     fclose(in);
     return 0;
 }

@@ -136,8 +136,8 @@ Rows CompleteRows(char *p, char *end)
 
 // Hands the rows of [begin, end) of the file, begin being the start of a row, to
 // handle(from, to, offset of from) a run of complete rows at a time, the last row given a line
-// end if it lacks one; handle returns false to stop. Only the last piece of a file may end
-// within a row; bytes that are not there, or a row cut at the end of another piece, are a
+// end if it lacks one; handle returns false to stop. Only a piece that ends with the file may
+// end within a row; bytes that are not there, or a row cut at the end of another piece, are a
 // read error, since the file changed while read. Returns 0 or an errno value, or kRefused
 // with fault set for a stretch of quotes that never closes.
 template <typename Handle>
@@ -401,9 +401,15 @@ int ReadHeader(FILE *in, uint64_t begin, Header &header, Fault &fault)
     return err;
 }
 
+// A block for reading [begin, end) a chunk at a time.
+std::vector<char> BlockFor(uint64_t begin, uint64_t end)
+{
+    return std::vector<char>(static_cast<size_t>(std::min<uint64_t>(kChunk, end - begin)));
+}
+
 int QuoteParity(FILE *in, uint64_t begin, uint64_t end, char &odd)
 {
-    std::vector<char> block(kChunk);
+    std::vector<char> block = BlockFor(begin, end);
     size_t quotes = 0;
     for (uint64_t at = begin; at < end;) {
         long n = ReadAt(in, at, block.data(), std::min<uint64_t>(kChunk, end - at));
@@ -422,7 +428,7 @@ int QuoteParity(FILE *in, uint64_t begin, uint64_t end, char &odd)
 // at lies inside quotes; end if there is none.
 int RowStartFrom(FILE *in, uint64_t at, uint64_t end, bool quoted, uint64_t &start)
 {
-    std::vector<char> block(kChunk);
+    std::vector<char> block = BlockFor(at, end);
     while (at < end) {
         long n = ReadAt(in, at, block.data(), std::min<uint64_t>(kChunk, end - at));
         if (n < 0)
@@ -537,7 +543,8 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, Fault &fault)
         return err;
     std::vector<Part> parts(pieces.size());
     RunTasks(threads, pieces.size(), [&](size_t i) {
-        parts[i].err = ScanPiece(in, header.layout, pieces[i], parts[i], i + 1 == pieces.size());
+        bool last = pieces[i].end == pieces.back().end;
+        parts[i].err = ScanPiece(in, header.layout, pieces[i], parts[i], last);
         return 0;
     });
     if (const Part *failed = FirstFailed(parts)) {
@@ -549,7 +556,7 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, Fault &fault)
 
 int64_t LineOf(FILE *in, uint64_t at)
 {
-    std::vector<char> block(kChunk);
+    std::vector<char> block = BlockFor(0, at);
     int64_t line = 1;
     for (uint64_t from = 0; from < at;) {
         long n = ReadAt(in, from, block.data(), std::min<uint64_t>(kChunk, at - from));

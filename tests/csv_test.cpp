@@ -1,0 +1,339 @@
+// Tests of the CSV reader: the tables of a generated data base read from the CSV written from
+// it, in pieces on threads; the header row, the separators, quoting, and the faults with their
+// lines.
+#include "csv.h"
+#include "generator.h"
+#include "load.h"
+#include "reference.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// Reads text as CSV in pieces of about pieceBytes on threads threads; returns the fault, whose
+// line is 0 where the read succeeded.
+CsvFault ReadCsvText(const std::string &text, int threads, uint64_t pieceBytes)
+{
+    InitCPS();
+    CsvFault fault;
+    FILE *f = FileOf(text);
+    EXPECT_NE(f, nullptr);
+    if (f == nullptr)
+        return fault;
+    bool read = ReadCsvInPieces(f, threads, pieceBytes, fault);
+    EXPECT_EQ(read, fault.line == 0) << fault.reason;
+    fclose(f);
+    return fault;
+}
+
+void LoadCsv(const std::string &text)
+{
+    CsvFault fault = ReadCsvText(text, 1, text.size() + 1);
+    ASSERT_EQ(fault.line, 0) << fault.reason;
+}
+
+// One piece on one thread (0 bytes standing for the whole text); pieces of a few bytes, so
+// that quoted stretches and rows cross piece boundaries everywhere; and pieces of some size on
+// more threads than processors. Generated data bases, of a megabyte, take larger pieces.
+using Splits = std::vector<std::pair<int, uint64_t>>;
+const Splits kSplits = {{1, 0}, {4, 1}, {3, 7}, {4, 61}, {32, 997}};
+const Splits kLargeSplits = {{1, 0}, {4, 61}, {15, 4093}, {32, 65537}};
+
+uint64_t PieceBytes(const std::pair<int, uint64_t> &split, const std::string &text)
+{
+    return split.second == 0 ? text.size() + 1 : split.second;
+}
+
+std::string Generated(long records)
+{
+    return GenerateDataBase(5, records, kZones);
+}
+
+// The CSV written from a generated data base gives the tables of the data base itself.
+TEST(Csv, GeneratedDataBaseReadsAsItsCsv)
+{
+    std::string db = Generated(20000);
+    Load(db);
+    Reference expected = Snapshot();
+    ASSERT_EQ(NDBread(), 20000);
+    std::string csv = CsvOf(db);
+    for (const auto &split : kLargeSplits) {
+        SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
+        ASSERT_EQ(ReadCsvText(csv, split.first, PieceBytes(split, csv)).line, 0);
+        ExpectTablesMatch(expected);
+    }
+}
+
+// Splits a CSV row of plain values at its commas.
+std::vector<std::string> CellsOf(const std::string &row)
+{
+    std::vector<std::string> cells(1);
+    for (char ch : row)
+        if (ch == ',')
+            cells.emplace_back();
+        else
+            cells.back() += ch;
+    return cells;
+}
+
+// The same CSV as Excel in a European locale might write it, with what a user adds: a byte
+// order mark, semicolons, CR LF, the columns in reverse order under names in another case,
+// a title column holding separators, quotes and line breaks, values quoted or with blanks
+// around them, and empty rows.
+std::string Spreadsheet(const std::string &csv)
+{
+    std::string out = "\xEF\xBB\xBF"
+                      "Title;PCMEMBER;accepted;Field;region;country;author;"
+                      "confidence;score; Paper \r\n";
+    size_t at = csv.find('\n') + 1;
+    for (int r = 0; at < csv.size(); r++) {
+        size_t end = csv.find('\n', at);
+        std::vector<std::string> cells = CellsOf(csv.substr(at, end - at));
+        at = end + 1;
+        out += r % 3 == 0 ? "\"A \"\"title\"\"; part " + std::to_string(r) + "\r\nand more\"" : "";
+        for (int k = static_cast<int>(cells.size()); k-- > 0;) {
+            const std::string &value = cells[static_cast<size_t>(k)];
+            out += ";";
+            out += r % 5 == k % 5   ? "\"" + value + "\""
+                   : r % 7 == k % 7 ? "  " + value + " "
+                                    : value;
+        }
+        out += r % 11 == 0 ? "\r\n;;;;\r\n\r\n" : "\r\n";
+    }
+    return out;
+}
+
+TEST(Csv, SpreadsheetExportReadsAsTheDataBase)
+{
+    std::string db = Generated(3000);
+    Load(db);
+    Reference expected = Snapshot();
+    std::string csv = Spreadsheet(CsvOf(db));
+    ASSERT_NE(csv.find("\"A \"\"title\"\"; part 3\r\nand more\";"), std::string::npos);
+    for (const auto &split : kLargeSplits) {
+        SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
+        ASSERT_EQ(ReadCsvText(csv, split.first, PieceBytes(split, csv)).line, 0);
+        ExpectTablesMatch(expected);
+    }
+}
+
+const std::string kHeader =
+    "paper,score,confidence,author,country,region,field,accepted,pcmember\n";
+
+// A CSV text, and the values that the reader gives one of its columns, header word first.
+struct Values {
+    const char *name;
+    std::string csv;
+    int column;
+    std::vector<std::string> values;
+    int records;
+};
+
+void PrintTo(const Values &v, std::ostream *os)
+{
+    *os << v.name;
+}
+
+class CsvValues : public testing::TestWithParam<Values> {};
+
+TEST_P(CsvValues, AsRead)
+{
+    const Values &v = GetParam();
+    for (const auto &split : kSplits) {
+        SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
+        ASSERT_EQ(ReadCsvText(v.csv, split.first, PieceBytes(split, v.csv)).line, 0);
+        EXPECT_EQ(NB[v.column], v.values);
+        EXPECT_EQ(NDBread(), v.records);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, CsvValues,
+    testing::Values(
+        Values{"QuotesHoldSeparatorsQuotesAndLineBreaks",
+               kHeader + "p,1,2,\"a,b\",C,R,F,No,No\np,1,2,\"say \"\"hi\"\"\",C,R,F,No,No\n"
+                         "p,1,2,\"two\nlines\",C,R,F,No,No\np,1,2,\"\"\"\",C,R,F,No,No\n",
+               kAuthor,
+               {"author", "a,b", "say \"hi\"", "two\nlines", "\""},
+               4},
+        Values{"CrLfInsideQuotesIsALineEnd",
+               kHeader + "p,1,2,\"two\r\nlines\",C,R,F,No,No\r\np,1,2,a\rb,C,R,F,No,No\r\n",
+               kAuthor,
+               {"author", "two\nlines", "a\rb"},
+               2},
+        Values{"AQuoteOpensAStretchWhereverItStands",
+               kHeader + "p,1,2,ab\"c,d\"e,C,R,F,No,No\np,1,2,\"ab\"cd,C,R,F,No,No\n",
+               kAuthor,
+               {"author", "abc,de", "abcd"},
+               2},
+        Values{"BlanksAroundAValueAreDropped",
+               kHeader + "p,1,2,  \"x y\"  ,C,R,F,No,No\np,1,2,\" x y \",C,R,F,No,No\n"
+                         "p,1,2,\tx  y\t,C,R,F,No,No\n",
+               kAuthor,
+               {"author", "x y", "x  y"},
+               3},
+        Values{"NoComments",
+               kHeader + "p,1,2,%x,C,R,F,No,No\np,1,2,// y,C,R,F,No,No\n",
+               kAuthor,
+               {"author", "%x", "// y"},
+               2},
+        Values{"HeaderWordIsTheName",
+               kHeader + "p,1,2,author,C,R,F,No,No\np,1,2,Author,C,R,F,No,No\n",
+               kAuthor,
+               {"author", "Author"},
+               2},
+        Values{"EmptyRowsAreSkipped",
+               "\n , ,\n" + kHeader + "\n,,,,,,,,\n   \np,1,2,a1,C,R,F,No,No\n\"\",\"  \"\n\n",
+               kAuthor,
+               {"author", "a1"},
+               1},
+        Values{"LastRowWithoutLineEnd",
+               kHeader + "p,1,2,a1,C,R,F,No,No\np,1,2,a2,C,R,F,No,Yes",
+               kAuthor,
+               {"author", "a1", "a2"},
+               2},
+        Values{"ByteOrderMarkOnlyAtTheStart",
+               "\xEF\xBB\xBF" + kHeader +
+                   "p,1,2,\xEF\xBB\xBF"
+                   "a1,C,R,F,No,No\n",
+               kAuthor,
+               {"author", "\xEF\xBB\xBF"
+                          "a1"},
+               1},
+        Values{"NulIsData", kHeader + "p,1,2,a\0b,C,R,F,No,No\n"s, kAuthor, {"author", "a\0b"s}, 1},
+        Values{"SemicolonsWithDecimalCommas",
+               "paper;score;confidence;author;country;region;field;accepted;pcmember\n"
+               "p;6,5;0,8;a;C;R;F;No;No\n",
+               kScore,
+               {"score", "6,5"},
+               1},
+        Values{"TabsWithCommasInAName",
+               "paper\tscore\tconfidence\tauthor\tcountry\tregion\tfield\taccepted\tpcmember\t"
+               "title, short, long\n"
+               "p\t1\t2\ta1, a2\tC\tR\tF\tNo\tNo\tt, u\n",
+               kAuthor,
+               {"author", "a1, a2"},
+               1},
+        Values{
+            "SeparatorsInQuotedNamesDoNotCount",
+            "\"paper;\",score;,\"a;b;c;d;e;f;g;h;i;j;k;l\",paper,score,confidence,author,country,"
+            "region,field,accepted,pcmember\n"
+            "x;,1;,z,p,1,2,a1,C,R,F,No,No\n",
+            kPaper,
+            {"paper", "p"},
+            1},
+        Values{"FirstColumnOfANameCountsAndOthersAreIgnored",
+               "author,paper,score,confidence,Author,country,region,field,accepted,pcmember,x\n"
+               "a1,p,1,2,a2,C,R,F,No,No,extra,cells,beyond\n"
+               "a3,p,1,2,,C,R,F,No,No\n",
+               kAuthor,
+               {"author", "a1", "a3"},
+               2}),
+    [](const testing::TestParamInfo<Values> &info) { return info.param.name; });
+
+// Yes and No keep their indices, and the outcome of a spelling other than those is a value.
+TEST(Csv, AcceptedAndMemberHoldNoAndYesFirst)
+{
+    LoadCsv(kHeader + "p,1,2,a1,C,R,F,Yes,yes\np,1,2,a1,C,R,F,No,No\n");
+    EXPECT_EQ(NB[kAccepted], (std::vector<std::string>{"accepted", "No", "Yes"}));
+    EXPECT_EQ(NB[kPcMember], (std::vector<std::string>{"pcmember", "No", "Yes", "yes"}));
+    EXPECT_EQ(DB[0][kAccepted], kYes);
+    EXPECT_EQ(DB[0][kPcMember], 3);
+    EXPECT_EQ(DB[1][kAccepted], kNo);
+}
+
+// A CSV text refused for its contents, with the line and the reason of its first fault.
+struct Refused {
+    const char *name;
+    std::string csv;
+    int64_t line;
+    std::string reason;
+};
+
+void PrintTo(const Refused &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+class CsvRefused : public testing::TestWithParam<Refused> {};
+
+TEST_P(CsvRefused, AtItsFirstFault)
+{
+    const Refused &r = GetParam();
+    for (const auto &split : kSplits) {
+        SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
+        CsvFault fault = ReadCsvText(r.csv, split.first, PieceBytes(split, r.csv));
+        EXPECT_EQ(fault.line, r.line);
+        EXPECT_EQ(fault.reason, r.reason);
+    }
+}
+
+const std::string kRow = "p,1,2,a1,C,R,F,No,No\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, CsvRefused,
+    testing::Values(
+        Refused{"MissingColumn",
+                "paper,score,confidence,author,country,field,accepted,pcmember\n" + kRow, 1,
+                "no column 'region'"},
+        Refused{"MissingColumnAfterEmptyRows",
+                "\n,,\r\npaper,score,confidence,author,country,region,fields,accepted,pcmember\n",
+                3, "no column 'field'"},
+        Refused{"QuotedNameWithSpacesInsideIsAnotherName",
+                "paper,score,confidence,author,country,region,field,accepted,\"pc member\"\n", 1,
+                "no column 'pcmember'"},
+        Refused{"NoHeaderRow", "", 1, "no column 'paper'"},
+        Refused{"OnlyEmptyRows", "\r\n , \n\n", 1, "no column 'paper'"},
+        Refused{"ShortRow", kHeader + kRow + "p,1,2,a2,C,R,F\n" + kRow, 3,
+                "no value for 'accepted'"},
+        Refused{"EmptyCellAfterALineBreakInQuotes",
+                kHeader + "p,1,2,\"a\nb\nc\",C,R,F,No,No\n" + kRow + "p,1,2,a3,,R,F,No,No\n", 6,
+                "no value for 'country'"},
+        Refused{"BlankAndQuotedEmptyCells", kHeader + "p,1,2,a1,C,\"\",  ,No,No\n", 2,
+                "no value for 'region'"},
+        Refused{"FirstMissingInTheOrderOfTheFile",
+                "pcmember,accepted,field,region,country,author,confidence,score,paper\n"
+                "No,No,,R,,a,1,2,p\n",
+                2, "no value for 'field'"},
+        Refused{"RowBeginsOnItsFirstLine", kHeader + kRow + "p,\"1\n\",2,a\n", 3,
+                "no value for 'country'"},
+        Refused{"OpenQuoteInTheHeader", "paper,\"score,confidence\n" + kRow, 1, "no closing quote"},
+        Refused{"OpenQuoteOnTheLineItOpens", kHeader + "p,\"1\n\",2,a1,C,R,F,No,\"No\n" + kRow, 3,
+                "no closing quote"},
+        Refused{"OpenQuoteWithQuotesInside", kHeader + kRow + "p,1,2,\"a\"\"b\n\"\"c\n", 3,
+                "no closing quote"},
+        Refused{"TheFirstFaultWins", kHeader + kRow + "p,1,2,a1\n" + kRow + "p\n\"", 3,
+                "no value for 'country'"}),
+    [](const testing::TestParamInfo<Refused> &info) { return info.param.name; });
+
+TEST(Csv, Utf16IsRefused)
+{
+    for (std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
+        InitCPS();
+        FILE *f = FileOf(mark + "p\0,\0"s);
+        ASSERT_NE(f, nullptr);
+        CsvFault fault;
+        errno = 0;
+        EXPECT_FALSE(ReadCsv(f, 4, fault));
+        EXPECT_STREQ(ErrorText(errno), "UTF-16 text; save it as UTF-8");
+        EXPECT_EQ(fault.line, 0);
+        fclose(f);
+    }
+}
+
+TEST(Csv, ReadErrorIsReported)
+{
+    for (int threads : {1, 4}) {
+        InitCPS();
+        FILE *dir = fopen(".", "rb");
+        ASSERT_NE(dir, nullptr);
+        CsvFault fault;
+        errno = 0;
+        EXPECT_FALSE(ReadCsvInPieces(dir, threads, 1, fault));
+        EXPECT_EQ(errno, EISDIR);
+        EXPECT_EQ(fault.line, 0);
+        fclose(dir);
+    }
+}
+
+} // namespace
