@@ -1,9 +1,10 @@
 #!/bin/sh
 # Times tallivox end to end against `wc -w` on generated data bases of 3,000, 100,000 and
 # 1,000,000 records, on all processors, on two (taskset 0x3, that is -c 0,1: hyperfine's CSV
-# keeps no comma) and on one, and prints the ratios of the speed and memory targets, and the
-# smallest bound of the address space (ulimit -v) under which the 1,000,000-record run still
-# writes its report, on one processor and on all.
+# keeps no comma) and on one, and prints the ratios of the speed and memory targets; then the
+# 1,000,000-record run with --html, and with --csv on the same records as paperdb.csv, against
+# the plain run, and the smallest bound of the address space (ulimit -v) under which the
+# 1,000,000-record run still writes its report, on one processor and on all.
 #
 #   sh bench/run.sh [BUILD]     (BUILD defaults to build; needs hyperfine, GNU time, taskset)
 set -eu
@@ -30,6 +31,7 @@ for n in 3000 100000 1000000; do
     mkdir "$work/$n"
     "$build/bench/generate" 1 "$n" >"$work/$n/paperdb.dat"
 done
+"$build/bench/generate" --csv 1 1000000 >"$work/1000000/paperdb.csv"
 big=$work/1000000
 timed "$work/3000" t3k "$program"
 timed "$work/3000" w3k wc -w paperdb.dat
@@ -65,6 +67,14 @@ awk -v t5="$(mean "$work/t100k.csv")" -v t6="$(mean "$work/tall.csv")" -v peak="
 awk -v plain="$(mean "$work/html.csv" "$program")" -v page="$(mean "$work/html.csv" "$program --html")" 'BEGIN {
     printf "1,000,000 records: tallivox %.4f s, tallivox --html %.4f s, ratio %.3f (target at most 1.05)\n",
         plain, page, page / plain
+}'
+
+# The same records as CSV: the 1,000,000-record run with and without --csv, in one hyperfine call.
+(cd "$work/1000000" && hyperfine -N --warmup 2 --runs 10 --export-csv ../csv.csv "$program" \
+    "$program --csv" >/dev/null 2>&1)
+awk -v plain="$(mean "$work/csv.csv" "$program")" -v csv="$(mean "$work/csv.csv" "$program --csv")" 'BEGIN {
+    printf "1,000,000 records: tallivox %.4f s, tallivox --csv %.4f s, ratio %.3f (target at most 1.5)\n",
+        plain, csv, csv / plain
 }'
 
 # The smallest ulimit -v, in KB and to within 1,000, under which the run in folder $1
