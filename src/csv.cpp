@@ -21,9 +21,11 @@
 
 namespace {
 
-// Bytes read at a time, at the least, and the readable bytes after the last row of a buffer:
-// a value's first 16 bytes are loaded whole, and the last row gets a line end if it has none.
+// Bytes read at a time, at the least and at the most (ReadAt counts in a long, which has 32
+// bits on Windows), and the readable bytes after the last row of a buffer: a value's first 16
+// bytes are loaded whole, and the last row gets a line end if it has none.
 constexpr size_t kChunk = 1 << 16;
+constexpr size_t kMostRead = 1 << 30;
 constexpr size_t kPadding = 1 + 16;
 
 // Excel begins UTF-8 text with it.
@@ -39,7 +41,7 @@ const char *const kNoColumn = "no column";
 const char *const kNoValue = "no value for";
 const char *const kNoClosingQuote = "no closing quote";
 
-// The readers' own errno value for contents refused, which a Fault then describes.
+// The reader's own errno value for contents refused, which a Fault then describes.
 constexpr int kRefused = -1;
 
 enum class Problem { kNone, kNoColumn, kNoValue, kOpenQuote };
@@ -147,8 +149,9 @@ int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault,
     size_t kept = 0; // the bytes of an incomplete row, at the front of the buffer
     uint64_t at = begin;
     for (;;) {
-        // Reading at least as much as is kept keeps a row of any length linear to scan.
-        size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(kChunk, kept), end - at));
+        // Reading at least as much as is kept keeps a long row linear to scan.
+        size_t want = std::min(std::max(kChunk, kept), kMostRead);
+        want = static_cast<size_t>(std::min<uint64_t>(want, end - at));
         buffer.resize(kept + want + kPadding);
         long n = want == 0 ? 0 : ReadAt(in, at, buffer.data() + kept, want);
         if (n < 0)
@@ -520,6 +523,8 @@ int MergeAndPlace(std::vector<Piece> &pieces, std::vector<Part> &parts, int thre
     return 0;
 }
 
+// Where the rows begin: after the byte order mark, if the file begins with one. A read error
+// sets err.
 uint64_t RowsBegin(FILE *in, int &err)
 {
     char start[kByteOrderMarkSize];

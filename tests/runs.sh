@@ -4,8 +4,8 @@
 #
 #   runs.sh CHECK SAMPLE PROGRAM [SHIM [GENERATE]]
 #
-# SAMPLE is the sample data base, SHIM the fault shim (tests/fault.cpp) and GENERATE the
-# data base generator of the benchmarks. The checks:
+# SAMPLE is the sample data base (as CSV for csv-no-memory), SHIM the fault shim
+# (tests/fault.cpp) and GENERATE the data base generator of the benchmarks. The checks:
 #   concurrent     runs eight at a time in one folder, round after round, and with --html
 #   shared-folder  a user's run in a sticky folder where another user left a link and a
 #                  temporary file, and one with --html where the page is another user's
@@ -15,6 +15,7 @@
 #   signals        SIGINT, SIGTERM and SIGHUP while the report is written
 #   no-memory      each allocation of a run failing in turn, with the data base a file and
 #                  a pipe
+#   csv-no-memory  the same with --csv, for a file
 #   names-taken    temporary names that turn out to be taken
 #   mode           the report's mode follows the umask
 #   one-key        the wait for a key takes one byte of a pipe
@@ -30,14 +31,21 @@ generate=${5:-}
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
 fail=0
-start="Reading paperdb.dat and writing statistic to tallivox.dat ... "
-start_with_page="Reading paperdb.dat and writing statistic to tallivox.dat and tallivox.html ... "
+# The data base and the options of the runs that read it.
+db=paperdb.dat
+options=
+if [ "$check" = csv-no-memory ]; then
+    db=paperdb.csv
+    options=--csv
+fi
+start="Reading $db and writing statistic to tallivox.dat ... "
+start_with_page="Reading $db and writing statistic to tallivox.dat and tallivox.html ... "
 done_line="${start}done. Press any key to exit."
 
 # A new folder holding the data base $1, or the sample.
 fresh() {
     folder=$(mktemp -d "$base/run.XXXXXX")
-    cp "${1:-$sample}" "$folder/paperdb.dat"
+    cp "${1:-$sample}" "$folder/$db"
     echo "$folder"
 }
 
@@ -48,14 +56,14 @@ problem() {
 
 # The folder $1 must hold nothing but the data base and the report.
 clean() {
-    left=$(ls -A "$1" | grep -v -x -e paperdb.dat -e tallivox.dat)
+    left=$(ls -A "$1" | grep -v -x -e "$db" -e tallivox.dat)
     [ -z "$left" ] || problem "left behind in $1: $left"
 }
 
 # The report of a plain run on the data base $1.
 reference() {
     dir=$(fresh "$1")
-    (cd "$dir" && "$program" </dev/null >/dev/null 2>&1)
+    (cd "$dir" && "$program" $options </dev/null >/dev/null 2>&1)
     cp "$dir/tallivox.dat" "$base/$2"
 }
 
@@ -267,7 +275,7 @@ outcome() {
         cmp -s "$2/tallivox.dat" "$base/expected" || problem "allocation $1: a wrong report"
         ;;
     1)
-        grep -q -x -e "${start}tallivox: paperdb.dat: Cannot allocate memory" \
+        grep -q -x -e "${start}tallivox: $db: Cannot allocate memory" \
             -e "${start}tallivox: tallivox.dat: Cannot allocate memory" "$base/console" &&
             [ "$(tail -n 1 "$base/console")" = "Press any key to exit." ] ||
             problem "allocation $1: $(cat "$base/console")"
@@ -287,7 +295,7 @@ no_memory() {
     n=1
     while [ "$n" -le "$2" ]; do
         echo "previous report" >"$dir/tallivox.dat"
-        (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_FAIL_ALLOCATION=$n "$program" \
+        (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_FAIL_ALLOCATION=$n "$program" $options \
             </dev/null >"$base/console" 2>&1)
         status=$?
         outcome "$n" "$dir"
@@ -428,6 +436,11 @@ no-memory)
     no_memory "$sample" 400 1
     no_memory_on_a_pipe 100
     "$generate" 9 30000 >"$base/large"
+    no_memory "$base/large" 3000 7
+    ;;
+csv-no-memory)
+    no_memory "$sample" 400 1
+    "$generate" --csv 9 30000 >"$base/large"
     no_memory "$base/large" 3000 7
     ;;
 names-taken) names_taken ;;
