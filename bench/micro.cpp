@@ -83,7 +83,7 @@ void Page(benchmark::State &state)
     Statistics s = CountStatistics(1);
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
-        WriteAll(out, [&s](Sink &sink) { WritePage(sink, s, kDataBaseName); });
+        WriteAll(out, [&s](Sink &sink) { WritePage(sink, s, kDataBaseName, kPageTitle); });
     }
     fclose(out);
 }

@@ -4,11 +4,14 @@
 # keeps no comma) and on one, and prints the ratios of the speed and memory targets; then the
 # 1,000,000-record run with --html, and with --csv on the same records as paperdb.csv, against
 # the plain run, and the smallest bound of the address space (ulimit -v) under which the
-# 1,000,000-record run still writes its report, on one processor and on all.
+# 1,000,000-record run still writes its report, on one processor and on all; then the page's
+# memory at 1,000,000 records and on a hostile data base of 300,000 records with values of
+# their own.
 #
 #   sh bench/run.sh [BUILD]     (BUILD defaults to build; needs hyperfine, GNU time, taskset)
 set -eu
 build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 program=$build/tallivox
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -97,3 +100,20 @@ least_address_space() {
 echo "1,000,000 records: the smallest ulimit -v that writes the report:" \
     "$(least_address_space "$big" taskset -c 0) KB on one processor," \
     "$(least_address_space "$big") KB on all $(nproc)"
+
+# peak DIR ARGS...: tallivox's peak memory in KB, run in DIR.
+peak() {
+    dir=$1
+    shift
+    (cd "$dir" && /usr/bin/time -f %M "$program" "$@" </dev/null 2>&1 >/dev/null | tail -n 1)
+}
+mkdir "$work/hostile"
+sh "$here/../tests/hostile.sh" 300000 "$work/hostile/paperdb.dat"
+awk -v plain="$(peak "$big")" -v page="$(peak "$big" --html)" \
+    -v hplain="$(peak "$work/hostile")" -v hpage="$(peak "$work/hostile" --html)" \
+    -v hsize="$(wc -c <"$work/hostile/tallivox.html")" 'BEGIN {
+    printf "peak memory at 1,000,000 records: tallivox %.1f MB, tallivox --html %.1f MB, ratio %.3f (target at most 1.2)\n",
+        plain / 1024, page / 1024, page / plain
+    printf "300,000 distinct values: page %.2f MB (target at most 10), peak memory ratio %.3f (target at most 1.2)\n",
+        hsize / 1048576, hpage / hplain
+}'

@@ -45,7 +45,7 @@ void Report(const char *dataBase)
     Statistics s;
     WriteAll(Nowhere, [&s, dataBase](Sink &out) {
         WriteReport(out, s, kThreads, dataBase);
-        WritePage(out, s, dataBase);
+        WritePage(out, s, dataBase, kPageTitle);
     });
 }
 

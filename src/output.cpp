@@ -495,14 +495,15 @@ void Discard(Output &report, Output *page)
 }
 
 // Both files are complete before either replaces its previous version.
-const char *WriteAndPlace(Output &report, Output *page, int threads, const char *dataBase)
+const char *WriteAndPlace(Output &report, Output *page, int threads, const char *dataBase,
+                          std::string_view title)
 {
     Statistics s;
     const char *failed = nullptr;
     // A std::function made from a reference needs no memory of its own: a failed allocation
     // is to happen within WriteAll, which reports it, not before.
     auto writeReport = [&](Sink &out) { WriteReport(out, s, threads, dataBase); };
-    auto writePage = [&](Sink &out) { WritePage(out, s, dataBase); };
+    auto writePage = [&](Sink &out) { WritePage(out, s, dataBase, title); };
     if (!Complete(report, std::ref(writeReport)))
         failed = kReportName;
     else if (page != nullptr && !Complete(*page, std::ref(writePage)))
@@ -517,7 +518,7 @@ const char *WriteAndPlace(Output &report, Output *page, int threads, const char 
 
 } // namespace
 
-const char *PrintCPS(bool withPage, int threads, const char *dataBase)
+const char *PrintCPS(bool withPage, int threads, const char *dataBase, std::string_view pageTitle)
 {
     Output report;
     Output page;
@@ -527,5 +528,5 @@ const char *PrintCPS(bool withPage, int threads, const char *dataBase)
         DiscardOutput(report);
         return kPageName;
     }
-    return WriteAndPlace(report, withPage ? &page : nullptr, threads, dataBase);
+    return WriteAndPlace(report, withPage ? &page : nullptr, threads, dataBase, pageTitle);
 }

@@ -4,6 +4,7 @@
 #define TALLIVOX_OUTPUT_H
 
 #include <cstdio>
+#include <string_view>
 
 // One output file being written. Its temporary file lies beside it, so that the rename that
 // puts it in place stays on one file system and is atomic; a concurrent run has its own.
@@ -33,9 +34,10 @@ bool FinishOutput(Output &out);
 const char *PlaceOutputs(Output *const *outs, int n);
 // Closes the temporary file if it is open and removes it; errno is kept.
 void DiscardOutput(Output &out);
-// Writes tallivox.dat and, if withPage, tallivox.html from the same counts of the data base
-// dataBase, on up to threads threads; returns nullptr, or the name of the file that could not
-// be written, with errno set, and then neither previous file is replaced.
-const char *PrintCPS(bool withPage, int threads, const char *dataBase);
+// Writes tallivox.dat and, if withPage, tallivox.html with the title pageTitle from the same
+// counts of the data base dataBase, on up to threads threads; returns nullptr, or the name of
+// the file that could not be written, with errno set, and then neither previous file is
+// replaced.
+const char *PrintCPS(bool withPage, int threads, const char *dataBase, std::string_view pageTitle);
 
 #endif

@@ -1,6 +1,8 @@
 // The page tallivox.html: the statistics as charts and tables in one file that needs nothing else.
 #include "page.h"
 
+#include "widths.h"
+
 #include <utf8.h>
 
 #include <algorithm>
@@ -12,25 +14,27 @@
 namespace {
 
 // The page opens offline, from a mail attachment and in a locked-down browser: its style is
-// inline, and it has no script, no web font and no external address.
+// inline, and it has no script, no web font and no external address. A chart is never
+// narrower than its text needs to be as large as the body's (min-width, in em of the body);
+// printed, it shrinks to the paper.
 constexpr std::string_view kHead = R"(<!DOCTYPE html>
 <html lang="en">
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<title>Conference Paper Submission Statistics</title>
+<title>)";
+constexpr std::string_view kStyle = R"(</title>
 <style>
 body { font-family: "DejaVu Sans", "Segoe UI", Arial, Helvetica, sans-serif; font-size: 20px;
   line-height: 1.4; color: #111; background: #fff; margin: 0 auto; max-width: 1200px;
   padding: 1rem 2rem 3rem; }
-h1 { font-size: 2.2rem; margin: 0.5rem 0 0.25rem; color: #0b2f66; }
+h1 { font-size: 2.2rem; margin: 0.5rem 0 0.25rem; color: #0b2f66; overflow-wrap: anywhere; }
 h2 { font-size: 1.6rem; margin: 2.5rem 0 0.5rem; padding-bottom: 0.2rem;
   border-bottom: 4px solid #1f5fbf; color: #0b2f66; }
 .facts { font-size: 1.25rem; margin: 0.25rem 0 1rem; }
 figure { margin: 1rem 0 0.5rem; }
-svg { display: block; max-width: 100%; height: auto; }
-.wide { overflow-x: auto; }
-.wide svg { max-width: none; }
+.chart { overflow-x: auto; }
+.chart svg { display: block; width: 100%; height: auto; }
 figcaption { margin-top: 0.3rem; font-size: 1rem; }
 nav ul { list-style: none; padding: 0; margin: 0.5rem 0; display: flex; flex-wrap: wrap;
   gap: 0.3rem 1.5rem; font-size: 1rem; }
@@ -40,16 +44,28 @@ th, td { border: 1px solid #999; padding: 0.15rem 0.6rem; }
 thead th { background: #e3ecf8; }
 td { text-align: right; }
 th[scope=row] { text-align: left; font-weight: normal; overflow-wrap: anywhere; }
+.values th[scope=row] { overflow-wrap: break-word; }
+.table { overflow-x: auto; }
+@media (max-width: 1000px) {
+  body { font-size: 18px; padding: 1rem 1rem 2rem; }
+  table { font-size: 0.9em; }
+  th, td { padding: 0.15rem 0.35rem; }
+  .values th[scope=row] { overflow-wrap: anywhere; }
+}
 @media print {
+  @page { margin: 12mm; }
   body { font-size: 11pt; max-width: none; padding: 0; }
   h1 { font-size: 20pt; }
-  h2 { font-size: 15pt; break-after: avoid; margin-top: 1.5rem; }
-  figure, svg, tr { break-inside: avoid; }
+  h2 { font-size: 15pt; break-after: avoid; margin-top: 0; }
+  h2 + p { break-inside: avoid; break-after: avoid; }
+  section { break-inside: avoid; padding-top: 1.2rem; }
+  figure, table, tr { break-inside: avoid; }
+  section.long, section.long table.values { break-inside: auto; }
   figcaption, nav { display: none; }
-  .wide { overflow: visible; }
-  .wide svg { max-width: 100%; }
-  #grid { font-size: 7pt; }
-  #grid th, #grid td { padding: 0 2px; }
+  .chart, .table { overflow: visible; }
+  .chart svg { min-width: 0 !important; width: min(100%, 16cm); }
+  #grid { font-size: 8pt; }
+  #grid th, #grid td { padding: 0 3px; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 }
 </style>
@@ -58,44 +74,60 @@ th[scope=row] { text-align: left; font-weight: normal; overflow-wrap: anywhere; 
 )";
 constexpr std::string_view kTail = "</body>\n</html>\n";
 
-constexpr std::string_view kTitle = "Conference Paper Submission Statistics";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+constexpr std::string_view kDot = " \xC2\xB7 ";
 
-// The charts' own style, so that a downloaded chart looks the same on a slide.
+// The charts' own font, so that a downloaded chart looks the same on a slide; every text of a
+// chart is at least kFont, which the page shows at least as large as the body's text.
 constexpr std::string_view kChartFont =
-    R"(style="font-family: 'DejaVu Sans', Arial, Helvetica, sans-serif; font-size: 22px")";
+    R"( font-family="DejaVu Sans, Segoe UI, Arial, Helvetica, sans-serif" font-size="24")";
+constexpr int kFont = 24;
 constexpr std::string_view kDark = "#1f5fbf";
 constexpr std::string_view kLight = "#a9c4ea";
+constexpr std::string_view kAxis = "#444";
 constexpr std::string_view kEmptyCell = "#f2f2f2";
 // The heat map runs from the lightest to the darkest shade, in red, green and blue.
 constexpr int kCold[3] = {0xdc, 0xe8, 0xf7};
 constexpr int kHot[3] = {0x08, 0x2a, 0x66};
 
-// Bar charts, in the units of the chart's view box, which the page scales to its width.
-constexpr int kChartWidth = 1220;
-// The widest character of the charts' font, digits included, which are 0.64 of its size.
-constexpr int kCharWidth = 14;
+// Bar charts, in the units of the chart's view box, which the page shows at most at their
+// size: sixteen rows at 1280 px fit in 720 px of height.
+constexpr int kChartWidth = 960;
 constexpr int kLeastBarSpace = 300;
-constexpr int kRowHeight = 36;
-constexpr int kBarHeight = 26;
-constexpr int kLegendHeight = 50;
-// Longer labels are cut in the chart, where they would squeeze the bars; the table has them
-// whole.
-constexpr size_t kLabelChars = 20;
-// A long list of countries is drawn in panels that a printed page can hold whole, and
-// downloads as one chart.
-constexpr size_t kPanelRows = 30;
+constexpr int kRowHeight = 40;
+constexpr int kBarHeight = 28;
+constexpr int kLegendHeight = 56;
+constexpr int kGap = 12;
+// Labels longer than this are cut in a chart on the page, where they would squeeze the bars;
+// a download, which stands alone, has room for more.
+constexpr int kLabelWidth = 320;
+constexpr int kSlideLabelWidth = 900;
+// The most characters of a value that the page shows anywhere, so that a data base of huge
+// tokens still makes a page that a browser opens.
+constexpr size_t kValueChars = 200;
+// Tables list the values with the most submissions; the report lists them all.
+constexpr size_t kTableRows = 1000;
 
-constexpr int kColumnChartHeight = 380;
+// A download fills a 16:9 slide, with its title above the chart.
+constexpr int kSlideWidth = 1280;
+constexpr int kSlideHeight = 720;
+constexpr int kSlideMargin = 30;
+constexpr int kSlideHeading = 120;
+constexpr int kHeadingFont = 34;
+
+constexpr int kColumnChartHeight = 400;
+// The heat map shows every count up to kGridCounts, as the report does, and gathers larger
+// ones in a last row and column.
+constexpr int kGridCounts = 20;
 constexpr int kCellHeight = 52;
-constexpr int kDigitWidth = 12;
-constexpr std::string_view kCellFont = " font-size=\"18\"";
-constexpr std::string_view kCellFontOnDark = " font-size=\"18\" fill=\"#fff\"";
+constexpr int kLeastCellWidth = 56;
+// A digit of the charts' font is 0.64 of its size.
+constexpr int kDigitWidth = 16;
 // The row labels and the title of the rows stand left of the grid, the column labels and
 // their title above it.
-constexpr int kGridLeft = 140;
-constexpr int kGridTop = 80;
-constexpr int kGridTitleWidth = 160;
+constexpr int kGridLeft = 170;
+constexpr int kGridTop = 84;
 
 // C0 and C1 controls and non-characters are not allowed in a page either.
 bool Unfit(uint32_t cp)
@@ -104,22 +136,36 @@ bool Unfit(uint32_t cp)
            (cp & 0xFFFE) == 0xFFFE;
 }
 
-// Text from the data base as HTML; at most chars characters, the last of a longer text
-// becoming an ellipsis.
-std::string Escape(std::string_view text, size_t chars = std::string_view::npos)
+// Text from the data base or the command line as valid UTF-8 that a page may hold, U+FFFD in
+// place of each invalid sequence and unfit character; at most chars characters, the last of
+// a longer text becoming an ellipsis. Only the bytes that can make those characters are read.
+std::string Clean(std::string_view text, size_t chars = std::string_view::npos)
 {
+    if (chars != std::string_view::npos && text.size() / 4 > chars + 1)
+        text = text.substr(0, 4 * (chars + 1));
     std::string valid;
     utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
-    std::string html;
+    std::string clean;
     size_t n = 0;
     for (auto it = valid.begin(); it != valid.end(); n++) {
         auto start = it;
-        uint32_t cp = utf8::next(it, valid.end());
-        if (n + 1 == chars && it != valid.end()) {
-            html += "\xE2\x80\xA6";
-            break;
-        }
-        switch (cp) {
+        uint32_t cp = utf8::unchecked::next(it);
+        if (n + 1 == chars && it != valid.end())
+            return clean.append(kEllipsis);
+        if (Unfit(cp))
+            clean.append(kReplacement);
+        else
+            clean.append(start, it);
+    }
+    return clean;
+}
+
+// Clean text as HTML.
+std::string Html(std::string_view clean)
+{
+    std::string html;
+    for (char c : clean) {
+        switch (c) {
         case '&':
             html += "&amp;";
             break;
@@ -136,13 +182,16 @@ std::string Escape(std::string_view text, size_t chars = std::string_view::npos)
             html += "&#39;";
             break;
         default:
-            if (Unfit(cp))
-                html += kReplacement;
-            else
-                html.append(start, it);
+            html += c;
         }
     }
     return html;
+}
+
+// A value of the data base as a table shows it.
+std::string Escape(std::string_view text)
+{
+    return Html(Clean(text, kValueChars));
 }
 
 std::string Base64(const std::string &data)
@@ -182,9 +231,16 @@ std::string Shown(const Val &v)
     }
 }
 
-std::string Counted(long long n, std::string_view thing)
+std::string RateOf(const PaperCounts &p)
 {
-    return Num(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+    return Shown(Rate(p.accepted, p.submitted));
+}
+
+// "accepted of submitted · rate"
+std::string Share(long long accepted, long long submitted)
+{
+    return Num(accepted) + " of " + Num(submitted) + std::string(kDot) +
+           Shown(Rate(accepted, submitted));
 }
 
 // The length of a bar for value of a largest value, at least a sliver when it is not 0.
@@ -200,19 +256,12 @@ void Write(Sink &out, std::string_view text)
     Print(out, "%s", {text});
 }
 
-std::string SvgStart(int width, int height, std::string_view label, bool standalone)
-{
-    std::string svg = "<svg";
-    if (standalone)
-        svg += R"( xmlns="http://www.w3.org/2000/svg")";
-    svg += " width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " +
-           Num(width) + " " + Num(height) + "\" role=\"img\" aria-label=\"";
-    svg += label;
-    svg += "\" ";
-    svg += kChartFont;
-    svg += ">\n<rect width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" fill=\"#fff\"/>\n";
-    return svg;
-}
+// A chart's contents in the units of its view box, which the page and a download frame.
+struct Drawing {
+    int width;
+    int height;
+    std::string body;
+};
 
 void Rect(std::string &svg, int x, int y, int w, int h, std::string_view fill)
 {
@@ -235,118 +284,151 @@ void Text(std::string &svg, int x, int y, std::string_view anchor, std::string_v
     svg += "</text>\n";
 }
 
-void Legend(std::string &svg, int left, std::string_view first, std::string_view second)
+void Line(std::string &svg, int x1, int y1, int x2, int y2)
 {
-    Rect(svg, left, 12, 24, 24, kDark);
-    Text(svg, left + 32, 32, "start", first);
-    int x = left + 70 + static_cast<int>(first.size()) * kCharWidth;
-    Rect(svg, x, 12, 24, 24, kLight);
-    Text(svg, x + 32, 32, "start", second);
+    svg += "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
+           Num(y2) + "\" stroke=\"";
+    svg += kAxis;
+    svg += "\" stroke-width=\"2\"/>\n";
 }
 
-// One row of a bar chart: two values, the first as large as the second or larger, and a note
-// after the bars.
-struct Bar {
-    std::string label; // the value as the data base has it
-    long long outer;
-    long long inner;
-    std::string note;
+// The chart as the page shows it: as wide as the page, at most at its own size, and at least
+// as wide as keeps its text as large as the body's.
+std::string PageSvg(const Drawing &d, std::string_view title)
+{
+    std::string svg = "<svg width=\"" + Num(d.width) + "\" height=\"" + Num(d.height) +
+                      "\" viewBox=\"0 0 " + Num(d.width) + " " + Num(d.height) +
+                      "\" role=\"img\" aria-label=\"";
+    svg += title;
+    svg += "\" style=\"max-width: " + Num(d.width) +
+           "px; min-width: " + Fixed(static_cast<double>(d.width) / kFont, 2) + "em\">\n<g";
+    svg += kChartFont;
+    svg += ">\n";
+    Rect(svg, 0, 0, d.width, d.height, "#fff");
+    return svg + d.body + "</g>\n</svg>\n";
+}
+
+// The chart alone on a 16:9 slide, white, with its title and the page's above it.
+std::string SlideSvg(const Drawing &d, std::string_view title, std::string_view pageTitle)
+{
+    int width = std::max(d.width + 2 * kSlideMargin,
+                         (d.height + kSlideHeading + kSlideMargin) * kSlideWidth / kSlideHeight);
+    width = (width + kSlideWidth / 80 - 1) / (kSlideWidth / 80) * (kSlideWidth / 80);
+    int height = width * kSlideHeight / kSlideWidth;
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + Num(kSlideWidth) +
+                      "\" height=\"" + Num(kSlideHeight) + "\" viewBox=\"0 0 " + Num(width) + " " +
+                      Num(height) + "\">\n<title>";
+    svg += title;
+    svg += "</title>\n<rect width=\"" + Num(width) + "\" height=\"" + Num(height) +
+           "\" fill=\"#fff\"/>\n<g";
+    svg += kChartFont;
+    svg += ">\n";
+    Text(svg, kSlideMargin, 48, "start", title,
+         " font-size=\"" + Num(kHeadingFont) + "\" font-weight=\"bold\" fill=\"#0b2f66\"");
+    Text(svg, kSlideMargin, 92, "start", Html(FitText(pageTitle, kFont, width - 2 * kSlideMargin)));
+    int top = kSlideHeading + (height - kSlideHeading - kSlideMargin - d.height) / 2;
+    svg += "<g transform=\"translate(" + Num((width - d.width) / 2) + " " + Num(top) + ")\">\n";
+    return svg + d.body + "</g>\n</g>\n</svg>\n";
+}
+
+// Where a chart's heading, the page's title and a file name for its download come from.
+struct Chart {
+    std::string_view title;
+    std::string_view file;
 };
 
-struct BarChart {
-    std::string label;     // what the chart shows, for a screen reader
-    std::string outerName; // what the light bars count
-    std::string innerName; // and the dark ones
-    bool nested;           // the dark bar lies over the light one, else beside it
-    std::vector<Bar> bars;
-};
-
-size_t Chars(std::string_view text)
+// The chart as it shows on the page, and a link that downloads it as a slide.
+void Figure(Sink &out, const Chart &chart, const Drawing &page, const Drawing &slide,
+            std::string_view pageTitle)
 {
-    std::string valid;
-    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
-    return static_cast<size_t>(utf8::distance(valid.begin(), valid.end()));
-}
-
-// Where the bars start, how long the longest is and what it counts: the labels and the notes
-// take what their longest needs, the bars the rest. It is worked out once for a chart and
-// serves all its panels, so that a chart of many bars costs time in proportion to them.
-struct Layout {
-    int left;
-    int space;
-    long long largest;
-};
-
-Layout LayOut(const BarChart &chart)
-{
-    size_t label = 4;
-    size_t note = 0;
-    long long largest = 0;
-    for (const Bar &b : chart.bars) {
-        label = std::max(label, std::min(kLabelChars, Chars(b.label)));
-        note = std::max(note, Chars(b.note));
-        largest = std::max(largest, b.outer);
-    }
-    int left = kCharWidth * static_cast<int>(label) + 20;
-    int right = kCharWidth * static_cast<int>(note) + 20;
-    return Layout{left, std::max(kLeastBarSpace, kChartWidth - left - right), largest};
-}
-
-std::string DrawBars(const BarChart &chart, const Layout &at, size_t from, size_t to,
-                     bool standalone)
-{
-    long long largest = at.largest;
-    int height = kLegendHeight + static_cast<int>(to - from) * kRowHeight + 10;
-    std::string svg = SvgStart(kChartWidth, height, chart.label, standalone);
-    Legend(svg, at.left, chart.innerName, chart.outerName);
-    int y = kLegendHeight + 4;
-    for (size_t i = from; i < to; i++, y += kRowHeight) {
-        const Bar &b = chart.bars[i];
-        int outer = Length(b.outer, largest, at.space);
-        int inner = Length(b.inner, largest, at.space);
-        std::string shown = Escape(b.label, kLabelChars);
-        std::string whole = Escape(b.label);
-        if (shown != whole)
-            shown = "<title>" + whole + "</title>" + shown;
-        Text(svg, at.left - 10, y + 20, "end", shown);
-        if (chart.nested) {
-            Rect(svg, at.left, y, outer, kBarHeight, kLight);
-            Rect(svg, at.left, y, inner, kBarHeight, kDark);
-        } else {
-            Rect(svg, at.left, y, inner, kBarHeight / 2, kDark);
-            Rect(svg, at.left, y + kBarHeight / 2, outer, kBarHeight / 2, kLight);
-        }
-        Text(svg, at.left + std::max(outer, inner) + 10, y + 20, "start", b.note);
-    }
-    svg += "<line x1=\"" + Num(at.left) + "\" y1=\"" + Num(kLegendHeight) + "\" x2=\"" +
-           Num(at.left) + "\" y2=\"" + Num(y) + "\" stroke=\"#444\" stroke-width=\"2\"/>\n";
-    return svg + "</svg>\n";
-}
-
-// The chart as it shows on the page, and a link that downloads it whole.
-void Figure(Sink &out, std::string_view file, const std::vector<std::string> &panels,
-            const std::string &standalone, bool wide = false)
-{
-    Write(out, wide ? "<figure>\n<div class=\"wide\">\n" : "<figure>\n<div>\n");
-    for (const std::string &panel : panels)
-        Write(out, panel);
+    Write(out, "<figure>\n<div class=\"chart\">\n");
+    Write(out, PageSvg(page, chart.title));
     Write(out, "</div>\n<figcaption><a download=\"");
-    Write(out, file);
+    Write(out, chart.file);
     Write(out, "\" href=\"data:image/svg+xml;base64,");
-    Write(out, Base64(standalone));
+    Write(out, Base64(SlideSvg(slide, chart.title, pageTitle)));
     Write(out, "\">Download this chart as SVG</a></figcaption>\n</figure>\n");
 }
 
-void BarFigure(Sink &out, std::string_view file, const BarChart &chart)
+void Legend(std::string &svg, int left, std::string_view dark, std::string_view light)
 {
-    Layout at = LayOut(chart);
-    std::vector<std::string> panels;
-    for (size_t from = 0; from < chart.bars.size(); from += kPanelRows)
-        panels.push_back(
-            DrawBars(chart, at, from, std::min(from + kPanelRows, chart.bars.size()), false));
-    if (panels.empty())
-        panels.push_back(DrawBars(chart, at, 0, 0, false));
-    Figure(out, file, panels, DrawBars(chart, at, 0, chart.bars.size(), true));
+    Rect(svg, left, 14, 24, 24, kDark);
+    Text(svg, left + 32, 34, "start", dark);
+    int x = left + 32 + TextWidth(dark, kFont) + 40;
+    Rect(svg, x, 14, 24, 24, kLight);
+    Text(svg, x + 32, 34, "start", light);
+}
+
+// One row of a bar chart: the dark bar lies over the light one, which is as long or longer,
+// and a note follows them.
+struct Bar {
+    std::string label; // clean text
+    long long light;
+    long long dark;
+    std::string note;
+    bool rest; // the bar of the values beyond the chart's
+};
+
+struct BarChart {
+    std::string_view darkName;
+    std::string_view lightName;
+    bool shares; // each light bar is the whole, and the dark one its share
+    std::vector<Bar> bars;
+};
+
+// A gap across a bar that is longer than the chart has room for.
+void Break(std::string &svg, int x, int y)
+{
+    svg += "<path d=\"M" + Num(x) + " " + Num(y + kBarHeight) + " l10 -" + Num(kBarHeight) +
+           " h8 l-10 " + Num(kBarHeight) + " z\" fill=\"#fff\"/>\n";
+}
+
+// The labels and the notes take what their longest needs, the bars the rest. The bar of the
+// rest may be longer than the largest value's; it is cut, so that the values' bars keep
+// their scale.
+Drawing DrawBars(const BarChart &chart, int labelWidth)
+{
+    std::vector<std::string> labels;
+    int left = 0;
+    int note = 0;
+    long long largest = 0;
+    for (const Bar &b : chart.bars) {
+        labels.push_back(FitText(b.label, kFont, labelWidth));
+        left = std::max(left, TextWidth(labels.back(), kFont));
+        note = std::max(note, TextWidth(b.note, kFont));
+        if (!b.rest)
+            largest = std::max(largest, b.light);
+    }
+    if (largest == 0 && !chart.bars.empty())
+        largest = chart.bars.back().light;
+    left += 2 * kGap;
+    int space = std::max(kLeastBarSpace, kChartWidth - left - note - 2 * kGap);
+    Drawing d{left + space + note + 2 * kGap,
+              kLegendHeight + static_cast<int>(chart.bars.size()) * kRowHeight + kGap, ""};
+    Legend(d.body, left, chart.darkName, chart.lightName);
+    int y = kLegendHeight;
+    for (size_t i = 0; i < chart.bars.size(); i++, y += kRowHeight) {
+        const Bar &b = chart.bars[i];
+        long long whole = chart.shares ? b.light : largest;
+        int light = std::min(space, Length(b.light, whole, space));
+        int dark = std::min(space, Length(b.dark, whole, space));
+        std::string label = Html(labels[i]);
+        if (labels[i] != b.label)
+            label = "<title>" + Html(b.label) + "</title>" + label;
+        Text(d.body, left - kGap, y + 29, "end", label, b.rest ? " font-style=\"italic\"" : "");
+        Rect(d.body, left, y + 6, light, kBarHeight, kLight);
+        Rect(d.body, left, y + 6, dark, kBarHeight, kDark);
+        if (b.light > whole)
+            Break(d.body, left + space - 3 * kGap, y + 6);
+        Text(d.body, left + std::max(light, dark) + kGap, y + 29, "start", Html(b.note));
+    }
+    Line(d.body, left, kLegendHeight, left, y + 6);
+    return d;
+}
+
+void BarFigure(Sink &out, const Chart &info, const BarChart &chart, std::string_view pageTitle)
+{
+    Figure(out, info, DrawBars(chart, kLabelWidth), DrawBars(chart, kSlideLabelWidth), pageTitle);
 }
 
 // The page's sections in their order, with the anchors that the page's contents link to.
@@ -356,16 +438,22 @@ struct Section {
 };
 constexpr Section kRates{"acceptance", "Acceptance rates"};
 constexpr Section kPerPaper{"authors", "Authors per paper"};
-constexpr Section kFields{"by-field", "Accepted papers per field"};
+constexpr Section kFields{"by-field", "Submissions and acceptance per field"};
 constexpr Section kCountries{"by-country", "Submissions per country"};
 constexpr Section kRegions{"by-region", "Submissions per region"};
 constexpr Section kOutcomes{"outcomes", "Authors by accepted and rejected papers"};
 constexpr Section kSections[] = {kRates, kPerPaper, kFields, kCountries, kRegions, kOutcomes};
 
-void SectionStart(Sink &out, const Section &section)
+// Printed, a section starts on a new page where the rest of one cannot hold it; one that no
+// page holds, of a long table, starts where it is and breaks between the table's rows.
+void SectionStart(Sink &out, const Section &section, bool fits = true)
 {
-    Print(out, "<section id=\"%s\">\n<h2>%s</h2>\n", {section.id, section.title});
+    Print(out, "<section id=\"%s\"%s>\n<h2>%s</h2>\n",
+          {section.id, fits ? "" : " class=\"long\"", section.title});
 }
+
+// The rows of a table that a printed page holds with its section's chart.
+constexpr size_t kPrintedRows = 24;
 
 void Contents(Sink &out)
 {
@@ -375,10 +463,10 @@ void Contents(Sink &out)
     Write(out, "</ul></nav>\n");
 }
 
-void Heading(Sink &out, const Statistics &s, const char *dataBase)
+void Heading(Sink &out, const Statistics &s, const char *dataBase, std::string_view title)
 {
     Write(out, "<header>\n<h1>");
-    Write(out, kTitle);
+    Write(out, title);
     Print(out, "</h1>\n<p>Created from %s by tallivox.</p>\n<p class=\"facts\">", {dataBase});
     Print(out,
           "<strong>%d</strong> records, <strong>%d</strong> papers, <strong>%d</strong> "
@@ -394,16 +482,31 @@ void RateRow(Sink &out, std::string_view name, const Outcomes &o)
           {name, o.submitted, o.accepted, o.rejected, Shown(Rate(o.accepted, o.submitted))});
 }
 
-void RatesSection(Sink &out, const AcceptanceRates &r)
+constexpr std::string_view kAuthorsName = "Authors";
+constexpr std::string_view kPapersName = "Papers";
+constexpr std::string_view kPairsName = "Author-paper pairs";
+
+Bar RateBar(std::string_view name, const Outcomes &o)
+{
+    return Bar{std::string(name), o.submitted, o.accepted, Share(o.accepted, o.submitted), false};
+}
+
+void RatesSection(Sink &out, const AcceptanceRates &r, std::string_view pageTitle)
 {
     SectionStart(out, kRates);
+    BarChart chart{"accepted",
+                   "submitted",
+                   true,
+                   {RateBar(kAuthorsName, r.authors), RateBar(kPapersName, r.papers),
+                    RateBar(kPairsName, r.pairs)}};
+    BarFigure(out, {"Acceptance rates", "tallivox-acceptance.svg"}, chart, pageTitle);
     Write(out, "<table id=\"rates\">\n<thead><tr><th "
                "scope=\"col\">Category</th><th scope=\"col\">Submitted</th><th "
                "scope=\"col\">Accepted</th><th scope=\"col\">Rejected</th><th "
                "scope=\"col\">Rate</th></tr></thead>\n<tbody>\n");
-    RateRow(out, "Authors", r.authors);
-    RateRow(out, "Papers", r.papers);
-    RateRow(out, "Author-paper pairs", r.pairs);
+    RateRow(out, kAuthorsName, r.authors);
+    RateRow(out, kPapersName, r.papers);
+    RateRow(out, kPairsName, r.pairs);
     Print(out,
           "<tr><th scope=\"row\">Authors per paper (average)</th><td>%s</td><td>%s</td>"
           "<td>%s</td><td></td></tr>\n</tbody>\n</table>\n</section>\n",
@@ -412,107 +515,167 @@ void RatesSection(Sink &out, const AcceptanceRates &r)
            Shown(Average(r.pairs.rejected, r.papers.rejected))});
 }
 
-std::string DrawColumns(const AuthorsPerPaper &n, bool standalone)
+// The papers with 1 to 9 authors and with more, so that the columns add up to the papers.
+constexpr int kPerPaperColumns = kMostAuthors + 1;
+constexpr std::string_view kMoreAuthors = "10+";
+
+int PapersIn(const AuthorsPerPaper &n, int many, int column)
 {
-    constexpr int left = 80;
-    constexpr int slot = 110;
-    constexpr int base = kColumnChartHeight - 70;
-    constexpr int space = base - 50;
-    int largest = *std::max_element(n.begin(), n.end());
-    std::string svg = SvgStart(left + slot * kMostAuthors + 20, kColumnChartHeight,
-                               "Papers by number of authors", standalone);
-    for (int k = 0; k < kMostAuthors; k++) {
-        int h = Length(n[k], largest, space);
-        int x = left + k * slot;
-        Rect(svg, x + 20, base - h, slot - 40, h, kDark);
-        Text(svg, x + slot / 2, base - h - 10, "middle", Num(n[k]));
-        Text(svg, x + slot / 2, base + 28, "middle", Num(k + 1));
-    }
-    svg += "<line x1=\"" + Num(left) + "\" y1=\"" + Num(base) + "\" x2=\"" +
-           Num(left + slot * kMostAuthors) + "\" y2=\"" + Num(base) +
-           "\" stroke=\"#444\" stroke-width=\"2\"/>\n";
-    Text(svg, left + slot * kMostAuthors / 2, base + 60, "middle", "authors per paper");
-    Text(svg, 30, base / 2, "middle", "papers",
-         " transform=\"rotate(-90 30 " + Num(base / 2) + ")\"");
-    return svg + "</svg>\n";
+    return column < kMostAuthors ? n[column] : many;
 }
 
-void PerPaperSection(Sink &out, const AuthorsPerPaper &n)
+std::string AuthorsIn(int column)
+{
+    return column < kMostAuthors ? Num(column + 1) : std::string(kMoreAuthors);
+}
+
+Drawing DrawColumns(const AuthorsPerPaper &n, int many)
+{
+    constexpr int left = 70;
+    constexpr int slot = (kChartWidth - left - 20) / kPerPaperColumns;
+    constexpr int base = kColumnChartHeight - 80;
+    constexpr int space = base - 50;
+    int largest = many;
+    for (int papers : n)
+        largest = std::max(largest, papers);
+    Drawing d{kChartWidth, kColumnChartHeight, ""};
+    for (int k = 0; k < kPerPaperColumns; k++) {
+        int papers = PapersIn(n, many, k);
+        int h = Length(papers, largest, space);
+        int x = left + k * slot;
+        Rect(d.body, x + 14, base - h, slot - 28, h, kDark);
+        Text(d.body, x + slot / 2, base - h - 10, "middle", Num(papers));
+        Text(d.body, x + slot / 2, base + 30, "middle", AuthorsIn(k));
+    }
+    Line(d.body, left, base, left + slot * kPerPaperColumns, base);
+    Text(d.body, left + slot * kPerPaperColumns / 2, base + 66, "middle", "authors per paper");
+    Text(d.body, 30, base / 2, "middle", "papers",
+         " transform=\"rotate(-90 30 " + Num(base / 2) + ")\"");
+    return d;
+}
+
+void PerPaperSection(Sink &out, const AuthorsPerPaper &n, int many, std::string_view pageTitle)
 {
     SectionStart(out, kPerPaper);
-    Figure(out, "tallivox-authors-per-paper.svg", {DrawColumns(n, false)}, DrawColumns(n, true));
+    Drawing d = DrawColumns(n, many);
+    Figure(out, {"Papers by number of authors", "tallivox-authors-per-paper.svg"}, d, d, pageTitle);
     Write(out, "<table id=\"per-paper\">\n<caption>Papers by number of authors</caption>\n"
                "<thead><tr><th scope=\"col\">Authors</th>");
-    for (int k = 1; k <= kMostAuthors; k++)
-        Print(out, "<th scope=\"col\">%d</th>", {k});
+    for (int k = 0; k < kPerPaperColumns; k++)
+        Print(out, "<th scope=\"col\">%s</th>", {AuthorsIn(k)});
     Write(out, "</tr></thead>\n<tbody><tr><th scope=\"row\">Papers</th>");
-    for (int papers : n)
-        Print(out, "<td>%d</td>", {papers});
+    for (int k = 0; k < kPerPaperColumns; k++)
+        Print(out, "<td>%d</td>", {PapersIn(n, many, k)});
     Write(out, "</tr></tbody>\n</table>\n</section>\n");
 }
 
-// The rows in the order of a chart: largest first, and in the report's order among equals.
-template <typename Row, typename Key>
-std::vector<const Row *> Sorted(const std::vector<Row> &rows, Key key)
+// What a section calls the values of its column.
+struct Values {
+    std::string_view one;   // "field"
+    std::string_view many;  // "fields"
+    std::string_view title; // the chart's title
+    std::string_view file;  // its download's name
+};
+
+std::string Others(size_t n, const Values &values)
 {
-    std::vector<const Row *> sorted;
-    for (const Row &row : rows)
-        sorted.push_back(&row);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&key](const Row *a, const Row *b) { return key(*a) > key(*b); });
-    return sorted;
+    return Num(static_cast<long long>(n)) + " other " +
+           std::string(n == 1 ? values.one : values.many);
 }
 
-void FieldSection(Sink &out, const std::vector<FieldRow> &fields)
+// The chart's bars: the values with the most papers, and the rest as one bar.
+template <typename Name, typename Note>
+BarChart PaperChart(const PapersPerValue &p, const Values &values, Name name, Note note)
 {
-    auto sorted = Sorted(fields, [](const FieldRow &f) { return f.papers; });
-    BarChart chart{"Accepted papers and author-paper pairs per field",
-                   "author-paper pairs",
-                   "papers",
-                   false,
-                   {}};
-    for (const FieldRow *f : sorted)
-        chart.bars.push_back(Bar{std::string(f->name), f->pairs, f->papers,
-                                 Counted(f->papers, "paper") + ", " + Counted(f->pairs, "pair")});
-    SectionStart(out, kFields);
-    BarFigure(out, "tallivox-fields.svg", chart);
-    Write(out, "<table id=\"fields\">\n<thead><tr><th scope=\"col\">Field</th><th "
-               "scope=\"col\">Accepted papers</th><th scope=\"col\">Accepted author-paper "
+    BarChart chart{"accepted papers", "submitted papers", false, {}};
+    for (int v : RankValues(p.values, kChartValues)) {
+        const PaperCounts &c = p.values[v];
+        chart.bars.push_back(
+            Bar{Clean(name(v), kValueChars), c.submitted, c.accepted, note(v), false});
+    }
+    if (p.values.size() > kChartValues + 1)
+        chart.bars.push_back(Bar{Others(p.values.size() - kChartValues - 1, values),
+                                 p.rest.submitted, p.rest.accepted,
+                                 Share(p.rest.accepted, p.rest.submitted), true});
+    return chart;
+}
+
+// Tells how many values the table leaves out.
+void MoreRows(Sink &out, size_t listed, size_t values, const Values &names)
+{
+    if (values > listed)
+        Print(
+            out,
+            "<p>The table lists the %d %s with the most submitted papers; the report lists "
+            "%d more.</p>\n",
+            {static_cast<long long>(listed), names.many, static_cast<long long>(values - listed)});
+}
+
+void FieldSection(Sink &out, const std::vector<FieldRow> &fields, const PapersPerValue &p,
+                  std::string_view pageTitle)
+{
+    const Values names{"field", "fields", "Submitted and accepted papers per field",
+                       "tallivox-fields.svg"};
+    BarChart chart = PaperChart(
+        p, names, [&fields](int v) { return fields[v - 1].name; },
+        [&p](int v) { return Share(p.values[v].accepted, p.values[v].submitted); });
+    SectionStart(out, kFields, fields.size() <= kPrintedRows);
+    BarFigure(out, {names.title, names.file}, chart, pageTitle);
+    Write(out, "<div class=\"table\"><table id=\"fields\" class=\"values\">\n<caption>Papers per "
+               "field, each under the "
+               "field of its "
+               "first record</caption>\n<thead><tr><th scope=\"col\">Field</th><th "
+               "scope=\"col\">Submitted papers</th><th scope=\"col\">Accepted papers</th><th "
+               "scope=\"col\">Rate</th><th scope=\"col\">Accepted author-paper "
                "pairs</th></tr></thead>\n<tbody>\n");
-    for (const FieldRow *f : sorted)
-        Print(out, "<tr><th scope=\"row\">%s</th><td>%d</td><td>%d</td></tr>\n",
-              {Escape(f->name), f->papers, f->pairs});
-    Write(out, "</tbody>\n</table>\n</section>\n");
-}
-
-std::string ValueNote(const ValueRow &v)
-{
-    return Num(v.accepted) + " of " + Num(v.submitted) + " \xC2\xB7 " +
-           Shown(Rate(v.accepted, v.submitted)) + " \xC2\xB7 PC " + Num(v.members);
-}
-
-void ValueSection(Sink &out, const ValueTable &table, std::string_view id, const Section &section)
-{
-    auto sorted = Sorted(table.rows, [](const ValueRow &v) { return v.submitted; });
-    BarChart chart{std::string("Submitted and accepted author-paper pairs per ") + std::string(id),
-                   "submitted pairs",
-                   "accepted pairs",
-                   true,
-                   {}};
-    for (const ValueRow *v : sorted)
-        chart.bars.push_back(Bar{std::string(v->name), v->submitted, v->accepted, ValueNote(*v)});
-    SectionStart(out, section);
-    BarFigure(out, std::string("tallivox-") + std::string(id) + ".svg", chart);
-    Print(out, "<table id=\"%s\">\n<thead><tr><th scope=\"col\">%s</th>",
-          {id, Escape(table.column)});
-    Write(out, "<th scope=\"col\">Submitted pairs</th><th scope=\"col\">Accepted pairs</th><th "
-               "scope=\"col\">Rate</th><th scope=\"col\">PC members</th></tr></thead>\n<tbody>\n");
-    for (const ValueRow *v : sorted)
+    std::vector<int> ranked = RankValues(p.values, kTableRows);
+    for (int v : ranked) {
+        const FieldRow &f = fields[v - 1];
+        const PaperCounts &c = p.values[v];
         Print(out,
               "<tr><th scope=\"row\">%s</th><td>%d</td><td>%d</td><td>%s</td><td>%d</td></tr>\n",
-              {Escape(v->name), v->submitted, v->accepted, Shown(Rate(v->accepted, v->submitted)),
-               v->members});
-    Write(out, "</tbody>\n</table>\n</section>\n");
+              {Escape(f.name), c.submitted, c.accepted, RateOf(c), f.pairs});
+    }
+    Write(out, "</tbody>\n</table></div>\n");
+    MoreRows(out, ranked.size(), fields.size(), names);
+    Write(out, "</section>\n");
+}
+
+void ValueSection(Sink &out, const ValueTable &table, const PapersPerValue &p, const Values &names,
+                  const Section &section, std::string_view pageTitle)
+{
+    BarChart chart = PaperChart(
+        p, names, [&table](int v) { return table.rows[v - 1].name; },
+        [&](int v) {
+            return Share(p.values[v].accepted, p.values[v].submitted) + std::string(kDot) + "PC " +
+                   Num(table.rows[v - 1].members);
+        });
+    SectionStart(out, section, table.rows.size() <= kPrintedRows);
+    BarFigure(out, {names.title, names.file}, chart, pageTitle);
+    Print(out,
+          "<div class=\"table\"><table id=\"%s\" class=\"values\">\n<caption>Papers with at least "
+          "one author from each "
+          "%s, and "
+          "author-paper pairs; a paper with authors from two %s counts in both</caption>\n"
+          "<thead><tr><th scope=\"col\">%s</th>",
+          {names.one, names.one, names.many, Escape(table.column)});
+    Write(out, "<th scope=\"col\">Submitted papers</th><th scope=\"col\">Accepted papers</th>"
+               "<th scope=\"col\">Rate</th><th scope=\"col\">Submitted pairs</th><th "
+               "scope=\"col\">Accepted pairs</th><th scope=\"col\">Rate</th><th "
+               "scope=\"col\">PC members</th></tr></thead>\n<tbody>\n");
+    std::vector<int> ranked = RankValues(p.values, kTableRows);
+    for (int v : ranked) {
+        const ValueRow &row = table.rows[v - 1];
+        const PaperCounts &c = p.values[v];
+        Print(out,
+              "<tr><th scope=\"row\">%s</th><td>%d</td><td>%d</td><td>%s</td><td>%d</td><td>%d</"
+              "td><td>%s</td><td>%d</td></tr>\n",
+              {Escape(row.name), c.submitted, c.accepted, RateOf(c), row.submitted, row.accepted,
+               Shown(Rate(row.accepted, row.submitted)), row.members});
+    }
+    Write(out, "</tbody>\n</table></div>\n");
+    MoreRows(out, ranked.size(), table.rows.size(), names);
+    Write(out, "</section>\n");
 }
 
 // Shades from light to dark by the logarithm of the count, so that the few authors with many
@@ -529,84 +692,170 @@ std::string Shade(int count, int largest, bool &dark)
     return color;
 }
 
-// Cells are as wide as the largest count needs, in digits of the cells' font.
-int CellWidth(int largest)
+// The author grid as the page shows it: the counts up to kGridCounts each in a row and a
+// column of their own, larger ones gathered in one, so that its size does not depend on the
+// data base.
+struct ShownGrid {
+    std::vector<std::string> columns;
+    std::vector<std::string> rows;
+    std::vector<long long> authors; // the cells, row after row
+    size_t gatheredColumns;         // the report's columns that the last one gathers
+    size_t gatheredRows;
+};
+
+// Per label, its row or column in the shown grid.
+std::vector<size_t> Gather(const std::vector<int> &labels, std::vector<std::string> &shown)
 {
-    return std::max(kCellHeight, kDigitWidth * static_cast<int>(Num(largest).size()) + 16);
+    std::vector<size_t> place;
+    for (int label : labels) {
+        if (label <= kGridCounts)
+            shown.push_back(Num(label));
+        else if (shown.size() == static_cast<size_t>(kGridCounts) + 1)
+            shown.push_back(Num(kGridCounts + 1) + "+");
+        place.push_back(shown.size() - 1);
+    }
+    return place;
 }
 
-std::string DrawGrid(const OutcomeGrid &g, bool standalone)
+size_t Beyond(const std::vector<int> &labels)
 {
-    int columns = static_cast<int>(g.accepted.size());
-    int rows = static_cast<int>(g.rejected.size());
-    int largest = g.authors.empty() ? 0 : *std::max_element(g.authors.begin(), g.authors.end());
+    return static_cast<size_t>(
+        std::count_if(labels.begin(), labels.end(), [](int label) { return label > kGridCounts; }));
+}
+
+ShownGrid ShowGrid(const OutcomeGrid &g)
+{
+    ShownGrid s;
+    std::vector<size_t> column = Gather(g.accepted, s.columns);
+    std::vector<size_t> row = Gather(g.rejected, s.rows);
+    s.gatheredColumns = Beyond(g.accepted);
+    s.gatheredRows = Beyond(g.rejected);
+    s.authors.assign(s.columns.size() * s.rows.size(), 0);
+    for (size_t y = 0; y < g.rejected.size(); y++)
+        for (size_t x = 0; x < g.accepted.size(); x++)
+            s.authors[row[y] * s.columns.size() + column[x]] +=
+                g.authors[y * g.accepted.size() + x];
+    return s;
+}
+
+// A count in at most four characters, so that the cells stay narrow however many authors the
+// data base has; the table under the heat map and the cell's tooltip have it exact.
+std::string Rounded(long long n)
+{
+    if (n < 10000)
+        return Num(n);
+    if (n < 999500)
+        return Num((n + 500) / 1000) + "k";
+    if (n < 9950000)
+        return Fixed(static_cast<double>(n) / 1e6, 1) + "M";
+    return Num((n + 500000) / 1000000) + "M";
+}
+
+std::string CellText(long long n)
+{
+    std::string shown = Rounded(n);
+    return shown == Num(n) ? shown : "<title>" + Num(n) + "</title>" + shown;
+}
+
+// Cells are as wide as the largest count needs.
+int CellWidth(long long largest)
+{
+    return std::max(kLeastCellWidth, kDigitWidth * static_cast<int>(Rounded(largest).size()) + 8);
+}
+
+Drawing DrawGrid(const ShownGrid &g)
+{
+    int columns = static_cast<int>(g.columns.size());
+    int rows = static_cast<int>(g.rows.size());
+    long long largest =
+        g.authors.empty() ? 0 : *std::max_element(g.authors.begin(), g.authors.end());
     int w = CellWidth(largest);
     int h = kCellHeight;
-    int width = kGridLeft + std::max(columns * w, kGridTitleWidth) + 20;
-    std::string svg = SvgStart(width, kGridTop + rows * h + 20,
-                               "Authors by accepted and rejected papers", standalone);
-    Text(svg, kGridLeft, 28, "start", "accepted \xE2\x86\x92", " font-weight=\"bold\"");
-    Text(svg, 8, kGridTop - 10, "start", "rejected \xE2\x86\x93", " font-weight=\"bold\"");
+    std::string_view across = "accepted \xE2\x86\x92";
+    Drawing d{kGridLeft + std::max(columns * w, TextWidth(across, kFont) + 20) + kGap,
+              kGridTop + rows * h + kGap, ""};
+    Text(d.body, kGridLeft, 30, "start", across, " font-weight=\"bold\"");
+    Text(d.body, 8, kGridTop - 12, "start", "rejected \xE2\x86\x93", " font-weight=\"bold\"");
     for (int x = 0; x < columns; x++)
-        Text(svg, kGridLeft + x * w + w / 2, kGridTop - 10, "middle", Num(g.accepted[x]),
-             kCellFont);
+        Text(d.body, kGridLeft + x * w + w / 2, kGridTop - 12, "middle", g.columns[x]);
     for (int y = 0; y < rows; y++) {
         int top = kGridTop + y * h;
-        Text(svg, kGridLeft - 8, top + h / 2 + 6, "end", Num(g.rejected[y]), kCellFont);
+        Text(d.body, kGridLeft - kGap, top + h / 2 + 8, "end", g.rows[y]);
         for (int x = 0; x < columns; x++) {
-            int n = g.authors[static_cast<size_t>(y) * columns + x];
+            long long n = g.authors[static_cast<size_t>(y) * columns + x];
             int left = kGridLeft + x * w;
             bool dark = false;
-            Rect(svg, left + 1, top + 1, w - 2, h - 2,
-                 n == 0 ? std::string(kEmptyCell) : Shade(n, largest, dark));
+            Rect(d.body, left + 1, top + 1, w - 2, h - 2,
+                 n == 0 ? std::string(kEmptyCell)
+                        : Shade(static_cast<int>(std::min<long long>(n, INT32_MAX)),
+                                static_cast<int>(std::min<long long>(largest, INT32_MAX)), dark));
             if (n != 0)
-                Text(svg, left + w / 2, top + h / 2 + 6, "middle", Num(n),
-                     dark ? kCellFontOnDark : kCellFont);
+                Text(d.body, left + w / 2, top + h / 2 + 8, "middle", CellText(n),
+                     dark ? " fill=\"#fff\"" : "");
         }
     }
-    return svg + "</svg>\n";
+    return d;
 }
 
-void GridTable(Sink &out, const OutcomeGrid &g)
+void GridTable(Sink &out, const ShownGrid &g)
 {
-    Write(out, "<table id=\"grid\" aria-label=\"Authors by accepted (columns) and rejected "
+    Write(out, "<div class=\"table\"><table id=\"grid\" aria-label=\"Authors by accepted (columns) "
+               "and rejected "
                "(rows) author-paper pairs\">\n<thead><tr><th scope=\"col\">rejected \\ "
                "accepted</th>");
-    for (int x : g.accepted)
-        Print(out, "<th scope=\"col\">%d</th>", {x});
+    for (const std::string &x : g.columns)
+        Print(out, "<th scope=\"col\">%s</th>", {x});
     Write(out, "</tr></thead>\n<tbody>\n");
-    const int *cell = g.authors.data();
-    for (int y : g.rejected) {
-        Print(out, "<tr><th scope=\"row\">%d</th>", {y});
-        for (size_t x = 0; x < g.accepted.size(); x++)
+    const long long *cell = g.authors.data();
+    for (const std::string &y : g.rows) {
+        Print(out, "<tr><th scope=\"row\">%s</th>", {y});
+        for (size_t x = 0; x < g.columns.size(); x++)
             Print(out, "<td>%d</td>", {*cell++});
         Write(out, "</tr>\n");
     }
-    Write(out, "</tbody>\n</table>\n");
+    Write(out, "</tbody>\n</table></div>\n");
 }
 
-void GridSection(Sink &out, const OutcomeGrid &g)
+void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
 {
-    SectionStart(out, kOutcomes);
-    Write(out, "<p>Each cell counts "
-               "the authors with that many accepted and rejected author-paper pairs; the shade "
-               "follows the count on a logarithmic scale.</p>\n");
-    Figure(out, "tallivox-outcomes.svg", {DrawGrid(g, false)}, DrawGrid(g, true), true);
-    GridTable(out, g);
+    ShownGrid shown = ShowGrid(g);
+    SectionStart(out, kOutcomes, shown.rows.size() <= kPrintedRows / 2);
+    Write(out, "<p>Each cell counts the authors with that many accepted and rejected author-paper "
+               "pairs; the shade follows the count on a logarithmic scale.");
+    if (shown.gatheredColumns + shown.gatheredRows != 0)
+        Print(out,
+              " Counts above %d are gathered under %d+; the report has a row or a column for "
+              "each of them: %d columns and %d rows.",
+              {kGridCounts, kGridCounts + 1, static_cast<long long>(shown.gatheredColumns),
+               static_cast<long long>(shown.gatheredRows)});
+    Write(out, "</p>\n");
+    Drawing d = DrawGrid(shown);
+    Figure(out, {kOutcomes.title, "tallivox-outcomes.svg"}, d, d, pageTitle);
+    GridTable(out, shown);
     Write(out, "</section>\n");
 }
 
 } // namespace
 
-void WritePage(Sink &out, const Statistics &s, const char *dataBase)
+void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string_view title)
 {
+    std::string pageTitle = Clean(title);
+    std::string html = Html(pageTitle);
     Write(out, kHead);
-    Heading(out, s, dataBase);
-    RatesSection(out, s.rates);
-    PerPaperSection(out, s.perPaper);
-    FieldSection(out, s.fields);
-    ValueSection(out, s.countries, "country", kCountries);
-    ValueSection(out, s.regions, "region", kRegions);
-    GridSection(out, s.grid);
+    Write(out, html);
+    Write(out, kStyle);
+    Heading(out, s, dataBase, html);
+    RatesSection(out, s.rates, pageTitle);
+    PerPaperSection(out, s.perPaper, s.manyAuthors, pageTitle);
+    FieldSection(out, s.fields, s.fieldPapers, pageTitle);
+    ValueSection(out, s.countries, s.countryPapers,
+                 {"country", "countries", "Submitted and accepted papers per country",
+                  "tallivox-country.svg"},
+                 kCountries, pageTitle);
+    ValueSection(
+        out, s.regions, s.regionPapers,
+        {"region", "regions", "Submitted and accepted papers per region", "tallivox-region.svg"},
+        kRegions, pageTitle);
+    GridSection(out, s.grid, pageTitle);
     Write(out, kTail);
 }

@@ -5,7 +5,13 @@
 #include "print.h"
 #include "statistics.h"
 
-// The page of the data base dataBase.
-void WritePage(Sink &out, const Statistics &s, const char *dataBase);
+#include <string_view>
+
+// The page's title and heading when the command line gives none.
+constexpr std::string_view kPageTitle = "Conference Paper Submission Statistics";
+
+// The page of the data base dataBase; title is text from the command line, escaped like the
+// data base's.
+void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string_view title);
 
 #endif

@@ -68,6 +68,50 @@ int PapersWith(const std::vector<int> &freq, int k)
     return k < static_cast<int>(freq.size()) ? freq[k] : 0;
 }
 
+// Papers are told apart by adjacency: a record starts a paper unless the record before it
+// has the same paper.
+bool StartsPaper(size_t r)
+{
+    return r == 0 || DB[r][kPaper] != DB[r - 1][kPaper];
+}
+
+void CountPaper(PaperCounts &counts, bool accepted)
+{
+    counts.submitted++;
+    if (accepted)
+        counts.accepted++;
+}
+
+// The values that have bars of their own.
+std::vector<bool> Charted(const std::vector<PaperCounts> &values)
+{
+    std::vector<bool> charted(values.size(), false);
+    for (int v : RankValues(values, kChartValues))
+        charted[v] = true;
+    return charted;
+}
+
+// Each paper, counted once, that has a record whose value of column c is neither charted nor
+// the header word, which has no row.
+PaperCounts CountRest(int c, const std::vector<bool> &charted)
+{
+    PaperCounts rest;
+    bool accepted = false;
+    bool counted = false;
+    for (size_t r = 0; r < DB.size(); r++) {
+        if (StartsPaper(r)) {
+            accepted = DB[r][kAccepted] == kYes;
+            counted = false;
+        }
+        int v = DB[r][c];
+        if (!counted && v != 0 && !charted[v]) {
+            counted = true;
+            CountPaper(rest, accepted);
+        }
+    }
+    return rest;
+}
+
 void Run(int task, Statistics &s)
 {
     switch (task) {
@@ -89,10 +133,22 @@ void Run(int task, Statistics &s)
     case 5:
         s.regions = PerfPerCo(kRegion);
         break;
+    case 6:
+        s.manyAuthors = CountPapersWithMoreAuthors();
+        break;
+    case 7:
+        s.fieldPapers = CountPapersPerField();
+        break;
+    case 8:
+        s.countryPapers = CountPapersPerValue(kCountry);
+        break;
+    case 9:
+        s.regionPapers = CountPapersPerValue(kRegion);
+        break;
     }
 }
 
-constexpr int kSections = 6;
+constexpr int kSections = 10;
 
 } // namespace
 
@@ -136,6 +192,15 @@ AuthorsPerPaper CountAuthorsPerPaper()
     for (int k = 1; k <= kMostAuthors; k++)
         perPaper[k - 1] = PapersWith(freq, k);
     return perPaper;
+}
+
+int CountPapersWithMoreAuthors()
+{
+    std::vector<int> freq = Histo2Freq(ComputeHistogram(kPaper));
+    int papers = 0;
+    for (size_t k = kMostAuthors + 1; k < freq.size(); k++)
+        papers += freq[k];
+    return papers;
 }
 
 Outcomes CountStatus(int c)
@@ -199,6 +264,60 @@ ValueTable PerfPerCo(int c)
     for (int v = 1; v < nNB(c); v++)
         table.rows.push_back(ValueRow{NB[c][v], submitted[v], accepted[v], members[v]});
     return table;
+}
+
+PapersPerValue CountPapersPerField()
+{
+    PapersPerValue p{std::vector<PaperCounts>(nNB(kField)), {}};
+    for (size_t r = 0; r < DB.size(); r++)
+        if (StartsPaper(r))
+            CountPaper(p.values[DB[r][kField]], DB[r][kAccepted] == kYes);
+    std::vector<bool> charted = Charted(p.values);
+    for (int v = 1; v < nNB(kField); v++)
+        if (!charted[v]) {
+            p.rest.submitted += p.values[v].submitted;
+            p.rest.accepted += p.values[v].accepted;
+        }
+    return p;
+}
+
+// Each value remembers the last paper that it counted, so that a paper with several authors
+// from one country counts once there.
+PapersPerValue CountPapersPerValue(int c)
+{
+    PapersPerValue p{std::vector<PaperCounts>(nNB(c)), {}};
+    std::vector<int> last(nNB(c), -1);
+    int paper = -1;
+    bool accepted = false;
+    for (size_t r = 0; r < DB.size(); r++) {
+        if (StartsPaper(r)) {
+            paper++;
+            accepted = DB[r][kAccepted] == kYes;
+        }
+        int v = DB[r][c];
+        if (last[v] != paper) {
+            last[v] = paper;
+            CountPaper(p.values[v], accepted);
+        }
+    }
+    p.rest = CountRest(c, Charted(p.values));
+    return p;
+}
+
+std::vector<int> RankValues(const std::vector<PaperCounts> &values, size_t n)
+{
+    std::vector<int> ranked;
+    for (size_t v = 1; v < values.size(); v++)
+        ranked.push_back(static_cast<int>(v));
+    n = std::min(n, ranked.size());
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(n), ranked.end(),
+                      [&values](int a, int b) {
+                          if (values[a].submitted != values[b].submitted)
+                              return values[a].submitted > values[b].submitted;
+                          return a < b;
+                      });
+    ranked.resize(n);
+    return ranked;
 }
 
 Statistics CountStatistics(int threads)

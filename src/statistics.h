@@ -52,14 +52,35 @@ struct ValueTable {
     std::vector<ValueRow> rows;
 };
 
+// Papers, each a run of adjacent records of one paper as the report tells them apart, and
+// those of them whose first record is accepted, as the report counts accepted papers.
+struct PaperCounts {
+    int submitted = 0;
+    int accepted = 0;
+};
+
+// The values that a chart shows bars of; the rest make one bar.
+constexpr size_t kChartValues = 15;
+
+// Per value index of a column, its papers; rest counts the papers that have a value beyond
+// the kChartValues first of RankValues, each once.
+struct PapersPerValue {
+    std::vector<PaperCounts> values;
+    PaperCounts rest;
+};
+
 struct Statistics {
     int records;
     OutcomeGrid grid;
     AuthorsPerPaper perPaper;
+    int manyAuthors; // papers with more than kMostAuthors authors
     AcceptanceRates rates;
     std::vector<FieldRow> fields;
+    PapersPerValue fieldPapers;
     ValueTable countries;
+    PapersPerValue countryPapers;
     ValueTable regions;
+    PapersPerValue regionPapers;
 };
 
 // Per value index of column c, the records that hold it.
@@ -68,12 +89,20 @@ std::vector<int> ComputeHistogram(int c);
 std::vector<int> Histo2Freq(const std::vector<int> &histo);
 OutcomeGrid CountOutcomeGrid();
 AuthorsPerPaper CountAuthorsPerPaper();
+int CountPapersWithMoreAuthors();
 // An author's or a paper's outcome is that of its last record.
 Outcomes CountStatus(int c);
 AcceptanceRates CountAcceptanceRates();
 std::vector<FieldRow> CountAcceptedPerField();
 // The submissions, acceptances and committee members per value of column c.
 ValueTable PerfPerCo(int c);
+// A paper counts under the field of its first record, so that the fields' papers add up.
+PapersPerValue CountPapersPerField();
+// A paper counts under every value of column c that one of its records has.
+PapersPerValue CountPapersPerValue(int c);
+// The value indices 1 and up with the most submitted papers, at most n of them, in the
+// report's order among equals.
+std::vector<int> RankValues(const std::vector<PaperCounts> &values, size_t n);
 // Every section, each counted on its own thread of up to threads; the counts are the same
 // for any number.
 Statistics CountStatistics(int threads);

@@ -2,16 +2,20 @@
 // statistics report tallivox.dat, and the page tallivox.html when asked to.
 #include "csv.h"
 #include "output.h"
+#include "page.h"
 #include "tables.h"
 
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 #ifdef _WIN32
 #include <conio.h>
 #include <windows.h>
+
+#include <shellapi.h>
 #else
 #include <csignal>
 #include <fcntl.h>
@@ -22,39 +26,46 @@ namespace {
 
 // What the command line asks for. Arguments that do not begin with "-" are ignored: Windows
 // passes the data base dropped onto the program that way.
-enum class Action { kRun, kHelp, kVersion, kUnknownOption };
+enum class Action { kRun, kHelp, kVersion, kUnknownOption, kMisusedTitle };
 
 struct Command {
     Action action = Action::kRun;
     bool page = false;
     bool csv = false;
+    int title = 0;                 // the argument that is --title's text, 0 for none
     const char *unknown = nullptr; // the first unknown option
+    const char *misused = nullptr; // what --title lacks
 };
 
 const char *const kPageOption = "--html";
 const char *const kCsvOption = "--csv";
+const char *const kTitleOption = "--title";
 const char *const kHelpOption = "--help";
 const char *const kShortHelpOption = "-h";
 const char *const kVersionOption = "--version";
 // Set once, by the build, from the project's version.
 const char *const kVersion = TALLIVOX_VERSION;
 const char *const kUsage =
-    "Usage: tallivox [--csv] [--html]\n"
+    "Usage: tallivox [--csv] [--html [--title TEXT]]\n"
     "       tallivox --help | --version\n"
     "\n"
     "Reads the conference's submission data base paperdb.dat from the current directory\n"
     "and writes the statistics report tallivox.dat beside it, then waits for a key.\n"
     "\n"
-    "  --csv       read paperdb.csv instead, a spreadsheet's export with a header row\n"
-    "              naming the columns and a record a row\n"
-    "  --html      also write tallivox.html, a page with charts of the statistics\n"
-    "  -h, --help  show this text and exit\n"
-    "  --version   show the version and exit\n"
+    "  --csv         read paperdb.csv instead, a spreadsheet's export with a header row\n"
+    "                naming the columns and a record a row\n"
+    "  --html        also write tallivox.html, a page with charts of the statistics\n"
+    "  --title TEXT  the page's title and heading, the conference's name, say\n"
+    "  -h, --help    show this text and exit\n"
+    "  --version     show the version and exit\n"
     "\n"
     "Arguments that do not begin with '-' are ignored. The manual page, tallivox(1),\n"
     "describes the data base, the report and the exit status.\n";
 // The exit status of a command line that cannot be followed.
 constexpr int kUsageStatus = 2;
+const char *const kTryHelp = "Try 'tallivox --help'.\n";
+const char *const kTitleLacksText = "needs a text";
+const char *const kTitleLacksPage = "needs --html";
 
 // The data base's name goes in place of %s; the texts that name it keep their lengths.
 static_assert(std::string_view(kCsvName).size() == std::string_view(kDataBaseName).size(),
@@ -105,7 +116,29 @@ int Fail(const char *file)
     return Complain(file, 0, ErrorText(errno));
 }
 
-// An unknown option outweighs the others, and help outweighs the version.
+// Argument i as UTF-8. Windows hands main its arguments in the system's code page, which
+// cannot hold every name; there the argument is taken from the command line's UTF-16.
+std::string Utf8Argument(char **argv, int i)
+{
+#ifdef _WIN32
+    int n = 0;
+    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    std::string text = argv[i];
+    if (wide != nullptr && i < n) {
+        int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        text.assign(bytes > 0 ? bytes : 1, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &text[0], bytes, nullptr, nullptr);
+        text.pop_back();
+    }
+    LocalFree(wide);
+    return text;
+#else
+    return argv[i];
+#endif
+}
+
+// An unknown option outweighs the others, a misused --title help, and help the version. The
+// argument after --title is its text whatever it begins with.
 Command ReadCommandLine(int argc, char **argv)
 {
     Command command;
@@ -119,6 +152,10 @@ Command ReadCommandLine(int argc, char **argv)
             command.page = true;
         else if (strcmp(arg, kCsvOption) == 0)
             command.csv = true;
+        else if (strcmp(arg, kTitleOption) == 0 && i + 1 < argc)
+            command.title = ++i;
+        else if (strcmp(arg, kTitleOption) == 0)
+            command.misused = kTitleLacksText;
         else if (strcmp(arg, kHelpOption) == 0 || strcmp(arg, kShortHelpOption) == 0)
             help = true;
         else if (strcmp(arg, kVersionOption) == 0)
@@ -126,8 +163,12 @@ Command ReadCommandLine(int argc, char **argv)
         else if (command.unknown == nullptr)
             command.unknown = arg;
     }
+    if (command.misused == nullptr && command.title != 0 && !command.page)
+        command.misused = kTitleLacksPage;
     if (command.unknown != nullptr)
         command.action = Action::kUnknownOption;
+    else if (command.misused != nullptr)
+        command.action = Action::kMisusedTitle;
     else if (help)
         command.action = Action::kHelp;
     else if (version)
@@ -146,7 +187,11 @@ int Answer(const Command &command)
         printf("tallivox %s\n", kVersion);
         return 0;
     }
-    fprintf(stderr, "tallivox: unknown option '%s'\nTry 'tallivox --help'.\n", command.unknown);
+    if (command.action == Action::kMisusedTitle)
+        fprintf(stderr, "tallivox: option '%s' %s\n", kTitleOption, command.misused);
+    else
+        fprintf(stderr, "tallivox: unknown option '%s'\n", command.unknown);
+    fputs(kTryHelp, stderr);
     return kUsageStatus;
 }
 
@@ -174,8 +219,20 @@ void Announce(const Command &command)
     fflush(stdout);
 }
 
+// The page's title as UTF-8; false, with errno set, when memory runs out.
+bool PageTitle(std::string &title, const Command &command, char **argv)
+{
+    try {
+        title = command.title != 0 ? Utf8Argument(argv, command.title) : std::string(kPageTitle);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return false;
+    }
+    return true;
+}
+
 // A data base whose contents are refused is named with the line at fault.
-int ReadAndReport(const Command &command)
+int ReadAndReport(const Command &command, char **argv)
 {
     const char *dataBase = DataBaseOf(command);
     int threads = 1;
@@ -183,7 +240,10 @@ int ReadAndReport(const Command &command)
     if (!Seeded() || !(command.csv ? ReadCsvTable(threads, fault) : ReadStringTable(threads)))
         return fault.line > 0 ? Complain(dataBase, fault.line, fault.reason.c_str())
                               : Fail(dataBase);
-    if (const char *failed = PrintCPS(command.page, threads, dataBase))
+    std::string title;
+    if (command.page && !PageTitle(title, command, argv))
+        return Fail(kPageName);
+    if (const char *failed = PrintCPS(command.page, threads, dataBase, title))
         return Fail(failed);
     fputs(kDone, stdout);
     return 0;
@@ -223,7 +283,7 @@ int main(int argc, char **argv)
     if (command.action != Action::kRun)
         return CheckConsole(Answer(command));
     Announce(command);
-    int status = ReadAndReport(command);
+    int status = ReadAndReport(command, argv);
     fputs(kPressKey, stdout);
     WaitForKey();
     return CheckConsole(status);

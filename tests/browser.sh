@@ -1,18 +1,20 @@
 #!/bin/sh
 # Loads the page of a data base in headless Chromium: the DOM that the browser builds holds
-# the report's numbers and the charts (page_check.py --dom), and a full-page screenshot is
-# taken, for people to look at.
+# the report's numbers and the charts (page_check.py --dom); full-page screenshots at 800,
+# 1280 and 1920 pixels and the page printed to PDF on A4 and on Letter are made, for people
+# to look at, and must be a PNG and a PDF.
 #
-#   browser.sh PROGRAM DATABASE SCREENSHOT
+#   browser.sh PROGRAM DATABASE PREFIX    (writes PREFIX-800.png ... PREFIX-A4.pdf ...)
 set -u
 here=$(dirname "$0")
 . "$here/tools.sh"
 need chromium python3
 program=$1
-shot=$3
+database=$2
+prefix=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-page "$2"
+page "$database"
 # A fresh profile, and nothing that would reach the network; a container's small /dev/shm
 # would not hold the tall screenshot.
 set -- --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
@@ -25,14 +27,30 @@ chromium "$@" --dump-dom "$url" >"$work/dom.html" 2>"$work/log" || {
     cat "$work/log"
     exit 1
 }
-python3 "$here/page_check.py" --dom "$work/tallivox.dat" "$work/dom.html" || exit 1
-height=$(python3 "$here/page_check.py" --height "$work/tallivox.html")
-rm -f "$shot"
-chromium "$@" --hide-scrollbars --window-size="1280,$height" --screenshot="$shot" "$url" \
-    >"$work/log" 2>&1
-if [ "$(head -c 4 "$shot" 2>/dev/null | od -An -c | tr -d ' ')" != "211PNG" ]; then
-    echo "no screenshot:"
-    cat "$work/log"
-    exit 1
-fi
-echo "screenshot: $shot"
+python3 "$here/page_check.py" --dom "$database" "$work/tallivox.dat" "$work/dom.html" || exit 1
+
+# made FILE MAGIC: FILE begins with MAGIC, else the browser's log is shown.
+made() {
+    if [ "$(head -c 4 "$1" 2>/dev/null | od -An -c | tr -d ' ')" != "$2" ]; then
+        echo "not made: $1"
+        cat "$work/log"
+        exit 1
+    fi
+    echo "made: $1"
+}
+for width in 800 1280 1920; do
+    height=$(python3 "$here/page_check.py" --height "$work/tallivox.html" "$width")
+    rm -f "$prefix-$width.png"
+    chromium "$@" --hide-scrollbars --window-size="$width,$height" \
+        --screenshot="$prefix-$width.png" "$url" >"$work/log" 2>&1
+    made "$prefix-$width.png" 211PNG
+done
+# The page leaves the paper's size to the printer; each size is asked for as a printer would.
+for size in A4 Letter; do
+    sed "s|</head>|<style>@page { size: $size; }</style></head>|" "$work/tallivox.html" \
+        >"$work/$size.html"
+    rm -f "$prefix-$size.pdf"
+    chromium "$@" --no-pdf-header-footer --print-to-pdf="$prefix-$size.pdf" \
+        "file://$work/$size.html" >"$work/log" 2>&1
+    made "$prefix-$size.pdf" %PDF
+done

@@ -16,4 +16,4 @@ tidy -errors -q "$work/tallivox.html" || {
     echo "tidy: the page is not valid"
     exit 1
 }
-python3 "$here/page_check.py" "$work/tallivox.dat" "$work/tallivox.html"
+python3 "$here/page_check.py" "$2" "$work/tallivox.dat" "$work/tallivox.html"

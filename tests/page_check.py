@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Checks a tallivox.html against the tallivox.dat of the same run.
+"""Checks a tallivox.html against the tallivox.dat of the same run and its data base.
 
-    page_check.py REPORT PAGE         the page as written
-    page_check.py --dom REPORT DOM    the page as a browser's DOM
-    page_check.py --height PAGE       prints the height that a full-page screenshot needs
+    page_check.py DATABASE REPORT PAGE         the page as written
+    page_check.py --dom DATABASE REPORT DOM    the page as a browser's DOM
+    page_check.py --height PAGE WIDTH          prints the height that a full-page screenshot
+                                               at WIDTH pixels needs
 
 Reads the numbers back out of the page's tables and compares them with the report's
-sections; checks that the charts are there, that the page stands alone (no script, no
-external address) and that each chart downloads as an SVG of its own. Exits 1 on a mismatch.
+sections, and the page's own numbers (papers per field, country and region, the papers of
+more than nine authors, the bar of the values beyond the chart's) with a count of its own
+from the data base; checks that the charts are there, that the page stands alone (no
+script, no external address), that it is at most 10 MB and that each chart downloads as a
+16:9 SVG of its own with its title. Exits 1 on a mismatch.
 """
 import base64
 import html.parser
@@ -16,6 +20,13 @@ import sys
 import xml.etree.ElementTree as ET
 
 FAILURES = []
+COLUMNS = ["paper", "score", "confidence", "author", "country", "region", "field", "accepted",
+           "pcmember"]
+CHART_VALUES = 15
+TABLE_ROWS = 1000
+GRID_COUNTS = 20
+MOST_BYTES = 10 * 1024 * 1024
+ELLIPSIS = "\u2026"
 
 
 def check(ok, what):
@@ -36,6 +47,10 @@ class Page(html.parser.HTMLParser):
         self.svgs = {}
         self.downloads = []
         self.charset = None
+        self.texts = {}
+        self.text = None
+        self.paragraphs = []
+        self.paragraph = None
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -47,6 +62,10 @@ class Page(html.parser.HTMLParser):
             self.svgs[self.section] = self.svgs.get(self.section, 0) + 1
         elif tag == "rect":
             self.rects[self.section] = self.rects.get(self.section, 0) + 1
+        elif tag == "text":
+            self.text = []
+        elif tag == "p":
+            self.paragraph = []
         elif tag == "a" and "download" in a:
             self.downloads.append((a["download"], a.get("href", "")))
         elif tag == "table":
@@ -57,7 +76,13 @@ class Page(html.parser.HTMLParser):
             self.cell = []
 
     def handle_endtag(self, tag):
-        if tag in ("td", "th") and self.cell is not None:
+        if tag == "text" and self.text is not None:
+            self.texts.setdefault(self.section, []).append("".join(self.text))
+            self.text = None
+        elif tag == "p" and self.paragraph is not None:
+            self.paragraphs.append((self.section, "".join(self.paragraph)))
+            self.paragraph = None
+        elif tag in ("td", "th") and self.cell is not None:
             self.table[-1].append("".join(self.cell).strip())
             self.cell = None
         elif tag == "table":
@@ -66,6 +91,68 @@ class Page(html.parser.HTMLParser):
     def handle_data(self, data):
         if self.cell is not None:
             self.cell.append(data)
+        if self.text is not None:
+            self.text.append(data)
+        if self.paragraph is not None:
+            self.paragraph.append(data)
+
+
+def read_database(path):
+    """The complete records, as the program reads them: whitespace-separated tokens, nine to a
+    record; a token that begins with % or / comments out the rest of its line and abandons
+    the record it is in."""
+    records = []
+    record = []
+    with open(path, "rb") as f:
+        data = f.read()
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
+    for line in data.split(b"\n"):
+        for token in line.split():
+            if token[:1] in (b"%", b"/"):
+                record = []
+                break
+            # The page shows one U+FFFD per invalid sequence, Python one per byte.
+            record.append(re.sub("\ufffd+", "\ufffd", token.decode("utf-8", "replace")))
+            if len(record) == len(COLUMNS):
+                records.append(record)
+                record = []
+    return records
+
+
+def papers(records):
+    """The papers as runs of adjacent records of one paper: (records, accepted), accepted as
+    the first record says."""
+    runs = []
+    for i, r in enumerate(records):
+        if i == 0 or r[0] != records[i - 1][0]:
+            runs.append(([], r[7] == "Yes"))
+        runs[-1][0].append(r)
+    return runs
+
+
+def paper_counts(runs, column, first_only):
+    """Per value of a column, [submitted, accepted] papers: under the value of a paper's first
+    record, or under every value that one of its records has."""
+    counts = {}
+    c = COLUMNS.index(column)
+    for run, accepted in runs:
+        values = {run[0][c]} if first_only else {r[c] for r in run}
+        for v in values - {column}:
+            n = counts.setdefault(v, [0, 0])
+            n[0] += 1
+            n[1] += accepted
+    return counts
+
+
+def rate(accepted, submitted):
+    return "-" if submitted == 0 else "%d%%" % (100 * accepted // submitted)
+
+
+def cut(name):
+    """A value as the page shows it: one U+FFFD per invalid sequence, at most 200 characters."""
+    name = re.sub("\ufffd+", "\ufffd", name)
+    return name if len(name) <= 200 else name[:199] + ELLIPSIS
 
 
 def report_sections(path):
@@ -104,37 +191,99 @@ def check_rates(lines, tables):
     return rows
 
 
-def check_per_paper(lines, tables):
+def check_per_paper(lines, tables, records):
     table = tables["per-paper"]
     counts = after(lines, "#Authors per Paper Statistic:")[1].split()[1:]
-    check(table[0][1:] == [str(k) for k in range(1, 10)], "authors per paper header")
-    check(table[1][1:] == counts, f"authors per paper {table[1][1:]} {counts}")
+    check(table[0][1:] == [str(k) for k in range(1, 10)] + ["10+"], "authors per paper header")
+    check(table[1][1:10] == counts, f"authors per paper {table[1][1:10]} {counts}")
+    authors = {}
+    for r in records:
+        authors[r[0]] = authors.get(r[0], 0) + 1
+    many = sum(1 for n in authors.values() if n > 9)
+    check(table[1][10] == str(many), f"papers of 10 or more authors {table[1][10]} {many}")
 
 
-def check_values(block, table, pattern, key, what):
-    expected = {}
-    order = []
+def report_rows(block, pattern, what):
+    """The report's rows of a table in its order, as (name, numbers)."""
+    rows = []
     for line in block:
         m = re.match(pattern, line)
         check(m is not None, f"{what}: report line {line!r}")
         if m:
-            expected[m.group(1).strip()] = list(m.groups()[1:])
-    for row in table[1:]:
-        order.append(int(row[key]))
-        check(expected.pop(re.sub("\ufffd+", "\ufffd", row[0]), None) == row[1:], f"{what} {row}")
-    check(not expected, f"{what} missing from the page: {list(expected)}")
-    check(order == sorted(order, reverse=True), f"{what} not sorted")
-    return len(table) - 1
+            rows.append((m.group(1).strip(), list(m.groups()[1:])))
+    return rows
 
 
-def check_grid(lines, tables):
-    block = after(lines, "Authors submitting papers")
-    table = tables["grid"]
-    # A count of more than five digits runs into the cell before it in the report, so the
-    # page's rows are written the report's way and compared as text.
-    written = ["re\\ac" + "".join("%5s" % c for c in table[0][1:])]
-    written += ["".join("%5s" % c for c in row) for row in table[1:]]
-    check(written == block, "grid cells")
+def check_values(page, rows, counts, table_id, what, report_columns):
+    """The page's table: the values with the most submitted papers, at most TABLE_ROWS, each
+    with its papers counted here and its pairs as the report has them in the columns
+    report_columns of the page's rows."""
+    table = page.tables[table_id][1:]
+    order = {cut(name): i for i, (name, _) in enumerate(rows)}
+    expected = {cut(name): numbers for name, numbers in rows}
+    check(len(table) == min(len(rows), TABLE_ROWS), f"{what}: {len(table)} rows")
+    keys = []
+    for row in table:
+        name = re.sub("\ufffd+", "\ufffd", row[0])
+        n = counts.get(name, [0, 0])
+        check([row[c] for c in report_columns] == expected.get(name), f"{what} {row}")
+        check(row[1:4] == [str(n[0]), str(n[1]), rate(n[1], n[0])], f"{what} papers {row} {n}")
+        keys.append((-n[0], order.get(name, -1)))
+    check(keys == sorted(keys), f"{what} not in the order of submitted papers")
+    more = [p for s, p in page.paragraphs if s == f"by-{table_id}" or (s == "by-field"
+                                                                      and table_id == "fields")]
+    if len(rows) > TABLE_ROWS:
+        check(any(f"lists {len(rows) - TABLE_ROWS} more" in p for p in more),
+              f"{what}: the page does not say how many more the report lists")
+    return rows
+
+
+def check_rest(page, section, rows, runs, column, first_only, plural):
+    """The chart's last bar, of the values beyond the CHART_VALUES with the most papers: each
+    of their papers once."""
+    if len(rows) <= CHART_VALUES:
+        return
+    counts = paper_counts(runs, column, first_only)
+    order = {name: i for i, (name, _) in enumerate(rows)}
+    ranked = sorted(order, key=lambda v: (-counts.get(v, [0])[0], order[v]))
+    charted = set(ranked[:CHART_VALUES]) | {column}
+    c = COLUMNS.index(column)
+    submitted = accepted = 0
+    for run, ok in runs:
+        values = {run[0][c]} if first_only else {r[c] for r in run}
+        if values - charted:
+            submitted += 1
+            accepted += ok
+    texts = page.texts.get(section, [])
+    label = f"{len(rows) - CHART_VALUES} other {plural}"
+    i = next((i for i, t in enumerate(texts) if t.endswith(label)), None)
+    check(i is not None, f"{section}: no bar {label!r}")
+    if i is not None:
+        note = f"{accepted} of {submitted} \u00b7 {rate(accepted, submitted)}"
+        check(texts[i + 1] == note, f"{section}: {texts[i + 1]!r}, expected {note!r}")
+
+
+def check_grid(tables, records, authors):
+    """The authors by their accepted and rejected records, counted here, with the counts above
+    GRID_COUNTS gathered into one row and column; authors is the report's count of them, which
+    includes those without a complete record."""
+    outcomes = {}
+    for r in records:
+        if r[3] != "author":
+            o = outcomes.setdefault(r[3], [0, 0])
+            o[r[7] != "Yes"] += 1
+    shown = lambda k: min(k, GRID_COUNTS + 1)
+    cells = {}
+    for accepted, rejected in outcomes.values():
+        key = (shown(rejected), shown(accepted))
+        cells[key] = cells.get(key, 0) + 1
+    cells[(0, 0)] = cells.get((0, 0), 0) + authors - len(outcomes)
+    label = lambda k: str(k) if k <= GRID_COUNTS else f"{GRID_COUNTS + 1}+"
+    columns = range(max([0] + [shown(a) for a, _ in outcomes.values()]) + 1)
+    rows = range(max([0] + [shown(r) for _, r in outcomes.values()]) + 1)
+    expected = [["rejected \\ accepted"] + [label(x) for x in columns]]
+    expected += [[label(y)] + [str(cells.get((y, x), 0)) for x in columns] for y in rows]
+    check(tables["grid"] == expected, "grid cells")
 
 
 def check_alone(text, page):
@@ -146,67 +295,94 @@ def check_alone(text, page):
     check(not re.search(r"https?://", text), "the page names an address")
 
 
-def check_downloads(page):
-    check(len(page.downloads) == 5, f"{len(page.downloads)} download links")
+def check_downloads(page, names):
+    """Each chart downloads as a 16:9 SVG with its title, a white background and its labels
+    whole, as long as they are not very long."""
+    check(len(page.downloads) == 6, f"{len(page.downloads)} download links")
+    ns = "{http://www.w3.org/2000/svg}"
     for name, href in page.downloads:
         prefix = "data:image/svg+xml;base64,"
         check(href.startswith(prefix) and name.endswith(".svg"), f"download {name}")
         svg = ET.fromstring(base64.b64decode(href[len(prefix):]))
-        check(svg.tag == "{http://www.w3.org/2000/svg}svg", f"download {name} is no SVG")
+        check(svg.tag == ns + "svg", f"download {name} is no SVG")
+        check(int(svg.get("width")) * 9 == int(svg.get("height")) * 16, f"download {name}: not 16:9")
+        box = [int(x) for x in svg.get("viewBox").split()]
+        check(box[2] * 9 == box[3] * 16, f"download {name}: view box {box}")
+        title = svg.find(ns + "title")
+        texts = ["".join(t.itertext()) for t in svg.iter(ns + "text")]
+        check(title is not None and title.text and texts[:1] == [title.text],
+              f"download {name}: no title over the chart")
+        check(any(r.get("fill") == "#fff" and r.get("width") == str(box[2])
+                  for r in svg.iter(ns + "rect")), f"download {name}: no white background")
+        for t in texts[2:]:
+            if t.endswith(ELLIPSIS):
+                check(any(n.startswith(t[:-1]) and len(n) > 40 for n in names),
+                      f"download {name}: label {t!r} cut")
 
 
-def check_page(report, path, dom):
-    text = open(path, encoding="utf-8").read()
+def check_page(database, report, path, dom):
+    raw = open(path, "rb").read()
+    check(len(raw) <= MOST_BYTES, f"the page has {len(raw)} bytes")
+    text = raw.decode("utf-8")
     page = Page()
     page.feed(text)
     lines = report_sections(report)
+    records = read_database(database)
+    runs = papers(records)
     rates = check_rates(lines, page.tables)
-    check_per_paper(lines, page.tables)
-    fields = check_values(after(lines, "Accepted papers only"), page.tables["fields"],
-                          r"^(.*): +(\d+) +(\d+)$", 1, "fields")
+    check_per_paper(lines, page.tables, records)
+    fields = report_rows(after(lines, "Accepted papers only"), r"^(.*): +(\d+) +(\d+)$", "fields")
     value = r"^(.*): +(\d+) +(\d+) +(\d+%|-) +(\d+)$"
-    countries = check_values(after(lines, "             country:"), page.tables["country"], value,
-                             1, "countries")
-    regions = check_values(after(lines, "              region:"), page.tables["region"], value,
-                           1, "regions")
-    check_grid(lines, page.tables)
+    countries = report_rows(after(lines, "             country:"), value, "countries")
+    regions = report_rows(after(lines, "              region:"), value, "regions")
+    check_values(page, fields, paper_counts(runs, "field", True), "fields", "fields", [2, 4])
+    check_values(page, countries, paper_counts(runs, "country", False), "country", "countries",
+                 [4, 5, 6, 7])
+    check_values(page, regions, paper_counts(runs, "region", False), "region", "regions",
+                 [4, 5, 6, 7])
+    check_rest(page, "by-field", fields, runs, "field", True, "fields")
+    check_rest(page, "by-country", countries, runs, "country", False, "countries")
+    check_rest(page, "by-region", regions, runs, "region", False, "regions")
+    check_grid(page.tables, records, int(rates["Authors"][0]))
     facts = re.search(r"<strong>(\d+)</strong> records, <strong>(\d+)</strong> papers, "
                       r"<strong>(\d+)</strong> authors", text)
     check(facts is not None and list(facts.groups()) == [rates["Author-paper pairs"][0],
           rates["Papers"][0], rates["Authors"][0]], "the counts under the title")
-    # Each bar chart has two bars a row, and every chart is there.
-    for section, rows in (("by-field", fields), ("by-country", countries),
-                          ("by-region", regions)):
-        check(page.rects.get(section, 0) >= 2 * rows, f"bars of {section}")
-    for section in ("authors", "by-field", "by-country", "by-region", "outcomes"):
-        check(page.svgs.get(section, 0) >= 1, f"no chart in {section}")
+    # Each bar chart has two bars a row, at most sixteen rows, and every chart is there.
+    for section, rows in (("acceptance", 3), ("by-field", len(fields)),
+                          ("by-country", len(countries)), ("by-region", len(regions))):
+        bars = min(rows, CHART_VALUES + 1)
+        check(2 * bars <= page.rects.get(section, 0) <= 2 * bars + 12, f"bars of {section}")
+    for section in ("acceptance", "authors", "by-field", "by-country", "by-region", "outcomes"):
+        check(page.svgs.get(section, 0) == 1, f"no chart in {section}")
     check(page.rects.get("outcomes", 0) >= len(page.tables["grid"][0]), "heat map cells")
     check_alone(text, page)
     if not dom:
-        check_downloads(page)
+        names = [name for name, _ in fields + countries + regions]
+        check_downloads(page, names)
 
 
-def height(path):
-    """The page's height in CSS pixels, a little more: charts at the width that the page gives
-    them, table rows, headings."""
+def height(path, width):
+    """The page's height in CSS pixels at a window width, a little more: charts at the width
+    that the page gives them, table rows, headings."""
     text = open(path, encoding="utf-8").read()
+    content = min(1200, width - 64) if width > 1000 else width - 32
     total = 600 + 200 * text.count("<section")
     for w, h in re.findall(r'<svg width="(\d+)" height="(\d+)"', text):
         w, h = int(w), int(h)
-        # The bar charts shrink to the page's width; the heat map scrolls instead.
-        total += (h * 1136 // w if 1136 < w <= 1300 else h) + 10
-    total += 36 * text.count("<tr")
-    return total + total // 10
+        total += h * min(w, content) // w + 10
+    total += 40 * text.count("<tr")
+    return total + total // 8
 
 
 def main(args):
     if args[0] == "--height":
-        print(height(args[1]))
+        print(height(args[1], int(args[2])))
         return 0
     dom = args[0] == "--dom"
     if dom:
         args = args[1:]
-    check_page(args[0], args[1], dom)
+    check_page(args[0], args[1], args[2], dom)
     for failure in FAILURES:
         print(failure)
     return 1 if FAILURES else 0

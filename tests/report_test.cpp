@@ -69,6 +69,93 @@ TEST(Report, SectionsCountAloneAsTogether)
     }
 }
 
+// Papers are runs of adjacent records: a paper's values count once per run, accepted as its
+// first record says.
+struct PaperCase {
+    const char *name;
+    std::string db;
+    int column;
+    std::vector<std::pair<int, int>> papers; // submitted and accepted, per value index 1 and up
+};
+
+void PrintTo(const PaperCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Papers : public testing::TestWithParam<PaperCase> {};
+
+TEST_P(Papers, PerValue)
+{
+    Load(GetParam().db);
+    PapersPerValue p = GetParam().column == kField ? CountPapersPerField()
+                                                   : CountPapersPerValue(GetParam().column);
+    std::vector<std::pair<int, int>> papers;
+    for (size_t v = 1; v < p.values.size(); v++)
+        papers.emplace_back(p.values[v].submitted, p.values[v].accepted);
+    EXPECT_EQ(papers, GetParam().papers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, Papers,
+    testing::Values(
+        // p3 has two authors from Japan.
+        PaperCase{"sample countries", kEight, kCountry, {{2, 1}, {2, 1}, {2, 1}, {1, 0}}},
+        PaperCase{"sample regions", kEight, kRegion, {{3, 1}, {2, 1}, {1, 0}}},
+        PaperCase{"sample fields", kEight, kField, {{2, 1}, {2, 0}, {1, 1}}},
+        PaperCase{"a paper apart counts twice",
+                  "p1 1 1 a1 UK Europe L Yes No\np2 1 1 a2 UK Europe L No No\n"
+                  "p1 1 1 a3 UK Europe L Yes No\n",
+                  kCountry,
+                  {{3, 2}}},
+        PaperCase{"a paper's first record decides",
+                  "p1 1 1 a1 UK Europe L No No\np1 1 1 a2 FR Europe V Yes No\n",
+                  kField,
+                  {{1, 0}, {0, 0}}},
+        PaperCase{"the header word has no row",
+                  "p1 1 1 a1 country Europe L Yes No\np1 1 1 a2 UK Europe L Yes No\n",
+                  kCountry,
+                  {{1, 1}}}));
+
+// Fifteen countries with two papers each have bars, and c16, with as many, comes after them
+// in the report; each paper of the others counts once in the rest, however many of them it
+// has, and a record of the header word counts nowhere.
+TEST(Report, RestCountsEachPaperOnce)
+{
+    std::string db;
+    for (int c = 1; c <= 15; c++)
+        for (int p = 0; p < 2; p++)
+            db += "p" + std::to_string(c) + "x" + std::to_string(p) + " 1 1 a c" +
+                  std::to_string(c) + " R L No No\n";
+    db += "q1 1 1 a c16 R L Yes No\nq1 1 1 b c17 R L Yes No\nq2 1 1 a c16 R L No No\n"
+          "q3 1 1 a country R L No No\n";
+    Load(db);
+    PapersPerValue p = CountPapersPerValue(kCountry);
+    EXPECT_EQ(p.rest.submitted, 2);
+    EXPECT_EQ(p.rest.accepted, 1);
+    PapersPerValue fields = CountPapersPerField();
+    EXPECT_EQ(fields.rest.submitted, 0) << "one field has a bar";
+}
+
+TEST(Report, RankingKeepsTheReportsOrderAmongEquals)
+{
+    std::vector<PaperCounts> values{{9, 9}, {1, 0}, {3, 0}, {1, 1}, {3, 2}};
+    EXPECT_EQ(RankValues(values, 10), (std::vector<int>{2, 4, 1, 3}));
+    EXPECT_EQ(RankValues(values, 3), (std::vector<int>{2, 4, 1}));
+}
+
+TEST(Report, PapersOfMoreThanNineAuthors)
+{
+    std::string db;
+    for (int a = 0; a < 10; a++)
+        db += "big 1 1 a" + std::to_string(a) + " UK Europe L No No\n";
+    for (int a = 0; a < 9; a++)
+        db += "nine 1 1 a" + std::to_string(a) + " UK Europe L No No\n";
+    Load(db);
+    EXPECT_EQ(CountPapersWithMoreAuthors(), 1);
+    EXPECT_EQ(CountAuthorsPerPaper()[8], 1);
+}
+
 } // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include "generator.h"
 #include "load.h"
 #include "output.h"
+#include "page.h"
 #include "reference.h"
 #include "tasks.h"
 
@@ -125,7 +126,7 @@ long ThreadsOfRun(const std::string &text)
     InitCPS();
     int threads = 0;
     EXPECT_TRUE(ReadStringTable(threads));
-    EXPECT_EQ(PrintCPS(false, threads, kDataBaseName), nullptr);
+    EXPECT_EQ(PrintCPS(false, threads, kDataBaseName, kPageTitle), nullptr);
     long started = ThreadsStarted() - before;
     remove(kDataBaseName);
     remove(kReportName);
