@@ -50,7 +50,7 @@ th[scope=row] { text-align: left; font-weight: normal; overflow-wrap: anywhere; 
   body { font-size: 18px; padding: 1rem 1rem 2rem; }
   table { font-size: 0.9em; }
   th, td { padding: 0.15rem 0.35rem; }
-  .values th[scope=row] { overflow-wrap: anywhere; }
+  .values th[scope=row] { overflow-wrap: anywhere; min-width: 6em; }
 }
 @media print {
   @page { margin: 12mm; }
