@@ -34,6 +34,15 @@ void Load(long records)
     fclose(f);
 }
 
+// A run reads into memory that the system has yet to give: each reading starts without the
+// tables of the one before.
+void FreeTables()
+{
+    for (auto &values : NB)
+        std::vector<std::string>().swap(values);
+    std::vector<Record>().swap(DB);
+}
+
 // The second argument is the thread count, 0 for the count that the program takes.
 void Read(benchmark::State &state)
 {
@@ -41,6 +50,9 @@ void Read(benchmark::State &state)
     long size = ftell(f);
     int threads = state.range(1) == 0 ? ThreadsFor(size) : static_cast<int>(state.range(1));
     for (auto _ : state) {
+        state.PauseTiming();
+        FreeTables();
+        state.ResumeTiming();
         InitCPS();
         ReadDataBase(f, threads);
     }
@@ -61,6 +73,28 @@ void ReadCsvRows(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * size);
     fclose(f);
+}
+
+// The rows of the control copy, formatted as the report formats them, into a text emptied
+// every kCopyRows rows.
+void Rows(benchmark::State &state)
+{
+    constexpr int kCopyRows = 1024;
+    constexpr int kCopyWidth = 12;
+    Load(state.range(0));
+    Text text;
+    const std::string *cells[IDBread];
+    for (auto _ : state) {
+        for (size_t r = 0; r < DB.size(); r++) {
+            for (int c = 0; c < IDBread; c++)
+                cells[c] = &NB[c][DB[r][c]];
+            AppendRow(text, cells, IDBread, kCopyWidth);
+            if (r % kCopyRows == kCopyRows - 1)
+                text.used = 0;
+        }
+        benchmark::DoNotOptimize(text.bytes.data());
+        text.used = 0;
+    }
 }
 
 void Report(benchmark::State &state)
@@ -94,6 +128,7 @@ BENCHMARK(Read)->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})->Unit(benchma
 BENCHMARK(ReadCsvRows)
     ->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(Rows)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Page)->Arg(3000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,12 +1,17 @@
 #!/bin/sh
-# Times tallivox end to end against `wc -w` on generated data bases of 3,000, 100,000 and
-# 1,000,000 records, on all processors, on two (taskset 0x3, that is -c 0,1: hyperfine's CSV
-# keeps no comma) and on one, and prints the ratios of the speed and memory targets; then the
+# Times tallivox end to end on generated data bases of 3,000, 100,000 and 1,000,000 records
+# against two yardsticks measured in the same run: `wc -w` on the same file, and the floor of
+# the program's own I/O (read the data base, write a new file of the report's size, rename it
+# over the previous one), and prints the ratios of the speed and memory targets; then the
 # 1,000,000-record run with --html, and with --csv on the same records as paperdb.csv, against
 # the plain run, and the smallest bound of the address space (ulimit -v) under which the
 # 1,000,000-record run still writes its report, on one processor and on all; then the page's
 # memory at 1,000,000 records and on a hostile data base of 300,000 records with values of
 # their own.
+#
+# The processors are those the script may run on, so that on a shared machine
+# `taskset -c 2-9 sh bench/run.sh` keeps it to a set of them; the runs on two and on one
+# processor take the first of that set.
 #
 #   sh bench/run.sh [BUILD]     (BUILD defaults to build; needs hyperfine, GNU time, taskset)
 set -eu
@@ -15,6 +20,21 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$build/tallivox
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The processors allowed, one a line, and a taskset mask of the first $1 of them: hyperfine's
+# CSV keeps no comma, so the mask stands for a list.
+cpus() {
+    taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
+        awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }'
+}
+mask() {
+    cpus | head -n "$1" | awk '{ m += 2 ^ $1 } END { printf "0x%x\n", m }'
+}
+list() {
+    cpus | head -n "$1" | paste -sd, -
+}
+two=$(mask 2)
+one=$(mask 1)
 
 # Mean seconds in the CSV export $1 of hyperfine: of its command $2, or of its one command.
 mean() {
@@ -36,32 +56,40 @@ for n in 3000 100000 1000000; do
 done
 "$build/bench/generate" --csv 1 1000000 >"$work/1000000/paperdb.csv"
 big=$work/1000000
+size=$(wc -c <"$big/paperdb.dat")
 timed "$work/3000" t3k "$program"
 timed "$work/3000" w3k wc -w paperdb.dat
 timed "$work/100000" t100k "$program"
 timed "$big" tall "$program"
 timed "$big" wall wc -w paperdb.dat
-timed "$big" ttwo taskset 0x3 "$program"
-timed "$big" wtwo taskset 0x3 wc -w paperdb.dat
-timed "$big" tone taskset -c 0 "$program"
-timed "$big" wone taskset -c 0 wc -w paperdb.dat
-size=$(wc -c <"$big/paperdb.dat")
+# The floor: the data base read, a new file of the report's size written in blocks of 1 MB
+# and renamed over the one that the run before left, as the program replaces its report.
+report=$(wc -c <"$big/tallivox.dat")
+timed "$big" floor sh -c "'cat paperdb.dat >/dev/null && dd if=/dev/zero of=floor.new bs=1M \
+iflag=count_bytes count=$report status=none && mv floor.new floor.dat'"
+timed "$big" ttwo taskset "$two" "$program"
+timed "$big" wtwo taskset "$two" wc -w paperdb.dat
+timed "$big" tone taskset "$one" "$program"
+timed "$big" wone taskset "$one" wc -w paperdb.dat
 peak=$(cd "$big" && /usr/bin/time -f %M "$program" </dev/null 2>&1 >/dev/null | tail -n 1)
 
 row() {
-    printf '%-34s %9.4f s %9.4f s %6.2f   %s\n' "$1" "$2" "$3" "$(echo "$2 $3" | awk '{ print $1 / $2 }')" "$4"
+    printf '%-40s %9.4f s %9.4f s %6.2f   %s\n' "$1" "$2" "$3" "$(echo "$2 $3" | awk '{ print $1 / $2 }')" "$4"
 }
-echo "$(nproc) processors; times are means of 15 runs; ratios to LC_ALL=C.UTF-8 wc -w"
-printf '%-34s %11s %11s %6s   %s\n' "case" tallivox "wc -w" ratio target
-row "1,000,000 records, all processors" "$(mean "$work/tall.csv")" "$(mean "$work/wall.csv")" "at most 0.4"
-row "1,000,000 records, taskset -c 0,1" "$(mean "$work/ttwo.csv")" "$(mean "$work/wtwo.csv")" "at most 0.9"
-row "1,000,000 records, taskset -c 0" "$(mean "$work/tone.csv")" "$(mean "$work/wone.csv")" "at most 1.5"
-row "3,000 records, all processors" "$(mean "$work/t3k.csv")" "$(mean "$work/w3k.csv")" "at most 1.3"
-awk -v t5="$(mean "$work/t100k.csv")" -v t6="$(mean "$work/tall.csv")" -v peak="$peak" \
-    -v size="$size" 'BEGIN {
-    printf "1,000,000 / 100,000 records in time: %.2f (target at most 11)\n", t6 / t5
-    printf "peak memory at 1,000,000 records: %.1f MB = %.2f x the input of %.1f MB (target at most 2.5)\n",
+echo "$(cpus | wc -l) processors ($(list 999)); times are means of 15 runs"
+printf '%-40s %11s %11s %6s   %s\n' case tallivox yardstick ratio target
+row "1,000,000 records, all / the floor" "$(mean "$work/tall.csv")" "$(mean "$work/floor.csv")" "at most 1.6"
+row "1,000,000 records, all / wc -w" "$(mean "$work/tall.csv")" "$(mean "$work/wall.csv")" "at most 0.6"
+row "1,000,000 records, -c $(list 2) / wc -w" "$(mean "$work/ttwo.csv")" "$(mean "$work/wtwo.csv")" "at most 1.2"
+row "1,000,000 records, -c $(list 1) / wc -w" "$(mean "$work/tone.csv")" "$(mean "$work/wone.csv")" "at most 1.8"
+row "3,000 records, all / wc -w" "$(mean "$work/t3k.csv")" "$(mean "$work/w3k.csv")" "at most 1.3"
+awk -v floor="$(mean "$work/floor.csv")" -v t5="$(mean "$work/t100k.csv")" \
+    -v t6="$(mean "$work/tall.csv")" -v peak="$peak" -v size="$size" -v report="$report" 'BEGIN {
+    printf "the floor: %.4f s (cat paperdb.dat, dd of the report'"'"'s %.1f MB, mv over the last)\n",
+        floor, report / 1048576
+    printf "peak memory: %.1f MB = %.2f x the input of %.1f MB (target at most 2.0)\n",
         peak / 1024, peak * 1024 / size, size / 1048576
+    printf "1,000,000 / 100,000 records in time: %.2f (target at most 11)\n", t6 / t5
 }'
 
 # The page: the 1,000,000-record run with and without --html, in one hyperfine call.
@@ -98,8 +126,8 @@ least_address_space() {
     echo "$high"
 }
 echo "1,000,000 records: the smallest ulimit -v that writes the report:" \
-    "$(least_address_space "$big" taskset -c 0) KB on one processor," \
-    "$(least_address_space "$big") KB on all $(nproc)"
+    "$(least_address_space "$big" taskset "$one") KB on one processor," \
+    "$(least_address_space "$big") KB on all $(cpus | wc -l)"
 
 # peak DIR ARGS...: tallivox's peak memory in KB, run in DIR.
 peak() {

@@ -266,8 +266,8 @@ void Take(Piece &piece, Part &part, const std::string_view *values)
 {
     Record record{};
     for (int c = 0; c < IDBread; c++) {
-        Pending p = PaddedPending(values[c].data(), values[c].size(), c);
-        record[c] = Intern(piece.index[c], piece.values[c], p);
+        uint64_t hash = HashPadded(values[c].data(), values[c].size());
+        record[c] = Intern(piece.index[c], piece.values[c], values[c], hash);
     }
     part.rows.push_back(record);
 }
@@ -292,10 +292,7 @@ bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end
 
 int ScanPiece(FILE *in, const Layout &layout, Piece &piece, Part &part, bool last)
 {
-    for (int c = 0; c < IDBread; c++) {
-        piece.values[c].assign(NB[c].begin(), NB[c].begin() + SeedCount(c));
-        BuildIndex(piece.index[c], piece.values[c]);
-    }
+    SeedTables(piece);
     int err = ForEachRun(in, piece.begin, piece.end, last, part.fault,
                          [&](char *from, char *to, uint64_t offset) {
                              return ScanRows(layout, piece, part, from, to, offset);

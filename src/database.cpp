@@ -1,5 +1,6 @@
 // The column tables and record table, and the reader of paperdb.dat that fills them from
 // pieces of the file read in parallel: splitting, placing the pieces and merging them.
+#include "memory.h"
 #include "merge.h"
 #include "piece.h"
 #include "readat.h"
@@ -11,10 +12,6 @@
 #include <climits>
 #include <cstring>
 #include <new>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 std::vector<std::string> NB[IDBread];
 std::vector<Record> DB;
@@ -152,21 +149,12 @@ void JoinCrossing(const std::vector<Piece> &pieces)
     }
 }
 
-// The threads free the pieces' indices into heaps of their own, which keep the memory
-// unless told to give it back; the merge needs it.
-void ReturnFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
-// Counting and placing tell each piece its start column and its rows; a lone piece needs
-// neither and appends its rows.
+// Counting and placing tell each piece its start column and its rows; a lone piece read
+// into freshly seeded tables needs neither and appends its rows.
 int CountAndPlace(FILE *in, int threads, std::vector<Piece> &pieces)
 {
     int64_t base = static_cast<int64_t>(DB.size());
-    if (pieces.size() == 1) {
+    if (pieces.size() == 1 && OnlySeeds()) {
         pieces[0].alone = true;
         pieces[0].firstRow = base;
         return 0;
@@ -174,7 +162,9 @@ int CountAndPlace(FILE *in, int threads, std::vector<Piece> &pieces)
     int err = RunTasks(threads, pieces.size(), [&](size_t i) { return CountPiece(in, pieces[i]); });
     if (err != 0)
         return err;
-    DB.resize(static_cast<size_t>(Place(pieces, base)));
+    size_t rows = static_cast<size_t>(Place(pieces, base));
+    ReserveLarge(DB, rows);
+    DB.resize(rows);
     return 0;
 }
 
@@ -194,7 +184,6 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes)
         err = EIO;
     if (err != 0)
         return err;
-    ReturnFreedMemory();
     err = MergeColumns(pieces, threads);
     if (err == 0 && !Countable())
         err = EOVERFLOW;
@@ -215,8 +204,19 @@ int SeedCount(int c)
     return c == kAccepted || c == kPcMember ? kYes + 1 : 1;
 }
 
+bool OnlySeeds()
+{
+    for (int c = 0; c < IDBread; c++)
+        if (NB[c].size() != static_cast<size_t>(SeedCount(c)))
+            return false;
+    return true;
+}
+
 int InitCPS()
 {
+    // The reader fills and frees tables of many megabytes, whose memory would otherwise stay
+    // with the process.
+    ReturnLargeBlocks();
     for (int c = 0; c < IDBread; c++) {
         NB[c].assign(1, kHeaderWords[c]);
         if (SeedCount(c) > 1)

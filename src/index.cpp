@@ -1,6 +1,8 @@
 // The column hash index: hashing, probing and growth of the index of a table of values.
 #include "index.h"
 
+#include "memory.h"
+
 #include <cstring>
 
 namespace {
@@ -37,15 +39,13 @@ uint64_t WordAt(std::string_view s, size_t i)
     return word;
 }
 
-uint64_t HashOf(const Pending &p)
+// The hash of a string read a word at a time by word(i), which gives up to 8 bytes from i
+// on, zero beyond the end.
+template <typename Word> uint64_t HashWords(size_t n, Word word)
 {
-    std::string_view s = p.token;
-    uint64_t h = Mix(Mix(0x9E3779B97F4A7C15u ^ s.size(), p.head[0]), p.head[1]);
-    size_t i = 16;
-    for (; i + 8 <= s.size(); i += 8)
-        h = Mix(h, Load(s.data() + i));
-    if (i < s.size())
-        h = Mix(h, WordAt(s, i));
+    uint64_t h = Mix(Mix(0x9E3779B97F4A7C15u ^ n, word(0)), word(8));
+    for (size_t i = 16; i < n; i += 8)
+        h = Mix(h, word(i));
     return h ^ (h >> 29);
 }
 
@@ -54,9 +54,17 @@ uint32_t Tag(uint64_t hash)
     return static_cast<uint32_t>(hash);
 }
 
-bool Same(const std::string &value, std::string_view token)
+// Value v and the token, which is followed by kTokenPadding readable bytes.
+bool Same(const Values &values, int v, std::string_view token)
 {
-    return value.size() == token.size() && memcmp(value.data(), token.data(), token.size()) == 0;
+    const Value &value = values.all[v];
+    size_t n = token.size();
+    if (value.size != n)
+        return false;
+    if (n > kTokenPadding)
+        return values.longer[value.head[0]] == token;
+    const char *p = token.data();
+    return Low(Load(p), n) == value.head[0] && (n <= 8 || Low(Load(p + 8), n - 8) == value.head[1]);
 }
 
 void Enter(std::vector<Slot> &slots, Slot slot)
@@ -68,95 +76,118 @@ void Enter(std::vector<Slot> &slots, Slot slot)
     slots[i] = slot;
 }
 
+std::vector<Slot> FreeSlots(size_t n)
+{
+    std::vector<Slot> slots;
+    ReserveLarge(slots, n);
+    slots.assign(n, Slot{0, 0});
+    return slots;
+}
+
 // Taking the old slots in order, the new table is written almost in order too.
 void Grow(std::vector<Slot> &old)
 {
-    std::vector<Slot> slots(2 * old.size(), Slot{0, 0});
+    std::vector<Slot> slots = FreeSlots(2 * old.size());
     for (Slot slot : old)
         if (slot.value != 0)
             Enter(slots, slot);
     old.swap(slots);
 }
 
-// Kept out of line, so that the common case, the value found last, stays small.
-[[gnu::noinline]] int Lookup(ValueIndex &index, std::vector<std::string> &values,
-                             std::string_view token, uint64_t h)
+size_t SlotOf(const ValueIndex &index, uint64_t hash)
 {
-    std::vector<Slot> &slots = index.slots;
-    size_t mask = slots.size() - 1;
-    size_t i = h & mask;
-    for (; slots[i].value != 0; i = (i + 1) & mask) {
-        int v = slots[i].value - 1;
-        if (slots[i].tag == Tag(h) && Same(values[v], token))
-            return v;
-    }
-    int v = static_cast<int>(values.size());
-    values.emplace_back(token);
-    slots[i] = Slot{Tag(h), v + 1};
-    if (slots.size() < 2 * values.size())
-        Grow(slots);
-    return v;
+    return hash & (index.slots.size() - 1);
 }
 
 } // namespace
 
-Pending PendingOf(std::string_view token, int column)
+size_t CountOf(const Values &values)
 {
-    return Pending{token, {WordAt(token, 0), WordAt(token, 8)}, column, false, 0};
+    return values.all.size();
 }
 
-Pending PaddedPending(const char *p, size_t n, int column)
+std::string_view ValueOf(const Values &values, size_t v)
 {
-    uint64_t second = n > 8 ? Low(Load(p + 8), n - 8) : 0;
-    return Pending{std::string_view(p, n), {Low(Load(p), n), second}, column, false, 0};
+    const Value &value = values.all[v];
+    if (value.size > kTokenPadding)
+        return values.longer[value.head[0]];
+    return std::string_view(reinterpret_cast<const char *>(value.head), value.size);
+}
+
+void Append(Values &values, std::string_view value)
+{
+    Value entry{value.size(), {0, 0}};
+    if (value.size() > kTokenPadding) {
+        entry.head[0] = values.longer.size();
+        values.longer.emplace_back(value);
+    } else
+        memcpy(entry.head, value.data(), value.size());
+    RoomFor(values.all, 1);
+    values.all.push_back(entry);
+}
+
+bool SameValue(const Values &a, size_t u, const Values &b, size_t v)
+{
+    const Value &x = a.all[u];
+    const Value &y = b.all[v];
+    if (x.size != y.size)
+        return false;
+    if (x.size > kTokenPadding)
+        return a.longer[x.head[0]] == b.longer[y.head[0]];
+    return x.head[0] == y.head[0] && x.head[1] == y.head[1];
 }
 
 uint64_t Hash(std::string_view s)
 {
-    return HashOf(PendingOf(s, 0));
+    return HashWords(s.size(), [s](size_t i) { return WordAt(s, i); });
 }
 
-void BuildIndex(ValueIndex &index, const std::vector<std::string> &values)
+uint64_t HashPadded(const char *p, size_t n)
 {
-    index.slots.assign(kFirstSlots, Slot{0, 0});
-    while (index.slots.size() < 2 * values.size())
-        index.slots.resize(2 * index.slots.size());
-    for (size_t v = 0; v < values.size(); v++)
-        Enter(index.slots, Slot{Tag(Hash(values[v])), static_cast<int>(v + 1)});
-    Pending first = PendingOf(values[0], 0);
-    index.last = 0;
-    index.lastSize = values[0].size();
-    index.lastHead[0] = first.head[0];
-    index.lastHead[1] = first.head[1];
+    return HashWords(n, [p, n](size_t i) { return i < n ? Low(Load(p + i), n - i) : 0; });
 }
 
-int Intern(ValueIndex &index, std::vector<std::string> &values, Pending &p)
+void BuildIndex(ValueIndex &index, const Values &values)
 {
-    size_t n = p.token.size();
-    if (n == index.lastSize && p.head[0] == index.lastHead[0] && p.head[1] == index.lastHead[1] &&
-        (n <= 16 || memcmp(values[index.last].data() + 16, p.token.data() + 16, n - 16) == 0))
-        return index.last;
-    index.last = Lookup(index, values, p.token, p.hashed ? p.hash : HashOf(p));
-    index.lastSize = n;
-    index.lastHead[0] = p.head[0];
-    index.lastHead[1] = p.head[1];
-    return index.last;
+    size_t n = kFirstSlots;
+    while (n < 2 * CountOf(values))
+        n *= 2;
+    index.slots = FreeSlots(n);
+    for (size_t v = 0; v < CountOf(values); v++)
+        Enter(index.slots, Slot{Tag(Hash(ValueOf(values, v))), static_cast<int>(v + 1)});
 }
 
-void FetchSlot(const ValueIndex &index, const std::vector<std::string> &, Pending &p)
+int Intern(ValueIndex &index, Values &values, std::string_view token, uint64_t hash)
 {
-    if (index.slots.size() < kLargeColumn)
-        return;
-    p.hash = HashOf(p);
-    p.hashed = true;
-    __builtin_prefetch(&index.slots[p.hash & (index.slots.size() - 1)]);
+    std::vector<Slot> &slots = index.slots;
+    size_t mask = slots.size() - 1;
+    size_t i = hash & mask;
+    for (; slots[i].value != 0; i = (i + 1) & mask) {
+        int v = slots[i].value - 1;
+        if (slots[i].tag == Tag(hash) && Same(values, v, token))
+            return v;
+    }
+    int v = static_cast<int>(CountOf(values));
+    Append(values, token);
+    slots[i] = Slot{Tag(hash), v + 1};
+    if (slots.size() < 2 * CountOf(values))
+        Grow(slots);
+    return v;
 }
 
-void FetchValue(const ValueIndex &index, const std::vector<std::string> &values, Pending &p)
+bool FetchWorthwhile(const ValueIndex &index)
 {
-    if (!p.hashed)
-        return;
-    int v = index.slots[p.hash & (index.slots.size() - 1)].value;
+    return index.slots.size() >= kLargeColumn;
+}
+
+void FetchSlot(const ValueIndex &index, uint64_t hash)
+{
+    __builtin_prefetch(&index.slots[SlotOf(index, hash)]);
+}
+
+void FetchValue(const ValueIndex &index, const Values &values, uint64_t hash)
+{
+    int v = index.slots[SlotOf(index, hash)].value;
     if (v != 0)
-        __builtin_prefetch(&values[v - 1]);
+        __builtin_prefetch(&values.all[v - 1]);
 }

@@ -15,38 +15,48 @@ struct Slot {
     int32_t value;
 };
 
-// The index of a table of values kept apart (NB, or a piece's own tables): an open-addressing
-// table whose size is a power of two and at least twice the entries, and the value found
-// last, since a paper's records repeat its columns, with its length and first 16 bytes, zero
-// beyond its end, which tell most tokens apart from it without a look at the strings.
+// The bytes that a token can be read in: the token and then at least kTokenPadding more.
+constexpr size_t kTokenPadding = 16;
+
+// A value of up to kTokenPadding bytes is held whole: its size and its bytes, zero beyond its
+// end, so that a lookup compares it in a few words without a look elsewhere. A longer one
+// holds its place among the longer values.
+struct Value {
+    uint64_t size;
+    uint64_t head[2];
+};
+
+// The distinct values of one column of a piece, in order of first appearance. Smaller than
+// as many strings, which matters while every piece holds its own.
+struct Values {
+    std::vector<Value> all;
+    std::vector<std::string> longer;
+};
+
+size_t CountOf(const Values &values);
+std::string_view ValueOf(const Values &values, size_t v);
+void Append(Values &values, std::string_view value);
+// Whether value u of a and value v of b are the same.
+bool SameValue(const Values &a, size_t u, const Values &b, size_t v);
+
+// The index of a table of values kept apart: an open-addressing table whose size is a power
+// of two and at least twice the entries.
 struct ValueIndex {
     std::vector<Slot> slots;
-    int last;
-    size_t lastSize;
-    uint64_t lastHead[2];
 };
 
-// A token on its way to its column's index, with its first 16 bytes, zero beyond its end, for
-// hashing; the hash is taken early for large columns, so that their slots can be fetched
-// from memory before the token's turn.
-struct Pending {
-    std::string_view token;
-    uint64_t head[2];
-    int column;
-    bool hashed;
-    uint64_t hash;
-};
-
-Pending PendingOf(std::string_view token, int column);
-// The same for a token from which 16 bytes can be read, whatever its length.
-Pending PaddedPending(const char *p, size_t n, int column);
 uint64_t Hash(std::string_view s);
+// The same hash of the n bytes at p, which are followed by kTokenPadding readable bytes.
+uint64_t HashPadded(const char *p, size_t n);
 // Makes the index of values as they stand.
-void BuildIndex(ValueIndex &index, const std::vector<std::string> &values);
-// The index of the token in values, appending it if it is new.
-int Intern(ValueIndex &index, std::vector<std::string> &values, Pending &p);
-// Fetch ahead of Intern: first the slot of a pending token, then the value that it names.
-void FetchSlot(const ValueIndex &index, const std::vector<std::string> &values, Pending &p);
-void FetchValue(const ValueIndex &index, const std::vector<std::string> &values, Pending &p);
+void BuildIndex(ValueIndex &index, const Values &values);
+// The index in values of the token, which is followed by kTokenPadding readable bytes and
+// whose hash is given, appending it if it is new.
+int Intern(ValueIndex &index, Values &values, std::string_view token, uint64_t hash);
+// Whether the index is too large to stay in the cache, so that its lookups are worth
+// fetching ahead: first the slot of a hash, then, once that is there, the value it names.
+bool FetchWorthwhile(const ValueIndex &index);
+void FetchSlot(const ValueIndex &index, uint64_t hash);
+void FetchValue(const ValueIndex &index, const Values &values, uint64_t hash);
 
 #endif

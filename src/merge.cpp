@@ -7,6 +7,7 @@
 // the next global indices in piece order, and the others take those of their first places.
 #include "merge.h"
 
+#include "memory.h"
 #include "tasks.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ namespace {
 // the pieces in order, 32 bits so that the tables of the merge stay small.
 using Place = uint32_t;
 constexpr Place kFree = UINT32_MAX;
-constexpr size_t kFirstSlots = 64;
 
 struct Entry {
     Place place;
@@ -40,10 +40,13 @@ std::pair<long, size_t> Locate(const Places &m, Place place)
     return {static_cast<long>(k) - 2, place - m.starts[k - 1]};
 }
 
-const std::string &ValueAt(const Places &m, Place place)
+// Whether value v of the given values is the one at place.
+bool SameAt(const Places &m, Place place, const Values &values, size_t v)
 {
-    auto [p, v] = Locate(m, place);
-    return p < 0 ? NB[m.c][v] : m.pieces[p].values[m.c][v];
+    auto [p, u] = Locate(m, place);
+    if (p < 0)
+        return NB[m.c][u] == ValueOf(values, v);
+    return SameValue(m.pieces[p].values[m.c], u, values, v);
 }
 
 // The values of a column whose hash falls in one shard, with their first places.
@@ -70,13 +73,15 @@ void GrowShard(Shard &s)
     s.slots.swap(slots);
 }
 
-// The first place of the value, which is entered at this one if the shard lacks it.
-Place FirstPlace(const Places &m, Shard &s, uint32_t tag, const std::string &value, Place place)
+// The first place of value v of the given values, which is entered at place if the shard
+// lacks it.
+Place FirstPlace(const Places &m, Shard &s, uint32_t tag, const Values &values, size_t v,
+                 Place place)
 {
     size_t mask = s.slots.size() - 1;
     size_t i = tag & mask;
     for (; s.slots[i].place != kFree; i = (i + 1) & mask)
-        if (s.slots[i].tag == tag && ValueAt(m, s.slots[i].place) == value)
+        if (s.slots[i].tag == tag && SameAt(m, s.slots[i].place, values, v))
             return s.slots[i].place;
     s.slots[i] = Entry{place, tag};
     if (2 * ++s.used > s.slots.size())
@@ -90,48 +95,75 @@ size_t ShardOf(uint32_t tag, size_t shards)
     return static_cast<size_t>((uint64_t{tag} * shards) >> 32);
 }
 
-void MarkFirstPlaces(const Places &m, size_t shard, size_t shards)
+// Empties the shard for a column, with room for its share of the column's values, which is
+// more than it gets where values repeat across pieces, so that it seldom grows. The memory
+// stays from column to column.
+void Clear(Shard &s, const Places &m, size_t shards)
 {
-    Shard s{std::vector<Entry>(kFirstSlots, Entry{kFree, 0}), 0};
+    size_t n = 8;
+    while (n < 2 * m.starts.back() / shards)
+        n *= 2;
+    s.slots.assign(n, Entry{kFree, 0});
+    s.used = 0;
+}
+
+// The seeds in NB are the first places of their values, which no piece can take.
+void EnterSeeds(const Places &m, Shard &s, size_t shard, size_t shards)
+{
     const std::vector<std::string> &nb = NB[m.c];
     for (size_t g = 0; g < nb.size(); g++) {
         uint32_t tag = static_cast<uint32_t>(Hash(nb[g]));
-        if (ShardOf(tag, shards) == shard)
-            FirstPlace(m, s, tag, nb[g], static_cast<Place>(g));
-    }
-    for (size_t p = 0; p < m.pieces.size(); p++) {
-        Piece &piece = m.pieces[p];
-        Place start = static_cast<Place>(m.starts[p + 1]);
-        for (size_t v = 0; v < piece.values[m.c].size(); v++) {
-            uint32_t tag = piece.tags[m.c][v];
-            if (ShardOf(tag, shards) == shard)
-                piece.origin[m.c][v] = FirstPlace(m, s, tag, piece.values[m.c][v], start + v);
+        if (ShardOf(tag, shards) == shard) {
+            Enter(s.slots, Entry{static_cast<Place>(g), tag});
+            s.used++;
         }
     }
 }
 
+void MarkFirstPlaces(const std::vector<Places> &places, size_t shard, size_t shards)
+{
+    Shard s;
+    for (const Places &m : places) {
+        Clear(s, m, shards);
+        EnterSeeds(m, s, shard, shards);
+        for (size_t p = 0; p < m.pieces.size(); p++) {
+            Piece &piece = m.pieces[p];
+            Place start = static_cast<Place>(m.starts[p + 1]);
+            const Values &values = piece.values[m.c];
+            for (size_t v = 0; v < CountOf(values); v++) {
+                uint32_t tag = piece.tags[m.c][v];
+                if (ShardOf(tag, shards) == shard)
+                    piece.origin[m.c][v] = FirstPlace(m, s, tag, values, v, start + v);
+            }
+        }
+    }
+}
+
+// The values that first appear in piece p; its tags have served.
 size_t FirstHere(const Places &m, size_t p)
 {
-    const std::vector<Place> &origin = m.pieces[p].origin[m.c];
+    Piece &piece = m.pieces[p];
+    std::vector<uint32_t>().swap(piece.tags[m.c]);
+    piece.remap[m.c].resize(piece.origin[m.c].size());
     size_t n = 0;
-    for (size_t v = 0; v < origin.size(); v++)
-        n += origin[v] == m.starts[p + 1] + v;
+    for (size_t v = 0; v < piece.origin[m.c].size(); v++)
+        n += piece.origin[m.c][v] == m.starts[p + 1] + v;
     return n;
 }
 
-// Moves the values that first appear in piece p into NB from index next on.
+// Moves the values that first appear in piece p into NB from index next on, and frees the
+// piece's values.
 void EnterFirst(const Places &m, size_t p, size_t next)
 {
     Piece &piece = m.pieces[p];
     int c = m.c;
-    piece.remap[c].resize(piece.values[c].size());
-    for (size_t v = 0; v < piece.values[c].size(); v++)
+    const Values &values = piece.values[c];
+    for (size_t v = 0; v < CountOf(values); v++)
         if (piece.origin[c][v] == m.starts[p + 1] + v) {
-            NB[c][next] = std::move(piece.values[c][v]);
+            NB[c][next] = ValueOf(values, v);
             piece.remap[c][v] = static_cast<int>(next++);
         }
-    std::vector<std::string>().swap(piece.values[c]);
-    std::vector<uint32_t>().swap(piece.tags[c]);
+    piece.values[c] = Values{};
 }
 
 void MapRepeats(const Places &m, size_t p)
@@ -148,15 +180,16 @@ void MapRepeats(const Places &m, size_t p)
     std::vector<Place>().swap(piece.origin[c]);
 }
 
-// A lone piece read into a column that holds only its seeds has the column's indices.
-bool TakeOver(std::vector<Piece> &pieces, int c)
+// A lone piece's tables, seeded as NB is, have the column's indices.
+void TakeOver(Piece &piece)
 {
-    if (pieces.size() != 1 || NB[c].size() != static_cast<size_t>(SeedCount(c)))
-        return false;
-    NB[c].swap(pieces[0].values[c]);
-    std::vector<std::string>().swap(pieces[0].values[c]);
-    std::vector<uint32_t>().swap(pieces[0].tags[c]);
-    return true;
+    for (int c = 0; c < IDBread; c++) {
+        Values &values = piece.values[c];
+        ReserveLarge(NB[c], CountOf(values));
+        for (size_t v = NB[c].size(); v < CountOf(values); v++)
+            NB[c].emplace_back(ValueOf(values, v));
+        values = Values{};
+    }
 }
 
 // The places of every column; false if they do not fit in 32 bits.
@@ -165,7 +198,7 @@ bool MakePlaces(std::vector<Piece> &pieces, std::vector<Places> &places)
     for (int c = 0; c < IDBread; c++) {
         Places m{pieces, c, {0, NB[c].size()}};
         for (const Piece &p : pieces)
-            m.starts.push_back(m.starts.back() + p.values[c].size());
+            m.starts.push_back(m.starts.back() + CountOf(p.values[c]));
         if (m.starts.back() >= kFree)
             return false;
         places.push_back(std::move(m));
@@ -176,7 +209,7 @@ bool MakePlaces(std::vector<Piece> &pieces, std::vector<Places> &places)
 // Turns the counts of the values that first appear in each piece into the index in NB of
 // the first of them, and makes room for them all in NB, a column on each thread, as the
 // memory is new and slow to touch.
-int MakeRoom(std::vector<size_t> &next, size_t n, const bool taken[], int threads)
+int MakeRoom(std::vector<size_t> &next, size_t n, int threads)
 {
     size_t room[IDBread];
     for (int c = 0; c < IDBread; c++) {
@@ -189,8 +222,8 @@ int MakeRoom(std::vector<size_t> &next, size_t n, const bool taken[], int thread
         room[c] = at;
     }
     return RunTasks(threads, IDBread, [&](size_t c) {
-        if (!taken[c])
-            NB[c].resize(room[c]);
+        ReserveLarge(NB[c], room[c]);
+        NB[c].resize(room[c]);
         return 0;
     });
 }
@@ -199,36 +232,37 @@ int MakeRoom(std::vector<size_t> &next, size_t n, const bool taken[], int thread
 
 int MergeColumns(std::vector<Piece> &pieces, int threads)
 {
-    bool taken[IDBread];
-    for (int c = 0; c < IDBread; c++)
-        taken[c] = TakeOver(pieces, c);
+    if (pieces.size() == 1 && OnlySeeds()) {
+        TakeOver(pieces[0]);
+        return 0;
+    }
     std::vector<Places> places;
     if (!MakePlaces(pieces, places))
         return ENOMEM;
     size_t n = pieces.size();
     size_t shards = static_cast<size_t>(threads);
-    auto each = [&](size_t tasks, const std::function<void(const Places &, size_t)> &step) {
-        return RunTasks(threads, IDBread * tasks, [&](size_t t) {
-            int c = static_cast<int>(t / tasks);
-            if (!taken[c])
-                step(places[c], t % tasks);
+    auto each = [&](const std::function<void(const Places &, size_t)> &step) {
+        return RunTasks(threads, IDBread * n, [&](size_t t) {
+            step(places[t / n], t % n);
             return 0;
         });
     };
-    int err = each(n, [&](const Places &m, size_t p) {
-        pieces[p].origin[m.c].resize(pieces[p].values[m.c].size());
+    int err = each([&](const Places &m, size_t p) {
+        pieces[p].origin[m.c].resize(CountOf(pieces[p].values[m.c]));
     });
     if (err == 0)
-        err = each(shards, [&](const Places &m, size_t k) { MarkFirstPlaces(m, k, shards); });
+        err = RunTasks(threads, shards, [&](size_t k) {
+            MarkFirstPlaces(places, k, shards);
+            return 0;
+        });
     std::vector<size_t> next(IDBread * n);
     if (err == 0)
-        err = each(n, [&](const Places &m, size_t p) { next[m.c * n + p] = FirstHere(m, p); });
+        err = each([&](const Places &m, size_t p) { next[m.c * n + p] = FirstHere(m, p); });
     if (err == 0)
-        err = MakeRoom(next, n, taken, threads);
-    if (err != 0)
-        return err;
-    err = each(n, [&](const Places &m, size_t p) { EnterFirst(m, p, next[m.c * n + p]); });
+        err = MakeRoom(next, n, threads);
     if (err == 0)
-        err = each(n, [&](const Places &m, size_t p) { MapRepeats(m, p); });
+        err = each([&](const Places &m, size_t p) { EnterFirst(m, p, next[m.c * n + p]); });
+    if (err == 0)
+        err = each([&](const Places &m, size_t p) { MapRepeats(m, p); });
     return err;
 }

@@ -5,7 +5,8 @@
 #include "piece.h"
 
 // Each value gets the index of its first appearance in the file; each piece gets the map
-// from its local indices to those. Returns 0 or an errno value.
+// from its local indices to those; a lone piece read into freshly seeded tables has its
+// tables become NB. Returns 0 or an errno value.
 int MergeColumns(std::vector<Piece> &pieces, int threads);
 
 #endif

@@ -1,6 +1,7 @@
 // The scanner of one piece: its counting pass, and its interning pass into its own tables.
 #include "piece.h"
 
+#include "memory.h"
 #include "readat.h"
 
 #include <array>
@@ -9,10 +10,9 @@
 
 namespace {
 
-// Bytes read at a time, and the readable bytes after them that let a token's words be
-// loaded whole at the end of a chunk.
+// Bytes read at a time. They are followed by kTokenPadding readable bytes, so that a token's
+// words are loaded whole at the end of a chunk too.
 constexpr size_t kChunk = 1 << 16;
-constexpr size_t kPadding = 16;
 
 // Notepad and Excel begin UTF-8 text with it.
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -67,10 +67,10 @@ const char *TokenEnd(const char *p, const char *end)
 }
 
 // Hands each chunk of the piece to scan(from, to), the byte order mark of the file left
-// out; to is followed by kPadding readable bytes. Returns 0 or an errno value.
+// out; to is followed by kTokenPadding readable bytes. Returns 0 or an errno value.
 template <typename Scan> int ForEachChunk(FILE *in, Piece &piece, Scan scan)
 {
-    std::vector<char> chunk(kChunk + kPadding);
+    std::vector<char> chunk(kChunk + kTokenPadding);
     uint64_t at = piece.begin;
     while (at < piece.end) {
         size_t want = piece.end - at < kChunk ? static_cast<size_t>(piece.end - at) : kChunk;
@@ -139,23 +139,48 @@ void Count(Piece &piece, Counting &s, const char *p, const char *end)
 }
 
 // Tokens are scanned a batch ahead of their interning, so that the hash slot and the value
-// that a token of a large column needs are fetched from memory before its turn. A comment
-// is queued too, as a mark without a column. Joined holds the token that ran over from the
-// chunk before.
+// that a token of a large column needs are fetched from memory before its turn. A token that
+// repeats the one before it in its column, as a paper's records repeat the paper's columns,
+// is known at once and needs no lookup. A comment is queued too, as a mark without a column.
 constexpr size_t kBatch = 1024;
-constexpr int kCommentMark = -1;
+// The records that a lone piece makes room for, as a share of those its first chunk suggests.
+constexpr double kRowsToSpare = 1.125;
 // How many tokens ahead a slot, and then the value it names, are fetched.
 constexpr size_t kSlotAhead = 64;
 constexpr size_t kValueAhead = 32;
 
+// A token to look up in a large column's index is fetched ahead.
+enum class Kind : uint8_t { kLookup, kFetch, kRepeat, kComment };
+
+// A token of up to kTokenPadding bytes is its length and those bytes, zero beyond its end.
+struct Head {
+    size_t size;
+    uint64_t words[2];
+};
+
+bool operator==(const Head &a, const Head &b)
+{
+    return a.size == b.size && a.words[0] == b.words[0] && a.words[1] == b.words[1];
+}
+
+struct Pending {
+    const char *token; // followed by kTokenPadding readable bytes
+    uint32_t size;
+    uint8_t column;
+    Kind kind;
+    uint64_t hash; // of a token to look up
+};
+
 struct Interning {
     Piece &piece;
-    std::string token; // a token cut by the end of a chunk
-    std::string joined;
+    std::string token;  // a token cut by the end of a chunk
+    std::string joined; // the last such token, padded
     bool inComment;
     int next;     // column of the next data token
     bool carried; // the record being read began before the piece
     Record record;
+    Head previous[IDBread]; // of the column's last token; size 0 when it was longer
+    int last[IDBread];      // the value index of the column's last token
     std::array<Pending, kBatch> batch;
     size_t queued;
 };
@@ -184,45 +209,73 @@ void Take(Interning &s, int c, int v)
         Emit(s);
 }
 
-void Fetch(Interning &s, size_t k,
-           void (*fetch)(const ValueIndex &, const std::vector<std::string> &, Pending &))
+int Resolved(Interning &s, const Pending &p)
 {
-    Pending &p = s.batch[k];
-    if (p.column != kCommentMark)
-        fetch(s.piece.index[p.column], s.piece.values[p.column], p);
+    int c = p.column;
+    if (p.kind != Kind::kRepeat)
+        s.last[c] =
+            Intern(s.piece.index[c], s.piece.values[c], std::string_view(p.token, p.size), p.hash);
+    return s.last[c];
 }
 
 void Resolve(Interning &s)
 {
     size_t n = s.queued;
+    // A lone piece appends its records, at most one for every IDBread tokens.
+    if (s.piece.alone)
+        RoomFor(DB, n / IDBread + 1);
     for (size_t k = 0; k < n && k < kSlotAhead; k++)
-        Fetch(s, k, FetchSlot);
+        if (s.batch[k].kind == Kind::kFetch)
+            FetchSlot(s.piece.index[s.batch[k].column], s.batch[k].hash);
     for (size_t k = 0; k < n; k++) {
-        if (k + kSlotAhead < n)
-            Fetch(s, k + kSlotAhead, FetchSlot);
-        if (k + kValueAhead < n)
-            Fetch(s, k + kValueAhead, FetchValue);
-        Pending &p = s.batch[k];
-        if (p.column == kCommentMark)
+        if (k + kSlotAhead < n && s.batch[k + kSlotAhead].kind == Kind::kFetch)
+            FetchSlot(s.piece.index[s.batch[k + kSlotAhead].column], s.batch[k + kSlotAhead].hash);
+        if (k + kValueAhead < n && s.batch[k + kValueAhead].kind == Kind::kFetch) {
+            const Pending &ahead = s.batch[k + kValueAhead];
+            FetchValue(s.piece.index[ahead.column], s.piece.values[ahead.column], ahead.hash);
+        }
+        const Pending &p = s.batch[k];
+        if (p.kind == Kind::kComment)
             s.carried = false;
         else
-            Take(s, p.column, Intern(s.piece.index[p.column], s.piece.values[p.column], p));
+            Take(s, p.column, Resolved(s, p));
     }
     s.queued = 0;
 }
 
-// Inlined into the scan, where it runs once for every token.
-[[gnu::always_inline]] inline void Queue(Interning &s, const Pending &p)
+void Queue(Interning &s, const Pending &p)
 {
     s.batch[s.queued++] = p;
     if (s.queued == kBatch)
         Resolve(s);
 }
 
-// The token is either padded or a string.
-void QueueData(Interning &s, const char *p, size_t n, bool padded)
+// The low n bytes of a word, n from 0 to 8.
+uint64_t Low(uint64_t word, size_t n)
 {
-    Queue(s, padded ? PaddedPending(p, n, s.next) : PendingOf(std::string_view(p, n), s.next));
+    return n >= 8 ? word : word & ((uint64_t{1} << (8 * n)) - 1);
+}
+
+// A token longer than kTokenPadding bytes has the head of size 0, which no token has.
+Head HeadOf(const char *p, size_t n)
+{
+    if (n > kTokenPadding)
+        return Head{0, {0, 0}};
+    return Head{n, {Low(Load(p), n), n > 8 ? Low(Load(p + 8), n - 8) : 0}};
+}
+
+// The token is followed by kTokenPadding readable bytes.
+void QueueData(Interning &s, const char *p, size_t n)
+{
+    int c = s.next;
+    Head head = HeadOf(p, n);
+    Pending pending{p, static_cast<uint32_t>(n), static_cast<uint8_t>(c), Kind::kRepeat, 0};
+    if (head.size == 0 || !(head == s.previous[c])) {
+        pending.kind = FetchWorthwhile(s.piece.index[c]) ? Kind::kFetch : Kind::kLookup;
+        pending.hash = HashPadded(p, n);
+        s.previous[c] = head;
+    }
+    Queue(s, pending);
     if (++s.next == IDBread)
         s.next = 0;
 }
@@ -233,7 +286,9 @@ void QueueJoined(Interning &s)
 {
     s.joined.swap(s.token);
     s.token.clear();
-    QueueData(s, s.joined.data(), s.joined.size(), false);
+    size_t n = s.joined.size();
+    s.joined.append(kTokenPadding, '\0');
+    QueueData(s, s.joined.data(), n);
 }
 
 void Scan(Interning &s, const char *p, const char *end)
@@ -253,7 +308,7 @@ void Scan(Interning &s, const char *p, const char *end)
             if (IsComment(*p)) {
                 s.next = 0;
                 s.inComment = true;
-                Queue(s, Pending{{}, {0, 0}, kCommentMark, false, 0});
+                Queue(s, Pending{p, 0, 0, Kind::kComment, 0});
                 continue;
             }
         }
@@ -264,7 +319,7 @@ void Scan(Interning &s, const char *p, const char *end)
             return;
         }
         if (s.token.empty()) {
-            QueueData(s, start, p - start, true);
+            QueueData(s, start, p - start);
             continue;
         }
         s.token.append(start, p);
@@ -272,14 +327,24 @@ void Scan(Interning &s, const char *p, const char *end)
     }
 }
 
+// A lone piece appends its records to DB, which holds them twice while it grows by copying.
+// The rest of the file is taken to hold records as densely as the part scanned, with some
+// room to spare.
+void ReserveRows(const Piece &piece, uint64_t scanned)
+{
+    if (piece.end == kToEnd || piece.rows == 0)
+        return;
+    double rows = static_cast<double>(piece.rows) * static_cast<double>(piece.end - piece.begin) /
+                  static_cast<double>(scanned);
+    ReserveLarge(DB, DB.size() + static_cast<size_t>(rows * kRowsToSpare));
+}
+
 } // namespace
 
-// The merge needs the values' hashes but not the index, nor room for more values: their
-// memory is better spent on the merge.
+// The merge places the values by their hashes, which the slots hold.
 void KeepTags(Piece &piece, int c)
 {
-    piece.values[c].shrink_to_fit();
-    piece.tags[c].resize(piece.values[c].size());
+    piece.tags[c].resize(CountOf(piece.values[c]));
     for (Slot slot : piece.index[c].slots)
         if (slot.value != 0)
             piece.tags[c][slot.value - 1] = slot.tag;
@@ -300,17 +365,28 @@ int CountPiece(FILE *in, Piece &piece)
     return err;
 }
 
-int InternPiece(FILE *in, Piece &piece)
+void SeedTables(Piece &piece)
 {
     for (int c = 0; c < IDBread; c++) {
-        piece.values[c].assign(NB[c].begin(), NB[c].begin() + SeedCount(c));
+        piece.values[c] = Values{};
+        for (int v = 0; v < SeedCount(c); v++)
+            Append(piece.values[c], NB[c][v]);
         BuildIndex(piece.index[c], piece.values[c]);
     }
+}
+
+int InternPiece(FILE *in, Piece &piece)
+{
+    SeedTables(piece);
     std::unique_ptr<Interning> s(
-        new Interning{piece, {}, {}, false, piece.start, piece.start != 0, {}, {}, 0});
+        new Interning{piece, {}, {}, false, piece.start, piece.start != 0, {}, {}, {}, {}, 0});
+    uint64_t scanned = 0;
     int err = ForEachChunk(in, piece, [&](const char *p, const char *end) {
         Scan(*s, p, end);
         Resolve(*s);
+        if (piece.alone && scanned == 0)
+            ReserveRows(piece, static_cast<uint64_t>(end - p));
+        scanned += static_cast<uint64_t>(end - p);
     });
     if (!s->token.empty()) {
         QueueJoined(*s);
@@ -318,7 +394,12 @@ int InternPiece(FILE *in, Piece &piece)
     }
     if (!s->carried && s->next != 0)
         piece.tail.assign(s->record.begin(), s->record.begin() + s->next);
-    for (int c = 0; c < IDBread; c++)
-        KeepTags(piece, c);
+    // A lone piece's tables become the column tables as they are.
+    for (int c = 0; c < IDBread; c++) {
+        if (piece.alone)
+            piece.index[c] = ValueIndex{};
+        else
+            KeepTags(piece, c);
+    }
     return err;
 }

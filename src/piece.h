@@ -25,7 +25,8 @@ struct Piece {
     int64_t inner;
     int trailing;
     // Where the piece stands: the column of its first data token, the DB row of the first
-    // record begun in it, and whether it is the only piece, which appends its rows to DB.
+    // record begun in it, and whether it is the only piece, read into freshly seeded tables,
+    // which appends its rows to DB and whose tables become NB.
     int start;
     int64_t firstRow;
     bool alone;
@@ -34,7 +35,7 @@ struct Piece {
     // of a record carried in from the pieces before (start is then not 0), up to its end or
     // to a comment that abandons it; the records begun and completed in the piece, written
     // to DB in its local indices; and the record left open at its end.
-    std::vector<std::string> values[IDBread];
+    Values values[IDBread];
     ValueIndex index[IDBread];
     std::vector<uint32_t> tags[IDBread];
     std::vector<int> head;
@@ -49,6 +50,10 @@ struct Piece {
 // The values that a column's table is seeded with: its header word, and in the columns
 // accepted and pcmember the values No and Yes.
 int SeedCount(int c);
+// Whether NB holds only its seeds, as InitCPS leaves it.
+bool OnlySeeds();
+// Seeds the piece's column tables as NB is seeded, and makes their indices.
+void SeedTables(Piece &piece);
 
 // Both return 0 or the errno value of a read error. The counting pass ends a piece that
 // reads to the end of the file where the file ends, so that the interning pass reads the

@@ -151,11 +151,12 @@ TEST(Reader, ChunkBoundariesChangeNothing)
 // through the growth of its table.
 TEST(Reader, InterningMatchesALinearScan)
 {
-    std::vector<std::string> values = {"author"};
+    Values values;
+    Append(values, "author");
     ValueIndex index;
     BuildIndex(index, values);
     std::mt19937 random(42);
-    std::vector<std::string> seen = values;
+    std::vector<std::string> seen = {"author"};
     for (int i = 0; i < 20000; i++) {
         std::string token = "a" + std::to_string(random() % 5000);
         if (i % 1000 == 0)
@@ -163,10 +164,13 @@ TEST(Reader, InterningMatchesALinearScan)
         int expected = static_cast<int>(std::find(seen.begin(), seen.end(), token) - seen.begin());
         if (expected == static_cast<int>(seen.size()))
             seen.push_back(token);
-        Pending p = PendingOf(token, kAuthor);
-        ASSERT_EQ(Intern(index, values, p), expected) << token;
+        std::string padded = token + std::string(kTokenPadding, '\0');
+        std::string_view read(padded.data(), token.size());
+        ASSERT_EQ(Intern(index, values, read, Hash(token)), expected) << token;
     }
-    EXPECT_EQ(values, seen);
+    ASSERT_EQ(CountOf(values), seen.size());
+    for (size_t v = 0; v < seen.size(); v++)
+        EXPECT_EQ(ValueOf(values, v), seen[v]);
 }
 
 TEST(Reader, ReadErrorIsReported)

@@ -1,0 +1,39 @@
+// Memory for the large tables: huge pages where the system has them.
+#ifndef TALLIVOX_MEMORY_H
+#define TALLIVOX_MEMORY_H
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+// Asks that [p, p + bytes), not yet touched, be given huge pages: a table of many megabytes
+// then fills with a few hundred page faults instead of thousands, and its lookups miss the
+// TLB less. Smaller ranges, and systems without huge pages, are left as they are.
+void AdviseHugePages(void *p, size_t bytes);
+
+// Has every block of memory beyond a small size returned to the system when it is freed, as
+// the tables freed while the data base is read would otherwise be kept for allocations that
+// never come. Takes effect for the whole process.
+void ReturnLargeBlocks();
+
+// Room for n elements, in huge pages if that is large; the elements are kept.
+template <typename T> void ReserveLarge(std::vector<T> &v, size_t n)
+{
+    if (n <= v.capacity())
+        return;
+    std::vector<T> room;
+    room.reserve(n);
+    AdviseHugePages(room.data(), n * sizeof(T));
+    std::move(v.begin(), v.end(), std::back_inserter(room));
+    v.swap(room);
+}
+
+// Room for more elements more, growing by doubling as push_back would.
+template <typename T> void RoomFor(std::vector<T> &v, size_t more)
+{
+    if (v.size() + more > v.capacity())
+        ReserveLarge(v, std::max(2 * v.capacity(), v.size() + more));
+}
+
+#endif
