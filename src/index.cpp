@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "a word loaded from a token must hold its first byte lowest, as WordAt builds it");
+
 namespace {
 
 // Columns with fewer slots than this stay in the cache anyway.

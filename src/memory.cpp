@@ -2,7 +2,6 @@
 #include "memory.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 #ifdef __linux__
 #include <sys/mman.h>

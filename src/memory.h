@@ -29,7 +29,7 @@ template <typename T> void ReserveLarge(std::vector<T> &v, size_t n)
     v.swap(room);
 }
 
-// Room for more elements more, growing by doubling as push_back would.
+// Room for more elements beyond the size, growing by doubling as push_back would.
 template <typename T> void RoomFor(std::vector<T> &v, size_t more)
 {
     if (v.size() + more > v.capacity())
