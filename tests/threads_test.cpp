@@ -1,10 +1,12 @@
 // Reading on any number of threads and in pieces of any size gives the tables of reading
 // in one piece on one thread, and those of the reference reader.
 #include "generator.h"
+#include "index.h"
 #include "load.h"
 #include "reference.h"
 
 #include <cerrno>
+#include <unordered_map>
 
 using namespace std::string_literals;
 
@@ -97,8 +99,50 @@ INSTANTIATE_TEST_SUITE_P(
                                "\xEF\xBB\xBFp2 3.0 0.5 a2 UK Europe Theory No No\n"},
         Split{"ByteOrderMarkBeforeAComment", "\xEF\xBB\xBF% a comment\np1 1 2 a1 UK E T No No"},
         Split{"ByteOrderMarkAlone", "\xEF\xBB\xBF"},
-        Split{"NulAndHighBytes", "p\0 1\xFF 2 a UK E T No No\n\xEF\xBB \xBF"s}),
+        Split{"NulAndHighBytes", "p\0 1\xFF 2 a UK E T No No\n\xEF\xBB \xBF"s},
+        // Values alike in their first words, that differ in the 8th, 9th, 16th or 17th byte
+        // or by their length, after the same value in their column and before it.
+        Split{"ValuesAlikeInTheirFirstWords",
+              "abcdefgh abcdefghi abcdefghijklmnop abcdefghijklmnopq x y z No No\n"
+              "abcdefgh abcdefghj abcdefghijklmnoq abcdefghijklmnopq x y z No No\n"
+              "abcdefgi abcdefghi abcdefghijklmnop abcdefghijklmnopr x y z No No\n"
+              "abcdefg abcdefghi abcdefghijklmno abcdefghijklmnopq x y z No No\n"}),
     [](const testing::TestParamInfo<Split> &info) { return info.param.name; });
+
+// Two values of 14 bytes that share their first 8 and whose hashes agree in the 32 bits that
+// the index and the merge keep of them.
+std::pair<std::string, std::string> TagTwins()
+{
+    std::unordered_map<uint32_t, std::string> seen;
+    for (unsigned n = 0;; n++) {
+        char tail[8];
+        snprintf(tail, sizeof tail, "%06x", n);
+        std::string value = "abcdefgh" + std::string(tail);
+        auto [at, added] = seen.emplace(static_cast<uint32_t>(Hash(value)), value);
+        if (!added)
+            return {at->second, value};
+    }
+}
+
+// Such values are told apart within a piece and across pieces, on every thread count.
+TEST(Threads, ValuesWhoseTagsAgree)
+{
+    auto [a, b] = TagTwins();
+    ASSERT_NE(a, b);
+    std::string text;
+    for (const std::string &v : {a, b, b, a, b})
+        text += v + " 1 2 " + v + " UK E T No No\n";
+    Load(text);
+    ExpectTablesMatch(ReadByReference(text));
+    EXPECT_EQ(NB[kPaper].size(), 3u);
+    for (int threads : kThreadCounts)
+        for (uint64_t bytes : {uint64_t{30}, uint64_t{60}}) {
+            SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " +
+                         std::to_string(bytes) + " bytes");
+            LoadInPieces(text, threads, bytes);
+            ExpectTablesMatch(ReadByReference(text));
+        }
+}
 
 // Only a mark at the very start of the file is skipped; elsewhere its bytes are data.
 TEST(Threads, ByteOrderMarkIsSkippedOnlyAtTheStart)
