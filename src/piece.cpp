@@ -149,7 +149,8 @@ constexpr double kRowsToSpare = 1.125;
 constexpr size_t kSlotAhead = 64;
 constexpr size_t kValueAhead = 32;
 
-// A token to look up in a large column's index is fetched ahead.
+// A queued token is looked up, in a large column after its slot and value were fetched
+// ahead, or repeats its column's last token, or is a comment's mark.
 enum class Kind : uint8_t { kLookup, kFetch, kRepeat, kComment };
 
 // A token of up to kTokenPadding bytes is its length and those bytes, zero beyond its end.
