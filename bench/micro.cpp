@@ -1,7 +1,9 @@
-// Microbenchmarks of the readers, of the report writer and of the page writer on a generated
-// data base.
+// Microbenchmarks of the readers, of the report writer, of the page writer and of the checks on
+// a generated data base.
+#include "check.h"
 #include "csv.h"
 #include "generator.h"
+#include "lines.h"
 #include "page.h"
 #include "print.h"
 #include "report.h"
@@ -110,16 +112,56 @@ void Report(benchmark::State &state)
     fclose(out);
 }
 
-// The page alone, from counts made once, as the run with --html makes them for the report.
+// The page alone, from counts and findings made once, as the run with --html makes them for
+// the report.
 void Page(benchmark::State &state)
 {
-    Load(state.range(0));
+    FILE *f = DataBase(state.range(0));
+    rewind(f);
+    InitCPS();
+    ReadDataBase(f, 1);
+    Findings findings;
+    CheckDataBase(f, 0, 1, findings);
+    fclose(f);
     Statistics s = CountStatistics(1);
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
-        WriteAll(out, [&s](Sink &sink) { WritePage(sink, s, kDataBaseName, kPageTitle); });
+        WriteAll(out, [&s, &findings](Sink &sink) {
+            WritePage(sink, s, kDataBaseName, kPageTitle, findings);
+        });
     }
     fclose(out);
+}
+
+// The checks of a data base read once, the second argument the thread count as for Read.
+void Check(benchmark::State &state)
+{
+    FILE *f = DataBase(state.range(0));
+    long size = ftell(f);
+    int threads = state.range(1) == 0 ? ThreadsFor(size) : static_cast<int>(state.range(1));
+    InitCPS();
+    ReadDataBase(f, threads);
+    for (auto _ : state) {
+        Findings findings;
+        CheckDataBase(f, static_cast<uint64_t>(size), threads, findings);
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+    fclose(f);
+}
+
+// The checks' scan of the lines alone, which the checks of a clean data base need all of.
+void LineScan(benchmark::State &state)
+{
+    FILE *f = DataBase(state.range(0));
+    long size = ftell(f);
+    int threads = state.range(1) == 0 ? ThreadsFor(size) : static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        Lines lines;
+        ScanLines(f, static_cast<uint64_t>(size), threads, (size + threads - 1) / threads,
+                  kShownFindings, lines);
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+    fclose(f);
 }
 
 } // namespace
@@ -131,4 +173,6 @@ BENCHMARK(ReadCsvRows)
 BENCHMARK(Rows)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Page)->Arg(3000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Check)->ArgsProduct({{3000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(LineScan)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -4,10 +4,11 @@
 # the program's own I/O (read the data base, write a new file of the report's size, rename it
 # over the previous one), and prints the ratios of the speed and memory targets; then the
 # 1,000,000-record run with --html, and with --csv on the same records as paperdb.csv, against
-# the plain run, and the smallest bound of the address space (ulimit -v) under which the
-# 1,000,000-record run still writes its report, on one processor and on all; then the page's
-# memory at 1,000,000 records and on a hostile data base of 300,000 records with values of
-# their own.
+# the plain run, the check (--check) against the plain run, and on a data base with slips the
+# run with --html against the plain run; the smallest bound of the address space (ulimit -v)
+# under which the 1,000,000-record run still writes its report, on one processor and on all;
+# then the page's memory at 1,000,000 records and on a hostile data base of 300,000 records
+# with values of their own, and the check's at 1,000,000 records.
 #
 # The processors are those the script may run on, so that on a shared machine
 # `taskset -c 2-9 sh bench/run.sh` keeps it to a set of them; the runs on two and on one
@@ -108,6 +109,27 @@ awk -v plain="$(mean "$work/csv.csv" "$program")" -v csv="$(mean "$work/csv.csv"
         plain, csv, csv / plain
 }'
 
+# The checks: the 1,000,000-record run with and without --check, in one hyperfine call; and
+# with and without --html on the same records with slips for the page's checks to find, a
+# lower-case outcome every 1,000th line and a value missing every 100,000th, whose shift lasts
+# to the next comment.
+(cd "$work/1000000" && hyperfine -N --warmup 2 --runs 10 --export-csv ../check.csv "$program" \
+    "$program --check" >/dev/null)
+awk -v plain="$(mean "$work/check.csv" "$program")" -v check="$(mean "$work/check.csv" "$program --check")" 'BEGIN {
+    printf "1,000,000 records: tallivox %.4f s, tallivox --check %.4f s, ratio %.3f (target at most 1)\n",
+        plain, check, check / plain
+}'
+mkdir "$work/slips"
+awk 'NR % 1000 == 500 { sub(/ No /, " no ") } NR % 100000 == 7 { sub(/ [^ ]*$/, "") } { print }' \
+    "$big/paperdb.dat" >"$work/slips/paperdb.dat"
+(cd "$work/slips" && hyperfine -N --warmup 2 --runs 10 --export-csv ../slips.csv "$program" \
+    "$program --html" >/dev/null)
+awk -v plain="$(mean "$work/slips.csv" "$program")" -v page="$(mean "$work/slips.csv" "$program --html")" \
+    -v found="$(cd "$work/slips" && "$program" --check | tail -n 1)" 'BEGIN {
+    printf "1,000,000 records with slips (%s): tallivox %.4f s, tallivox --html %.4f s, ratio %.3f (target at most 1.05)\n",
+        found, plain, page, page / plain
+}'
+
 # The smallest ulimit -v, in KB and to within 1,000, under which the run in folder $1
 # succeeds, with taskset arguments $2... if any: a bisection between bounds that fail and
 # succeed.
@@ -144,4 +166,8 @@ awk -v plain="$(peak "$big")" -v page="$(peak "$big" --html)" \
         plain / 1024, page / 1024, page / plain
     printf "300,000 distinct values: page %.2f MB (target at most 10), peak memory ratio %.3f (target at most 1.2)\n",
         hsize / 1048576, hpage / hplain
+}'
+awk -v plain="$(peak "$big")" -v check="$(peak "$big" --check)" 'BEGIN {
+    printf "peak memory at 1,000,000 records: tallivox %.1f MB, tallivox --check %.1f MB (target at most the same)\n",
+        plain / 1024, check / 1024
 }'

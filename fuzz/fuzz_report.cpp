@@ -1,7 +1,8 @@
-// libFuzzer target: reads a data base from memory in one piece and then in pieces of a few
-// bytes on several threads, as paperdb.dat and as paperdb.csv, which must each give the same
-// tables (or, for CSV, the same fault), and writes the whole report, its control copy on
-// several threads, and the page to nowhere.
+// libFuzzer target: reads and checks a data base from memory in one piece and then in pieces
+// of a few bytes on several threads, as paperdb.dat and as paperdb.csv, which must each give
+// the same tables (or, for CSV, the same fault) and the same findings, and writes the whole
+// report, its control copy on several threads, and the page to nowhere.
+#include "check.h"
 #include "csv.h"
 #include "page.h"
 #include "print.h"
@@ -40,12 +41,27 @@ void ExpectTables(const Tables &t)
             abort();
 }
 
-void Report(const char *dataBase)
+void ExpectSame(const Findings &a, const Findings &b)
+{
+    if (a.records != b.records || a.total != b.total)
+        abort();
+    for (int kind = 0; kind < kKinds; kind++) {
+        const KindFindings &x = a.kinds[kind];
+        const KindFindings &y = b.kinds[kind];
+        if (x.count != y.count || x.shown.size() != y.shown.size())
+            abort();
+        for (size_t i = 0; i < x.shown.size(); i++)
+            if (x.shown[i].line != y.shown[i].line || x.shown[i].message != y.shown[i].message)
+                abort();
+    }
+}
+
+void Report(const char *dataBase, const Findings &findings)
 {
     Statistics s;
-    WriteAll(Nowhere, [&s, dataBase](Sink &out) {
+    WriteAll(Nowhere, [&s, dataBase, &findings](Sink &out) {
         WriteReport(out, s, kThreads, dataBase);
-        WritePage(out, s, dataBase, kPageTitle);
+        WritePage(out, s, dataBase, kPageTitle, findings);
     });
 }
 
@@ -53,13 +69,21 @@ void ReadAsDat(FILE *in, size_t size, uint64_t pieceBytes)
 {
     InitCPS();
     bool read = ReadDataBaseInPieces(in, 1, size + 1);
+    Findings whole;
+    if (read && CheckDataBaseInPieces(in, size, 1, size + 1, whole) != 0)
+        abort();
     Tables alone = Taken();
     InitCPS();
     if (ReadDataBaseInPieces(in, kThreads, pieceBytes) != read)
         abort();
     ExpectTables(alone);
-    if (read)
-        Report(kDataBaseName);
+    if (!read)
+        return;
+    Findings pieces;
+    if (CheckDataBaseInPieces(in, size, kThreads, pieceBytes, pieces) != 0)
+        abort();
+    ExpectSame(pieces, whole);
+    Report(kDataBaseName, pieces);
 }
 
 // The first fault of the file, like the tables, cannot depend on where the pieces split.
@@ -68,16 +92,23 @@ void ReadAsCsv(FILE *in, size_t size, uint64_t pieceBytes)
     InitCPS();
     CsvFault fault;
     bool read = ReadCsvInPieces(in, 1, size + 1, fault);
+    Findings whole;
+    if (read && CheckCsvDataBase(in, 1, whole) != 0)
+        abort();
     Tables alone = Taken();
     CsvFault faultAlone = fault;
     InitCPS();
     if (ReadCsvInPieces(in, kThreads, pieceBytes, fault) != read || fault.line != faultAlone.line ||
         fault.reason != faultAlone.reason)
         abort();
-    if (read) {
-        ExpectTables(alone);
-        Report(kCsvName);
-    }
+    if (!read)
+        return;
+    ExpectTables(alone);
+    Findings pieces;
+    if (CheckCsvDataBase(in, kThreads, pieces) != 0)
+        abort();
+    ExpectSame(pieces, whole);
+    Report(kCsvName, pieces);
 }
 
 } // namespace

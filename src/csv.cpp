@@ -556,6 +556,50 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, Fault &fault)
     return MergeAndPlace(pieces, parts, threads);
 }
 
+// The records that the checks ask the lines of, found as the rows are read again in order:
+// the next to find, the records read so far, and where each found begins.
+struct RecordWalk {
+    const std::vector<int64_t> &rows;
+    size_t next;
+    int64_t records;
+    std::vector<uint64_t> offsets;
+};
+
+// Reads the rows of [p, end) as ScanRows does; false once the last record is found.
+bool WalkRows(const Layout &layout, RecordWalk &w, char *p, char *end, uint64_t offset)
+{
+    std::string_view values[IDBread];
+    for (char *from = p; p < end && w.next < w.rows.size();) {
+        char *row = p;
+        if (ReadRow(layout, p, values) && w.records++ == w.rows[w.next]) {
+            w.offsets.push_back(offset + static_cast<uint64_t>(row - from));
+            w.next++;
+        }
+    }
+    return w.next < w.rows.size();
+}
+
+// The lines, from 1, of ascending offsets of the file.
+int LinesAt(FILE *in, const std::vector<uint64_t> &offsets, std::vector<uint64_t> &lines)
+{
+    std::vector<char> block(kChunk);
+    uint64_t line = 1;
+    uint64_t at = 0;
+    for (uint64_t offset : offsets) {
+        while (at < offset) {
+            long n = ReadAt(in, at, block.data(), std::min<uint64_t>(kChunk, offset - at));
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                return EIO;
+            line += static_cast<uint64_t>(std::count(block.data(), block.data() + n, kLineEnd));
+            at += static_cast<uint64_t>(n);
+        }
+        lines.push_back(line);
+    }
+    return 0;
+}
+
 int64_t LineOf(FILE *in, uint64_t at)
 {
     std::vector<char> block = BlockFor(0, at);
@@ -609,8 +653,33 @@ bool ReadCsv(FILE *in, int threads, CsvFault &fault)
     return ReadCsvInPieces(in, threads, (size + threads - 1) / threads, fault);
 }
 
-bool ReadCsvTable(int &threads, CsvFault &fault)
+bool ReadCsvTable(int &threads, CsvFault &fault, DataBaseFile *keep)
 {
-    return ReadNamed(kCsvName, threads,
-                     [&fault](FILE *file, int count) { return ReadCsv(file, count, fault); });
+    return ReadNamed(
+        kCsvName, threads, [&fault](FILE *file, int count) { return ReadCsv(file, count, fault); },
+        keep);
+}
+
+int CsvRecordLines(FILE *in, const std::vector<int64_t> &rows, std::vector<uint64_t> &lines)
+{
+    lines.clear();
+    if (rows.empty())
+        return 0;
+    int err = 0;
+    uint64_t begin = RowsBegin(in, err);
+    Header header;
+    Fault fault;
+    if (err == 0)
+        err = ReadHeader(in, begin, header, fault);
+    RecordWalk w{rows, 0, 0, {}};
+    uint64_t end = EndOf(in);
+    if (err == 0)
+        err = ForEachRun(in, header.rowsBegin, end, true, fault,
+                         [&](char *from, char *to, uint64_t offset) {
+                             return WalkRows(header.layout, w, from, to, offset);
+                         });
+    // A file that no longer reads as it was read.
+    if (err == kRefused || (err == 0 && w.offsets.size() != rows.size()))
+        err = EIO;
+    return err == 0 ? LinesAt(in, w.offsets, lines) : err;
 }

@@ -3,9 +3,12 @@
 #ifndef TALLIVOX_CSV_H
 #define TALLIVOX_CSV_H
 
+#include "tables.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 constexpr const char *kCsvName = "paperdb.csv";
 
@@ -24,7 +27,12 @@ bool ReadCsv(FILE *in, int threads, CsvFault &fault);
 // The same in pieces of about pieceBytes each, so that tests can cross many piece boundaries.
 bool ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, CsvFault &fault);
 // Reads paperdb.csv with ThreadsFor its size, and sets threads to that count for the rest of
-// the run; false as ReadCsv is, or when it cannot be opened.
-bool ReadCsvTable(int &threads, CsvFault &fault);
+// the run; false as ReadCsv is, or when it cannot be opened. With keep, the file read stays open
+// there, to be closed with CloseDataBase.
+bool ReadCsvTable(int &threads, CsvFault &fault, DataBaseFile *keep = nullptr);
+// The line, from 1, on which each of the records at rows (ascending, from 0) begins, the rows
+// read again from the start up to the last of them. Returns 0 or an errno value, EIO when a
+// record is not there, as when the file no longer reads as it was read.
+int CsvRecordLines(FILE *in, const std::vector<int64_t> &rows, std::vector<uint64_t> &lines);
 
 #endif

@@ -56,9 +56,8 @@ int LineStartFrom(FILE *in, uint64_t at, uint64_t size, uint64_t &start)
 }
 
 // Pieces of about pieceBytes, each ending after a line end; the last ends with the file.
-int Split(FILE *in, uint64_t pieceBytes, std::vector<Piece> &pieces)
+int Split(FILE *in, uint64_t size, uint64_t pieceBytes, std::vector<Piece> &pieces)
 {
-    uint64_t size = FileSize(in);
     uint64_t count = std::max<uint64_t>(1, (size + pieceBytes - 1) / pieceBytes);
     pieces.resize(count);
     uint64_t begin = 0;
@@ -168,13 +167,13 @@ int CountAndPlace(FILE *in, int threads, std::vector<Piece> &pieces)
     return 0;
 }
 
-int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes)
+int ReadInPieces(FILE *in, uint64_t size, int threads, uint64_t pieceBytes)
 {
     int err = StartError(in);
     if (err != 0)
         return err;
     std::vector<Piece> pieces;
-    err = Split(in, pieceBytes, pieces);
+    err = Split(in, size, pieceBytes, pieces);
     if (err == 0)
         err = CountAndPlace(in, threads, pieces);
     if (err == 0)
@@ -195,6 +194,25 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes)
     });
     JoinCrossing(pieces);
     return 0;
+}
+
+// The bytes up to size, or to the end where size is 0.
+bool ReadOfSize(FILE *in, uint64_t size, int threads, uint64_t pieceBytes)
+{
+    int err;
+    try {
+        err = ReadInPieces(in, size, threads, std::max<uint64_t>(1, pieceBytes));
+    } catch (const std::bad_alloc &) {
+        err = ENOMEM;
+    }
+    errno = err;
+    return err == 0;
+}
+
+bool ReadInOnePiecePerThread(FILE *in, uint64_t size, int threads)
+{
+    threads = std::max(1, threads);
+    return ReadOfSize(in, size, threads, (size + threads - 1) / threads);
 }
 
 } // namespace
@@ -248,24 +266,16 @@ bool Countable()
 
 bool ReadDataBaseInPieces(FILE *in, int threads, uint64_t pieceBytes)
 {
-    int err;
-    try {
-        err = ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes));
-    } catch (const std::bad_alloc &) {
-        err = ENOMEM;
-    }
-    errno = err;
-    return err == 0;
+    return ReadOfSize(in, FileSize(in), threads, pieceBytes);
 }
 
 bool ReadDataBase(FILE *in, int threads)
 {
-    uint64_t size = FileSize(in);
-    threads = std::max(1, threads);
-    return ReadDataBaseInPieces(in, threads, (size + threads - 1) / threads);
+    return ReadInOnePiecePerThread(in, FileSize(in), threads);
 }
 
-bool ReadNamed(const char *name, int &threads, const std::function<bool(FILE *, int)> &read)
+bool ReadNamed(const char *name, int &threads, const std::function<bool(FILE *, int)> &read,
+               DataBaseFile *keep)
 {
     // Binary mode: carriage returns are whitespace anyway, and a Ctrl-Z byte must not end
     // the input on one platform only.
@@ -285,16 +295,38 @@ bool ReadNamed(const char *name, int &threads, const std::function<bool(FILE *, 
         errno = ENOMEM;
     }
     int err = errno;
-    if (file != nullptr && file != in)
+    // A copy no longer needs the file that it was made from.
+    if (file != in)
+        fclose(in);
+    if (ok && keep != nullptr)
+        keep->file = file;
+    else if (file != nullptr)
         fclose(file);
-    fclose(in);
     errno = err;
     return ok;
 }
 
-bool ReadStringTable(int &threads)
+bool ReadStringTable(int &threads, DataBaseFile *keep)
 {
-    return ReadNamed(kDataBaseName, threads, ReadDataBase);
+    uint64_t size = 0;
+    // The checks read as far as the reader did, though the file grow.
+    bool ok = ReadNamed(
+        kDataBaseName, threads,
+        [&size](FILE *file, int count) {
+            size = FileSize(file);
+            return ReadInOnePiecePerThread(file, size, count);
+        },
+        keep);
+    if (keep != nullptr)
+        keep->size = size;
+    return ok;
+}
+
+void CloseDataBase(DataBaseFile &db)
+{
+    if (db.file != nullptr)
+        fclose(db.file);
+    db = DataBaseFile{};
 }
 
 const char *ErrorText(int err)

@@ -5,7 +5,9 @@
 #include "page.h"
 #include "report.h"
 #include "tables.h"
+#include "tasks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -494,19 +496,45 @@ void Discard(Output &report, Output *page)
         DiscardOutput(*page);
 }
 
-// Both files are complete before either replaces its previous version.
-const char *WriteAndPlace(Output &report, Output *page, int threads, const char *dataBase,
-                          std::string_view title)
-{
+// The report and the page's checks, which are made while the report is written, as that
+// leaves processors idle; each with its errno value if it fails.
+struct Writing {
+    Output &report;
+    int threads;
+    const char *dataBase;
+    const CheckFor &check;
     Statistics s;
-    const char *failed = nullptr;
+    Findings findings;
+    int written;
+    int checked;
+};
+
+int WriteOrCheck(Writing &w, size_t task)
+{
     // A std::function made from a reference needs no memory of its own: a failed allocation
     // is to happen within WriteAll, which reports it, not before.
-    auto writeReport = [&](Sink &out) { WriteReport(out, s, threads, dataBase); };
-    auto writePage = [&](Sink &out) { WritePage(out, s, dataBase, title); };
-    if (!Complete(report, std::ref(writeReport)))
-        failed = kReportName;
-    else if (page != nullptr && !Complete(*page, std::ref(writePage)))
+    auto writeReport = [&w](Sink &out) { WriteReport(out, w.s, w.threads, w.dataBase); };
+    if (task == 1)
+        w.checked = w.check(w.findings);
+    else if (!Complete(w.report, std::ref(writeReport)))
+        w.written = errno;
+    return 0;
+}
+
+// Both files are complete before either replaces its previous version.
+const char *WriteAndPlace(Output &report, Output *page, int threads, const char *dataBase,
+                          std::string_view title, const CheckFor &check)
+{
+    Writing w{report, threads, dataBase, check, {}, {}, 0, 0};
+    auto writeOrCheck = [&w](size_t task) { return WriteOrCheck(w, task); };
+    auto writePage = [&](Sink &out) { WritePage(out, w.s, dataBase, title, w.findings); };
+    int tasks = page != nullptr ? 2 : 1;
+    RunTasks(std::min(threads, tasks), tasks, std::ref(writeOrCheck));
+    const char *failed = nullptr;
+    if (w.written != 0 || w.checked != 0) {
+        failed = w.written != 0 ? kReportName : dataBase;
+        errno = w.written != 0 ? w.written : w.checked;
+    } else if (page != nullptr && !Complete(*page, std::ref(writePage)))
         failed = kPageName;
     if (failed != nullptr) {
         Discard(report, page);
@@ -518,7 +546,8 @@ const char *WriteAndPlace(Output &report, Output *page, int threads, const char 
 
 } // namespace
 
-const char *PrintCPS(bool withPage, int threads, const char *dataBase, std::string_view pageTitle)
+const char *PrintCPS(bool withPage, int threads, const char *dataBase, std::string_view pageTitle,
+                     const CheckFor &check)
 {
     Output report;
     Output page;
@@ -528,5 +557,5 @@ const char *PrintCPS(bool withPage, int threads, const char *dataBase, std::stri
         DiscardOutput(report);
         return kPageName;
     }
-    return WriteAndPlace(report, withPage ? &page : nullptr, threads, dataBase, pageTitle);
+    return WriteAndPlace(report, withPage ? &page : nullptr, threads, dataBase, pageTitle, check);
 }

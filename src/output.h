@@ -3,7 +3,10 @@
 #ifndef TALLIVOX_OUTPUT_H
 #define TALLIVOX_OUTPUT_H
 
+#include "check.h"
+
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 // One output file being written. Its temporary file lies beside it, so that the rename that
@@ -34,10 +37,13 @@ bool FinishOutput(Output &out);
 const char *PlaceOutputs(Output *const *outs, int n);
 // Closes the temporary file if it is open and removes it; errno is kept.
 void DiscardOutput(Output &out);
+// The checks of the data base for the page: fills the findings, returns 0 or an errno value.
+using CheckFor = std::function<int(Findings &findings)>;
 // Writes tallivox.dat and, if withPage, tallivox.html with the title pageTitle from the same
-// counts of the data base dataBase, on up to threads threads; returns nullptr, or the name of
-// the file that could not be written, with errno set, and then neither previous file is
-// replaced.
-const char *PrintCPS(bool withPage, int threads, const char *dataBase, std::string_view pageTitle);
+// counts of the data base dataBase, with the findings of check, on up to threads threads;
+// returns nullptr, or the name of the file that could not be written, or of the data base where
+// check fails, with errno set, and then neither previous file is replaced.
+const char *PrintCPS(bool withPage, int threads, const char *dataBase, std::string_view pageTitle,
+                     const CheckFor &check);
 
 #endif

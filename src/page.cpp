@@ -45,6 +45,7 @@ thead th { background: #e3ecf8; }
 td { text-align: right; }
 th[scope=row] { text-align: left; font-weight: normal; overflow-wrap: anywhere; }
 .values th[scope=row] { overflow-wrap: break-word; }
+td.finding { text-align: left; overflow-wrap: anywhere; }
 .table { overflow-x: auto; }
 @media (max-width: 1000px) {
   body { font-size: 18px; padding: 1rem 1rem 2rem; }
@@ -436,13 +437,15 @@ struct Section {
     std::string_view id;
     std::string_view title;
 };
+constexpr Section kChecks{"checks", "Checks of the data base"};
 constexpr Section kRates{"acceptance", "Acceptance rates"};
 constexpr Section kPerPaper{"authors", "Authors per paper"};
 constexpr Section kFields{"by-field", "Submissions and acceptance per field"};
 constexpr Section kCountries{"by-country", "Submissions per country"};
 constexpr Section kRegions{"by-region", "Submissions per region"};
 constexpr Section kOutcomes{"outcomes", "Authors by accepted and rejected papers"};
-constexpr Section kSections[] = {kRates, kPerPaper, kFields, kCountries, kRegions, kOutcomes};
+constexpr Section kSections[] = {kChecks,    kRates,   kPerPaper, kFields,
+                                 kCountries, kRegions, kOutcomes};
 
 // Printed, a section starts on a new page where the rest of one cannot hold it; one that no
 // page holds, of a long table, starts where it is and breaks between the table's rows.
@@ -835,9 +838,55 @@ void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
     Write(out, "</section>\n");
 }
 
+std::string Counted(long long n, std::string_view thing)
+{
+    return Num(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
+void FindingsTable(Sink &out, int kind, const KindFindings &k)
+{
+    Print(out,
+          "<table id=\"%s\">\n<caption>%s</caption>\n<thead><tr><th scope=\"col\">Line</th><th "
+          "scope=\"col\">Finding</th></tr></thead>\n<tbody>\n",
+          {kKindIds[kind], kKindNames[kind]});
+    for (const Finding &f : k.shown)
+        Print(out, "<tr><td>%d</td><td class=\"finding\">%s</td></tr>\n",
+              {static_cast<long long>(f.line), Html(Clean(f.message))});
+    Write(out, "</tbody>\n</table>\n");
+    long long rest = k.count - static_cast<long long>(k.shown.size());
+    if (rest > 0)
+        Print(out, "<p>And %d more of this kind.</p>\n", {rest});
+}
+
+// What the checks found: how many of each kind, and the first of each kind with its line.
+void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
+{
+    SectionStart(out, kChecks, f.total == 0);
+    if (f.total == 0) {
+        Print(out, "<p>No problems found in %s.</p>\n</section>\n", {Counted(f.records, "record")});
+        return;
+    }
+    Print(out,
+          "<p><strong>%s</strong> in %s of %s, slips that change the numbers below. The first "
+          "%d of each kind are listed with their lines.</p>\n",
+          {Counted(f.total, "finding"), Counted(f.records, "record"), dataBase,
+           static_cast<int>(kShownFindings)});
+    Write(out, "<table id=\"check-counts\">\n<thead><tr><th scope=\"col\">Kind</th><th "
+               "scope=\"col\">Findings</th></tr></thead>\n<tbody>\n");
+    for (int kind = 0; kind < kKinds; kind++)
+        Print(out, "<tr><th scope=\"row\">%s</th><td>%d</td></tr>\n",
+              {kKindNames[kind], static_cast<long long>(f.kinds[kind].count)});
+    Write(out, "</tbody>\n</table>\n");
+    for (int kind = 0; kind < kKinds; kind++)
+        if (f.kinds[kind].count > 0)
+            FindingsTable(out, kind, f.kinds[kind]);
+    Write(out, "</section>\n");
+}
+
 } // namespace
 
-void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string_view title)
+void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string_view title,
+               const Findings &findings)
 {
     std::string pageTitle = Clean(title);
     std::string html = Html(pageTitle);
@@ -845,6 +894,7 @@ void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string
     Write(out, html);
     Write(out, kStyle);
     Heading(out, s, dataBase, html);
+    ChecksSection(out, dataBase, findings);
     RatesSection(out, s.rates, pageTitle);
     PerPaperSection(out, s.perPaper, s.manyAuthors, pageTitle);
     FieldSection(out, s.fields, s.fieldPapers, pageTitle);

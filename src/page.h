@@ -1,7 +1,8 @@
-// The page tallivox.html, printed from the statistics' counts.
+// The page tallivox.html, printed from the statistics' counts and the checks' findings.
 #ifndef TALLIVOX_PAGE_H
 #define TALLIVOX_PAGE_H
 
+#include "check.h"
 #include "print.h"
 #include "statistics.h"
 
@@ -10,8 +11,9 @@
 // The page's title and heading when the command line gives none.
 constexpr std::string_view kPageTitle = "Conference Paper Submission Statistics";
 
-// The page of the data base dataBase; title is text from the command line, escaped like the
-// data base's.
-void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string_view title);
+// The page of the data base dataBase, with the findings of its checks; title is text from the
+// command line, escaped like the data base's.
+void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string_view title,
+               const Findings &findings);
 
 #endif

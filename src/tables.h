@@ -59,13 +59,22 @@ int InitCPS();
 bool ReadDataBase(FILE *in, int threads);
 // The same in pieces of about pieceBytes each, so that tests can cross many piece boundaries.
 bool ReadDataBaseInPieces(FILE *in, int threads, uint64_t pieceBytes);
+// The data base as it was read, open for the checks, which read it again: the file (a copy of
+// the data base where that is a pipe) and how far it was read (0: to its end).
+struct DataBaseFile {
+    FILE *file = nullptr;
+    uint64_t size = 0;
+};
 // Reads paperdb.dat with ThreadsFor its size, and sets threads to that count for the rest of
-// the run; false, with errno set, when it cannot be opened or read, or is UTF-16 text.
-bool ReadStringTable(int &threads);
+// the run; false, with errno set, when it cannot be opened or read, or is UTF-16 text. With
+// keep, a data base that was read stays open there, to be closed with CloseDataBase.
+bool ReadStringTable(int &threads, DataBaseFile *keep = nullptr);
+void CloseDataBase(DataBaseFile &db);
 // Opens the data base file name and has read read it on ThreadsFor its size threads, to which
 // threads is set, a pipe through a copy that can be read at offsets; false, with errno set,
-// when it cannot be opened, copied or read.
-bool ReadNamed(const char *name, int &threads, const std::function<bool(FILE *, int)> &read);
+// when it cannot be opened, copied or read. With keep, the file read stays open there.
+bool ReadNamed(const char *name, int &threads, const std::function<bool(FILE *, int)> &read,
+               DataBaseFile *keep = nullptr);
 // 0, the errno value of a read error, or the reader's own for a file that begins as UTF-16
 // text, which is refused.
 int StartError(FILE *in);

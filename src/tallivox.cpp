@@ -1,12 +1,16 @@
 // The tallivox program: reads paperdb.dat, or paperdb.csv when asked to, and writes the
-// statistics report tallivox.dat, and the page tallivox.html when asked to.
+// statistics report tallivox.dat, and the page tallivox.html when asked to; or checks the data
+// base and writes nothing.
+#include "check.h"
 #include "csv.h"
 #include "output.h"
 #include "page.h"
+#include "print.h"
 #include "tables.h"
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
@@ -26,7 +30,7 @@ namespace {
 
 // What the command line asks for. Arguments that do not begin with "-" are ignored: Windows
 // passes the data base dropped onto the program that way.
-enum class Action { kRun, kHelp, kVersion, kUnknownOption, kMisusedTitle };
+enum class Action { kRun, kCheck, kHelp, kVersion, kUnknownOption, kMisusedTitle, kCheckWithPage };
 
 struct Command {
     Action action = Action::kRun;
@@ -40,6 +44,7 @@ struct Command {
 const char *const kPageOption = "--html";
 const char *const kCsvOption = "--csv";
 const char *const kTitleOption = "--title";
+const char *const kCheckOption = "--check";
 const char *const kHelpOption = "--help";
 const char *const kShortHelpOption = "-h";
 const char *const kVersionOption = "--version";
@@ -47,6 +52,7 @@ const char *const kVersionOption = "--version";
 const char *const kVersion = TALLIVOX_VERSION;
 const char *const kUsage =
     "Usage: tallivox [--csv] [--html [--title TEXT]]\n"
+    "       tallivox [--csv] --check\n"
     "       tallivox --help | --version\n"
     "\n"
     "Reads the conference's submission data base paperdb.dat from the current directory\n"
@@ -56,6 +62,9 @@ const char *const kUsage =
     "                naming the columns and a record a row\n"
     "  --html        also write tallivox.html, a page with charts of the statistics\n"
     "  --title TEXT  the page's title and heading, the conference's name, say\n"
+    "  --check       only check the data base: show each slip that changes the report's\n"
+    "                numbers as paperdb.dat:LINE: message, write no file, do not wait;\n"
+    "                exit status 1 if there is any\n"
     "  -h, --help    show this text and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -66,6 +75,16 @@ constexpr int kUsageStatus = 2;
 const char *const kTryHelp = "Try 'tallivox --help'.\n";
 const char *const kTitleLacksText = "needs a text";
 const char *const kTitleLacksPage = "needs --html";
+const char *const kCheckWithPage =
+    "tallivox: '%s' writes no file, and so no page: leave out '%s'\n";
+// The exit status of a check that found something.
+constexpr int kFoundStatus = 1;
+const char *const kStandardOutput = "standard output";
+// The lines of a check: each finding, the count of a kind's findings not shown, and the sum.
+constexpr std::string_view kFindingLine = "%s:%d: %s\n";
+constexpr std::string_view kMoreLine = "%s: %s: %s more, not shown\n";
+constexpr std::string_view kSumLine = "%s: %s in %s\n";
+const char *const kNoFindings = "no findings";
 
 // The data base's name goes in place of %s; the texts that name it keep their lengths.
 static_assert(std::string_view(kCsvName).size() == std::string_view(kDataBaseName).size(),
@@ -137,11 +156,13 @@ std::string Utf8Argument(char **argv, int i)
 #endif
 }
 
-// An unknown option outweighs the others, a misused --title help, and help the version. The
-// argument after --title is its text whatever it begins with.
+// An unknown option outweighs the others, then a misused --title and a check that is to write a
+// page; help outweighs the version, and both the check. The argument after --title is its text
+// whatever it begins with.
 Command ReadCommandLine(int argc, char **argv)
 {
     Command command;
+    bool check = false;
     bool help = false;
     bool version = false;
     for (int i = 1; i < argc; i++) {
@@ -152,6 +173,8 @@ Command ReadCommandLine(int argc, char **argv)
             command.page = true;
         else if (strcmp(arg, kCsvOption) == 0)
             command.csv = true;
+        else if (strcmp(arg, kCheckOption) == 0)
+            check = true;
         else if (strcmp(arg, kTitleOption) == 0 && i + 1 < argc)
             command.title = ++i;
         else if (strcmp(arg, kTitleOption) == 0)
@@ -169,10 +192,14 @@ Command ReadCommandLine(int argc, char **argv)
         command.action = Action::kUnknownOption;
     else if (command.misused != nullptr)
         command.action = Action::kMisusedTitle;
+    else if (check && command.page)
+        command.action = Action::kCheckWithPage;
     else if (help)
         command.action = Action::kHelp;
     else if (version)
         command.action = Action::kVersion;
+    else if (check)
+        command.action = Action::kCheck;
     return command;
 }
 
@@ -189,6 +216,8 @@ int Answer(const Command &command)
     }
     if (command.action == Action::kMisusedTitle)
         fprintf(stderr, "tallivox: option '%s' %s\n", kTitleOption, command.misused);
+    else if (command.action == Action::kCheckWithPage)
+        fprintf(stderr, kCheckWithPage, kCheckOption, kPageOption);
     else
         fprintf(stderr, "tallivox: unknown option '%s'\n", command.unknown);
     fputs(kTryHelp, stderr);
@@ -231,19 +260,46 @@ bool PageTitle(std::string &title, const Command &command, char **argv)
     return true;
 }
 
-// A data base whose contents are refused is named with the line at fault.
-int ReadAndReport(const Command &command, char **argv)
+// Reads the data base that the command line names, keeping it open in keep if given; a data
+// base whose contents are refused is named with the line at fault. Returns 0 or the status.
+int ReadTables(const Command &command, int &threads, DataBaseFile *keep)
 {
     const char *dataBase = DataBaseOf(command);
-    int threads = 1;
     CsvFault fault;
-    if (!Seeded() || !(command.csv ? ReadCsvTable(threads, fault) : ReadStringTable(threads)))
+    if (!Seeded() ||
+        !(command.csv ? ReadCsvTable(threads, fault, keep) : ReadStringTable(threads, keep)))
         return fault.line > 0 ? Complain(dataBase, fault.line, fault.reason.c_str())
                               : Fail(dataBase);
+    return 0;
+}
+
+// The checks of the data base as it was read.
+int Check(const Command &command, const DataBaseFile &db, int threads, Findings &findings)
+{
+    return command.csv ? CheckCsvDataBase(db.file, threads, findings)
+                       : CheckDataBase(db.file, db.size, threads, findings);
+}
+
+// The page shows what the checks find; a run without it checks nothing.
+int ReadAndReport(const Command &command, char **argv)
+{
+    int threads = 1;
+    DataBaseFile db;
+    if (int status = ReadTables(command, threads, command.page ? &db : nullptr))
+        return status;
     std::string title;
-    if (command.page && !PageTitle(title, command, argv))
+    if (command.page && !PageTitle(title, command, argv)) {
+        CloseDataBase(db);
         return Fail(kPageName);
-    if (const char *failed = PrintCPS(command.page, threads, dataBase, title))
+    }
+    // A std::function made from a reference needs no memory of its own.
+    auto check = [&](Findings &findings) { return Check(command, db, threads, findings); };
+    const char *failed =
+        PrintCPS(command.page, threads, DataBaseOf(command), title, std::ref(check));
+    int err = errno;
+    CloseDataBase(db);
+    errno = err;
+    if (failed != nullptr)
         return Fail(failed);
     fputs(kDone, stdout);
     return 0;
@@ -269,8 +325,60 @@ void WaitForKey()
 int CheckConsole(int status)
 {
     if (fflush(stdout) != 0 || ferror(stdout))
-        return Fail("standard output");
+        return Fail(kStandardOutput);
     return status;
+}
+
+// 1786 as 1,786.
+std::string Thousands(int64_t n)
+{
+    std::string digits = std::to_string(n);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
+std::string Counted(int64_t n, const std::string &thing)
+{
+    return Thousands(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+// One finding a line as "paperdb.dat:LINE: message", kind by kind, and at the end the sum.
+void PrintFindings(Sink &out, const char *dataBase, const Findings &f)
+{
+    for (int kind = 0; kind < kKinds; kind++) {
+        const KindFindings &k = f.kinds[kind];
+        for (const Finding &finding : k.shown)
+            Print(out, kFindingLine,
+                  {dataBase, static_cast<long long>(finding.line), finding.message});
+        int64_t rest = k.count - static_cast<int64_t>(k.shown.size());
+        if (rest > 0)
+            Print(out, kMoreLine, {dataBase, kKindNames[kind], Thousands(rest)});
+    }
+    Print(out, kSumLine,
+          {dataBase, f.total == 0 ? std::string(kNoFindings) : Counted(f.total, "finding"),
+           Counted(f.records, "record")});
+}
+
+// Reads the data base as a run does, on as many threads, and shows what the checks find;
+// writes no file and waits for no key.
+int CheckOnly(const Command &command)
+{
+    int threads = 1;
+    DataBaseFile db;
+    if (int status = ReadTables(command, threads, &db))
+        return status;
+    Findings findings;
+    int err = Check(command, db, threads, findings);
+    CloseDataBase(db);
+    errno = err;
+    if (err != 0)
+        return Fail(DataBaseOf(command));
+    auto print = [&](Sink &out) { PrintFindings(out, DataBaseOf(command), findings); };
+    // A failed write leaves the stream's error for the check of the console.
+    if (!WriteAll(stdout, std::ref(print)) && !ferror(stdout))
+        return Fail(kStandardOutput);
+    return findings.total > 0 ? kFoundStatus : 0;
 }
 
 } // namespace
@@ -280,6 +388,8 @@ int main(int argc, char **argv)
     OpenStandardStreams();
     SurviveClosedPipe();
     Command command = ReadCommandLine(argc, argv);
+    if (command.action == Action::kCheck)
+        return CheckConsole(CheckOnly(command));
     if (command.action != Action::kRun)
         return CheckConsole(Answer(command));
     Announce(command);

@@ -27,7 +27,7 @@ chromium "$@" --dump-dom "$url" >"$work/dom.html" 2>"$work/log" || {
     cat "$work/log"
     exit 1
 }
-python3 "$here/page_check.py" --dom "$database" "$work/tallivox.dat" "$work/dom.html" || exit 1
+python3 "$here/page_check.py" --dom "$database" "$work/tallivox.dat" "$work/dom.html" "$work/check" || exit 1
 
 # made FILE MAGIC: FILE begins with MAGIC, else the browser's log is shown.
 made() {

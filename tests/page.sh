@@ -1,7 +1,7 @@
 #!/bin/sh
 # Writes the page of a data base and checks it: the validator finds neither error nor warning,
-# and page_check.py finds the report's numbers in its tables, its charts, no script and no
-# external address.
+# and page_check.py finds the report's numbers in its tables, the check's findings in its
+# checks, its charts, no script and no external address.
 #
 #   page.sh PROGRAM DATABASE
 set -u
@@ -16,4 +16,4 @@ tidy -errors -q "$work/tallivox.html" || {
     echo "tidy: the page is not valid"
     exit 1
 }
-python3 "$here/page_check.py" "$2" "$work/tallivox.dat" "$work/tallivox.html"
+python3 "$here/page_check.py" "$2" "$work/tallivox.dat" "$work/tallivox.html" "$work/check"

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Checks a tallivox.html against the tallivox.dat of the same run and its data base.
+"""Checks a tallivox.html against the tallivox.dat of the same run, its data base and what
+tallivox --check shows for it.
 
-    page_check.py DATABASE REPORT PAGE         the page as written
-    page_check.py --dom DATABASE REPORT DOM    the page as a browser's DOM
+    page_check.py DATABASE REPORT PAGE CHECK         the page as written
+    page_check.py --dom DATABASE REPORT DOM CHECK    the page as a browser's DOM
     page_check.py --height PAGE WIDTH          prints the height that a full-page screenshot
                                                at WIDTH pixels needs
 
 Reads the numbers back out of the page's tables and compares them with the report's
 sections, and the page's own numbers (papers per field, country and region, the papers of
 more than nine authors, the bar of the values beyond the chart's) with a count of its own
-from the data base; checks that the charts are there, that the page stands alone (no
+from the data base, and its checks with the check's findings; checks that the charts are there, that the page stands alone (no
 script, no external address), that it is at most 10 MB and that each chart downloads as a
 16:9 SVG of its own with its title. Exits 1 on a mismatch.
 """
@@ -51,6 +52,12 @@ class Page(html.parser.HTMLParser):
         self.text = None
         self.paragraphs = []
         self.paragraph = None
+        self.sections = []
+        self.contents = []
+        self.last_table = None
+        self.captions = {}  # by table
+        self.caption = None
+        self.notes = []  # the paragraphs of the checks' section, with the table before each
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -58,6 +65,11 @@ class Page(html.parser.HTMLParser):
             self.charset = a["charset"].lower()
         elif tag == "section":
             self.section = a.get("id")
+            self.sections.append(self.section)
+        elif tag == "a" and a.get("href", "").startswith("#"):
+            self.contents.append(a["href"][1:])
+        elif tag == "caption":
+            self.caption = []
         elif tag == "svg":
             self.svgs[self.section] = self.svgs.get(self.section, 0) + 1
         elif tag == "rect":
@@ -70,6 +82,7 @@ class Page(html.parser.HTMLParser):
             self.downloads.append((a["download"], a.get("href", "")))
         elif tag == "table":
             self.table = self.tables.setdefault(a.get("id"), [])
+            self.last_table = a.get("id")
         elif tag == "tr" and self.table is not None:
             self.table.append([])
         elif tag in ("td", "th") and self.table is not None:
@@ -81,7 +94,12 @@ class Page(html.parser.HTMLParser):
             self.text = None
         elif tag == "p" and self.paragraph is not None:
             self.paragraphs.append((self.section, "".join(self.paragraph)))
+            if self.section == "checks":
+                self.notes.append((self.last_table, "".join(self.paragraph).strip()))
             self.paragraph = None
+        elif tag == "caption" and self.caption is not None:
+            self.captions[self.last_table] = "".join(self.caption).strip()
+            self.caption = None
         elif tag in ("td", "th") and self.cell is not None:
             self.table[-1].append("".join(self.cell).strip())
             self.cell = None
@@ -95,6 +113,8 @@ class Page(html.parser.HTMLParser):
             self.text.append(data)
         if self.paragraph is not None:
             self.paragraph.append(data)
+        if self.caption is not None:
+            self.caption.append(data)
 
 
 def read_database(path):
@@ -320,7 +340,63 @@ def check_downloads(page, names):
                       f"download {name}: label {t!r} cut")
 
 
-def check_page(database, report, path, dom):
+def decoded(raw):
+    # The page shows one U+FFFD per invalid sequence, Python one per byte.
+    return re.sub("\ufffd+", "\ufffd", raw.decode("utf-8", "replace").rstrip("\r\n"))
+
+
+def check_output(path):
+    """What tallivox --check showed: its findings as (line, message) in order, the count not
+    shown of each kind by name, the number of findings and the number of records."""
+    findings, more = [], {}
+    with open(path, "rb") as f:
+        lines = [decoded(raw) for raw in f]
+    for line in lines[:-1]:
+        m = re.match(r"^paperdb\.(?:dat|csv):(\d+): (.*)$", line)
+        if m:
+            findings.append((m.group(1), m.group(2)))
+            continue
+        m = re.match(r"^paperdb\.(?:dat|csv): (.*): ([\d,]+) more, not shown$", line)
+        check(m is not None, f"check output line {line!r}")
+        if m:
+            more[m.group(1)] = int(m.group(2).replace(",", ""))
+    m = re.match(r"^paperdb\.(?:dat|csv): (no findings|([\d,]+) findings?) in ([\d,]+) records?$",
+                 lines[-1])
+    check(m is not None, f"check summary {lines[-1]!r}")
+    total = int(m.group(2).replace(",", "")) if m and m.group(2) else 0
+    return findings, more, total, int(m.group(3).replace(",", "")) if m else -1
+
+
+def check_findings(page, path, records):
+    """The checks' section comes first, with the findings that the check shows, kind by kind."""
+    findings, more, total, checked = check_output(path)
+    check(page.sections[:1] == ["checks"] and page.contents[:1] == ["checks"],
+          "the checks are not the first section and entry of the contents")
+    check(checked == records, f"the check counts {checked} records, the report {records}")
+    texts = [text for _, text in page.notes]
+    if total == 0:
+        check(texts == [f"No problems found in {records} record{'' if records == 1 else 's'}."],
+              f"the clean data base's checks say {texts}")
+        return
+    counts = {row[0]: int(row[1]) for row in page.tables["check-counts"][1:]}
+    check(sum(counts.values()) == total, f"the counts per kind {counts}, the check {total}")
+    shown = []
+    for name, count in counts.items():
+        kind = next((table for table, caption in page.captions.items()
+                     if table and table.startswith("check-") and caption == name), None)
+        check((kind is not None) == (count > 0), f"the list of {name}")
+        if kind is None:
+            continue
+        rows = page.tables[kind][1:]
+        shown += [(row[0], re.sub("\ufffd+", "\ufffd", row[1])) for row in rows]
+        rest = [int(m.group(1)) for table, text in page.notes if table == kind
+                for m in [re.match(r"^And (\d+) more of this kind\.$", text)] if m]
+        check(len(rows) <= 20 and rest == ([more[name]] if name in more else []) and
+              len(rows) + sum(rest) == count, f"{name}: {len(rows)} shown, {rest} more, {count}")
+    check(shown == findings, "the page's findings are not those of the check")
+
+
+def check_page(database, report, path, dom, checked):
     raw = open(path, "rb").read()
     check(len(raw) <= MOST_BYTES, f"the page has {len(raw)} bytes")
     text = raw.decode("utf-8")
@@ -357,6 +433,7 @@ def check_page(database, report, path, dom):
         check(page.svgs.get(section, 0) == 1, f"no chart in {section}")
     check(page.rects.get("outcomes", 0) >= len(page.tables["grid"][0]), "heat map cells")
     check_alone(text, page)
+    check_findings(page, checked, int(rates["Author-paper pairs"][0]))
     if not dom:
         names = [name for name, _ in fields + countries + regions]
         check_downloads(page, names)
@@ -382,7 +459,7 @@ def main(args):
     dom = args[0] == "--dom"
     if dom:
         args = args[1:]
-    check_page(args[0], args[1], args[2], dom)
+    check_page(args[0], args[1], args[2], dom, args[3])
     for failure in FAILURES:
         print(failure)
     return 1 if FAILURES else 0

@@ -14,7 +14,7 @@
 #                  page that cannot be put back
 #   signals        SIGINT, SIGTERM and SIGHUP while the report is written
 #   no-memory      each allocation of a run failing in turn, with the data base a file and
-#                  a pipe
+#                  a pipe, and of a run with --html and of a check
 #   csv-no-memory  the same with --csv, for a file
 #   names-taken    temporary names that turn out to be taken
 #   mode           the report's mode follows the umask
@@ -303,6 +303,63 @@ no_memory() {
     done
 }
 
+# The same for a run with --html, which also checks the data base for the page: it writes both
+# files as a run with memory does, or fails with the reason and leaves both previous files.
+no_memory_page() {
+    dir=$(fresh "$1")
+    (cd "$dir" && "$program" $options --html </dev/null >/dev/null 2>&1)
+    mv "$dir/tallivox.dat" "$base/expected"
+    mv "$dir/tallivox.html" "$base/expected-page"
+    n=1
+    while [ "$n" -le "$2" ]; do
+        echo "previous report" >"$dir/tallivox.dat"
+        echo "previous page" >"$dir/tallivox.html"
+        (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_FAIL_ALLOCATION=$n "$program" $options \
+            --html </dev/null >"$base/console" 2>&1)
+        status=$?
+        if [ "$status" = 0 ]; then
+            cmp -s "$dir/tallivox.dat" "$base/expected" &&
+                cmp -s "$dir/tallivox.html" "$base/expected-page" ||
+                problem "--html, allocation $n: a wrong report or page"
+        elif [ "$status" = 1 ] && grep -q -x -E \
+            "Reading.*tallivox: ($db|tallivox.dat|tallivox.html): Cannot allocate memory" \
+            "$base/console"; then
+            [ "$(cat "$dir/tallivox.dat")" = "previous report" ] &&
+                [ "$(cat "$dir/tallivox.html")" = "previous page" ] ||
+                problem "--html, allocation $n: a previous file replaced"
+        else
+            problem "--html, allocation $n: status $status: $(cat "$base/console")"
+        fi
+        left=$(ls -A "$dir" | grep -v -x -e "$db" -e tallivox.dat -e tallivox.html)
+        [ -z "$left" ] || problem "--html, allocation $n: left behind: $left"
+        n=$((n + $3))
+    done
+}
+
+# The same for a check of the data base $1 with slips made in it: it shows what a check with
+# memory shows, or fails with the reason, and writes nothing.
+no_memory_check() {
+    dir=$(fresh)
+    sed 's/Learning\([ ,]\)Yes\([ ,]\)Yes$/Learning\1yes\2Yes/' "$1" >"$dir/$db"
+    (cd "$dir" && "$program" $options --check >"$base/expected-check")
+    n=1
+    while [ "$n" -le "$2" ]; do
+        (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_FAIL_ALLOCATION=$n "$program" $options \
+            --check </dev/null >"$base/console" 2>&1)
+        status=$?
+        if [ "$status" != 1 ]; then
+            problem "--check, allocation $n: status $status: $(cat "$base/console")"
+        elif ! cmp -s "$base/console" "$base/expected-check"; then
+            grep -q -x -E "tallivox: ($db|standard output): Cannot allocate memory" \
+                "$base/console" && [ "$(wc -l <"$base/console")" = 1 ] ||
+                problem "--check, allocation $n: $(cat "$base/console")"
+        fi
+        left=$(ls -A "$dir" | grep -v -x -e "$db")
+        [ -z "$left" ] || problem "--check, allocation $n: left behind: $left"
+        n=$((n + $3))
+    done
+}
+
 # The same with the sample on a pipe, which is read through a copy.
 no_memory_on_a_pipe() {
     reference "$sample" expected
@@ -435,13 +492,19 @@ signals)
 no-memory)
     no_memory "$sample" 400 1
     no_memory_on_a_pipe 100
+    no_memory_page "$sample" 500 1
+    no_memory_check "$sample" 300 1
     "$generate" 9 30000 >"$base/large"
     no_memory "$base/large" 3000 7
+    no_memory_check "$base/large" 4000 7
     ;;
 csv-no-memory)
     no_memory "$sample" 400 1
+    no_memory_page "$sample" 500 1
+    no_memory_check "$sample" 300 1
     "$generate" --csv 9 30000 >"$base/large"
     no_memory "$base/large" 3000 7
+    no_memory_check "$base/large" 4000 7
     ;;
 names-taken) names_taken ;;
 mode) mode ;;

@@ -1,5 +1,6 @@
 // The threads that a run takes: the CPUs of a cgroup quota, the thread count for a data base's
 // size, and the threads that a whole run starts.
+#include "check.h"
 #include "generator.h"
 #include "load.h"
 #include "output.h"
@@ -110,9 +111,28 @@ TEST(Quota, OneCpuStartsNoThread)
     }
 }
 
-// A whole run in a folder of its own: reads paperdb.dat holding text and writes the report;
+// What a run does after reading: writes the report, or the report and the page with its
+// checks, or only checks the data base.
+enum class After { kReport, kPage, kCheck };
+
+const After kRuns[] = {After::kReport, After::kPage, After::kCheck};
+
+void Finish(After run, int threads, DataBaseFile &file)
+{
+    CheckFor check = [&file, threads](Findings &findings) {
+        return CheckDataBase(file.file, file.size, threads, findings);
+    };
+    if (run == After::kCheck) {
+        Findings findings;
+        EXPECT_EQ(check(findings), 0);
+    } else
+        EXPECT_EQ(PrintCPS(run == After::kPage, threads, kDataBaseName, kPageTitle, check),
+                  nullptr);
+}
+
+// A whole run in a folder of its own: reads paperdb.dat holding text and does what run says;
 // returns the threads started.
-long ThreadsOfRun(const std::string &text)
+long ThreadsOfRun(const std::string &text, After run)
 {
     char folder[] = "/tmp/tallivox_tasks_XXXXXX";
     EXPECT_NE(mkdtemp(folder), nullptr);
@@ -125,11 +145,14 @@ long ThreadsOfRun(const std::string &text)
     long before = ThreadsStarted();
     InitCPS();
     int threads = 0;
-    EXPECT_TRUE(ReadStringTable(threads));
-    EXPECT_EQ(PrintCPS(false, threads, kDataBaseName, kPageTitle), nullptr);
+    DataBaseFile file;
+    EXPECT_TRUE(ReadStringTable(threads, run == After::kReport ? nullptr : &file));
+    Finish(run, threads, file);
+    CloseDataBase(file);
     long started = ThreadsStarted() - before;
     remove(kDataBaseName);
     remove(kReportName);
+    remove(kPageName);
     EXPECT_EQ(chdir(previous), 0);
     free(previous);
     rmdir(folder);
@@ -137,13 +160,14 @@ long ThreadsOfRun(const std::string &text)
 }
 
 // Under 1 MB no step starts a thread: not the reading, not the counting, not the control
-// copy, which is larger than the data base.
+// copy, which is larger than the data base, not the checks beside it, not a check alone.
 TEST(Threads, SmallDataBaseStartsNoThread)
 {
     std::string db = DataBaseOf(20000);
     ASSERT_LT(db.size(), 1u << 20);
     ASSERT_GT(db.size(), 1u << 19);
-    EXPECT_EQ(ThreadsOfRun(db), 0);
+    for (After run : kRuns)
+        EXPECT_EQ(ThreadsOfRun(db, run), 0) << static_cast<int>(run);
 }
 
 TEST(Threads, LargeDataBaseStartsThreads)
@@ -152,7 +176,8 @@ TEST(Threads, LargeDataBaseStartsThreads)
         GTEST_SKIP() << "one processor: no thread to start";
     std::string db = DataBaseOf(40000);
     ASSERT_GT(db.size(), 1u << 20);
-    EXPECT_GT(ThreadsOfRun(db), 0);
+    for (After run : kRuns)
+        EXPECT_GT(ThreadsOfRun(db, run), 0) << static_cast<int>(run);
 }
 
 } // namespace

@@ -9,12 +9,18 @@ need() {
     done
 }
 
-# page DATABASE: runs the program with --html on a copy of DATABASE in the fresh folder $work.
+# page DATABASE: runs the program with --html on a copy of DATABASE in the fresh folder $work,
+# and then with --check, which shows in $work/check what the page is to show of the checks.
 page() {
     cp "$1" "$work/paperdb.dat"
     (cd "$work" && "$program" --html </dev/null >"$work/console") || {
         echo "the run failed:"
         cat "$work/console"
+        exit 1
+    }
+    (cd "$work" && "$program" --check >"$work/check")
+    [ $? -le 1 ] || {
+        echo "the check failed"
         exit 1
     }
 }

@@ -1,0 +1,539 @@
+// The checks of the data base. The tables tell what is wrong, record by record; the line pass
+// tells where, and finds what the tables cannot hold: lines, comments and the end of the file.
+#include "check.h"
+
+#include "csv.h"
+#include "lines.h"
+#include "statistics.h"
+#include "tables.h"
+#include "tasks.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <initializer_list>
+#include <new>
+#include <unordered_set>
+
+namespace {
+
+// Where the lines with data of nine tokens are at least this share, in tenths, of all lines
+// with data, the data base holds one record per line, and a line of any other count is a slip.
+constexpr uint64_t kRecordPerLineTenths = 9;
+
+// A quoted value shows at most about this many bytes; a value can be a megabyte long.
+constexpr size_t kQuotedBytes = 40;
+// The most bytes of a character that is not cut.
+constexpr size_t kCharacterBytes = 4;
+constexpr std::string_view kEllipsis = "...";
+
+// The messages, each "%s" filled in turn: what was found, and what it does to the report.
+constexpr std::string_view kShiftedLine =
+    "line holds %s, not %s: a value is missing or extra, and the records after it are shifted";
+constexpr std::string_view kAcceptedValue =
+    "accepted is %s, neither Yes nor No: the paper counts as not accepted";
+constexpr std::string_view kMemberValue =
+    "pcmember is %s, neither Yes nor No: the author counts as no programme-committee member";
+constexpr std::string_view kHeaderLineRead = "the column names are read as a record: a header "
+                                             "line without '%' counts as a record and as a paper";
+constexpr std::string_view kHeaderRowRead = "the column names are read as a record: a header row "
+                                            "after the first counts as a record and as a paper";
+constexpr std::string_view kPaperApartAgain =
+    "paper %s appears again after other papers, first on line %s: papers are told apart by "
+    "their neighbours, so it counts as two";
+// The subject's column name and value, the column's name, its value, the other value and line.
+constexpr std::string_view kDisagreement = "%s %s has %s %s here but %s on line %s: %s";
+constexpr std::string_view kCountryInTwoRegions =
+    "country %s is in region %s here but in %s on line %s: the region table counts its pairs "
+    "in both";
+constexpr std::string_view kAbandonedValues = "comment inside a record abandons it: its %s %s "
+                                              "lost, and the values after the comment start a "
+                                              "new record";
+constexpr std::string_view kCutValues =
+    "the data base ends inside a record: its %s %s lost, and it is not counted";
+constexpr std::string_view kTooManyAuthors =
+    "paper %s has %s authors: the authors-per-paper table stops at %s and leaves it out";
+
+// What differing values of a paper's or an author's records do to the report.
+constexpr std::string_view kBothInCopy = "the control copy shows both";
+constexpr std::string_view kFirstField =
+    "the accepted papers per field count the paper in the field of its first record";
+constexpr std::string_view kLastOutcome =
+    "the paper takes the outcome of its last record, each author-paper pair its own";
+constexpr std::string_view kLastMembership = "the author's last record decides the membership";
+constexpr std::string_view kBothPlaces =
+    "the author's pairs count in both, the membership where the last record is";
+
+// A slip found in the tables: the token at fault, by record and column, and the record that it
+// disagrees with, or a count.
+struct Slip {
+    int64_t row;
+    int column;
+    int64_t other; // -1: none
+    int64_t count;
+};
+
+struct Slips {
+    int64_t count = 0;
+    std::vector<Slip> first;
+};
+
+void Add(Slips &slips, Slip slip)
+{
+    slips.count++;
+    if (slips.first.size() < kShownFindings)
+        slips.first.push_back(slip);
+}
+
+// Per column, whether each value is the column's name in any case, as a header line typed
+// anew or a header row of another export may have it: the name itself is value 0, which the
+// reader gives only the name spelled exactly so.
+using Names = std::array<std::vector<bool>, IDBread>;
+
+bool SameLetters(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+Names NamesOf()
+{
+    Names names;
+    for (int c = 0; c < IDBread; c++) {
+        names[c].resize(NB[c].size());
+        for (size_t v = 0; v < NB[c].size(); v++)
+            names[c][v] = SameLetters(NB[c][v], NB[c][0]);
+    }
+    return names;
+}
+
+bool IsHeaderLine(const Names &names, const Record &rec)
+{
+    for (int c = 0; c < IDBread; c++)
+        if (!names[c][rec[c]])
+            return false;
+    return true;
+}
+
+// The columns that the records of one paper share, and those of one author.
+constexpr int kPaperColumns[] = {kScore, kConfidence, kField, kAccepted};
+constexpr int kAuthorColumns[] = {kCountry, kRegion, kPcMember};
+
+// The kinds found in one walk through the records in file order: papers are met in runs, and
+// countries are few. Per paper, its first record and its records; per country, its first
+// record and the other regions met; the current run of a paper's records, and the columns
+// in which the run already disagrees with its first.
+struct InOrder {
+    Slips *slips;
+    std::vector<int> first;
+    std::vector<int> records;
+    std::vector<int> countryFirst;
+    std::unordered_set<uint64_t> regionsFound;
+    size_t run;
+    unsigned found;
+};
+
+void CheckOutcomes(InOrder &w, size_t r)
+{
+    for (int c : {kAccepted, kPcMember})
+        if (DB[r][c] != kYes && DB[r][c] != kNo)
+            Add(w.slips[kOutcome], Slip{static_cast<int64_t>(r), c, -1, 0});
+}
+
+// A paper's record either continues its run, against whose first it is compared, or begins
+// one: the paper's first, or one apart from the paper's records before it.
+void CheckPaper(InOrder &w, size_t r)
+{
+    int p = DB[r][kPaper];
+    w.records[p]++;
+    if (p == 0)
+        return;
+    if (r > 0 && DB[r - 1][kPaper] == p) {
+        for (unsigned i = 0; i < std::size(kPaperColumns); i++) {
+            int c = kPaperColumns[i];
+            if ((w.found >> i & 1) == 0 && DB[r][c] != DB[w.run][c]) {
+                w.found |= 1u << i;
+                Add(w.slips[kPaperDisagrees],
+                    Slip{static_cast<int64_t>(r), c, static_cast<int64_t>(w.run), 0});
+            }
+        }
+        return;
+    }
+    w.run = r;
+    w.found = 0;
+    if (w.first[p] >= 0)
+        Add(w.slips[kPaperApart], Slip{static_cast<int64_t>(r), kPaper, w.first[p], 0});
+    else
+        w.first[p] = static_cast<int>(r);
+}
+
+// Once for each country and region other than that of the country's first record.
+void CheckCountry(InOrder &w, size_t r)
+{
+    int k = DB[r][kCountry];
+    int region = DB[r][kRegion];
+    if (k == 0)
+        return;
+    int &first = w.countryFirst[k];
+    if (first < 0)
+        first = static_cast<int>(r);
+    else if (region != DB[first][kRegion] &&
+             w.regionsFound
+                 .insert(uint64_t{static_cast<uint32_t>(k)} << 32 | static_cast<uint32_t>(region))
+                 .second)
+        Add(w.slips[kTwoRegions], Slip{static_cast<int64_t>(r), kRegion, first, 0});
+}
+
+// At their first records, the papers with more records than the authors-per-paper table has
+// columns.
+void CheckAuthorCounts(InOrder &w)
+{
+    std::vector<std::pair<int, int>> many;
+    for (size_t p = 1; p < w.records.size(); p++)
+        if (w.records[p] > kMostAuthors)
+            many.emplace_back(w.first[p], w.records[p]);
+    std::sort(many.begin(), many.end());
+    for (auto [row, records] : many)
+        Add(w.slips[kManyAuthors], Slip{row, kPaper, -1, records});
+}
+
+// A header line is a slip of its own and no paper, author or country of the other kinds.
+void CheckInOrder(const Names &names, Slips *slips)
+{
+    InOrder w{slips,
+              std::vector<int>(NB[kPaper].size(), -1),
+              std::vector<int>(NB[kPaper].size(), 0),
+              std::vector<int>(NB[kCountry].size(), -1),
+              {},
+              0,
+              0};
+    for (size_t r = 0; r < DB.size(); r++) {
+        if (IsHeaderLine(names, DB[r])) {
+            Add(slips[kHeaderLine], Slip{static_cast<int64_t>(r), kPaper, -1, 0});
+            continue;
+        }
+        CheckOutcomes(w, r);
+        CheckPaper(w, r);
+        CheckCountry(w, r);
+    }
+    CheckAuthorCounts(w);
+}
+
+// Each record of an author against the author's first, once for each author and column. The
+// authors are met in no order, so the first record's values are kept with its row, where one
+// fetch from memory finds them.
+void CheckAuthors(const Names &names, Slips *slips)
+{
+    constexpr size_t kColumns = std::size(kAuthorColumns);
+    struct First {
+        int row = -1;
+        int values[kColumns];
+        unsigned found = 0;
+    };
+    std::vector<First> first(NB[kAuthor].size());
+    for (size_t r = 0; r < DB.size(); r++) {
+        int a = DB[r][kAuthor];
+        if (a == 0 || IsHeaderLine(names, DB[r]))
+            continue;
+        First &f = first[a];
+        if (f.row < 0) {
+            f.row = static_cast<int>(r);
+            for (size_t i = 0; i < kColumns; i++)
+                f.values[i] = DB[r][kAuthorColumns[i]];
+            continue;
+        }
+        for (size_t i = 0; i < kColumns; i++)
+            if ((f.found >> i & 1) == 0 && DB[r][kAuthorColumns[i]] != f.values[i]) {
+                f.found |= 1u << i;
+                Add(slips[kAuthorDisagrees],
+                    Slip{static_cast<int64_t>(r), kAuthorColumns[i], f.row, 0});
+            }
+    }
+}
+
+// The kinds found in the tables.
+constexpr Kind kTableKinds[] = {kOutcome,         kHeaderLine, kPaperApart, kPaperDisagrees,
+                                kAuthorDisagrees, kTwoRegions, kManyAuthors};
+
+// The records whose lines the shown slips need, ascending.
+std::vector<int64_t> RowsOf(const Slips *slips)
+{
+    std::vector<int64_t> rows;
+    for (Kind kind : kTableKinds)
+        for (const Slip &s : slips[kind].first) {
+            rows.push_back(s.row);
+            if (s.other >= 0)
+                rows.push_back(s.other);
+        }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void AppendHex(std::string &text, unsigned char byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    text += "\\x";
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+}
+
+// A value in quotes, fit for a terminal: control characters, C1 ones in UTF-8 included, and
+// the backslash are written as \xHH, and a long value is cut, not inside a character.
+std::string Quoted(std::string_view value)
+{
+    std::string text = "'";
+    for (size_t i = 0; i < value.size(); i++) {
+        unsigned char ch = static_cast<unsigned char>(value[i]);
+        bool inside = (ch & 0xC0) == 0x80;
+        if (i >= kQuotedBytes + kCharacterBytes || (i >= kQuotedBytes && !inside)) {
+            text += kEllipsis;
+            break;
+        }
+        unsigned char next = i + 1 < value.size() ? static_cast<unsigned char>(value[i + 1]) : 0;
+        if (ch == 0xC2 && next >= 0x80 && next < 0xA0) {
+            AppendHex(text, ch);
+            AppendHex(text, next);
+            i++;
+        } else if (ch < 0x20 || ch == 0x7F || ch == '\\')
+            AppendHex(text, ch);
+        else
+            text += static_cast<char>(ch);
+    }
+    return text + "'";
+}
+
+// The format with each "%s" in turn replaced by the next of args.
+std::string Filled(std::string_view format, std::initializer_list<std::string> args)
+{
+    std::string text;
+    const std::string *arg = args.begin();
+    for (size_t at = 0;;) {
+        size_t mark = format.find("%s", at);
+        text += format.substr(at, mark - at);
+        if (mark == std::string_view::npos || arg == args.end())
+            return text;
+        text += *arg++;
+        at = mark + 2;
+    }
+}
+
+std::string Value(int64_t row, int c)
+{
+    return Quoted(NB[c][DB[row][c]]);
+}
+
+std::string Number(int64_t n)
+{
+    return std::to_string(n);
+}
+
+std::string Values(int64_t n)
+{
+    return Number(n) + (n == 1 ? " value" : " values");
+}
+
+std::string_view Effect(int c)
+{
+    switch (c) {
+    case kScore:
+    case kConfidence:
+        return kBothInCopy;
+    case kField:
+        return kFirstField;
+    case kAccepted:
+        return kLastOutcome;
+    case kPcMember:
+        return kLastMembership;
+    case kCountry:
+    case kRegion:
+    default:
+        return kBothPlaces;
+    }
+}
+
+// A record of the subject, a paper or an author, with a value that differs from another's.
+std::string Disagreement(int subject, const Slip &s, const std::string &otherLine)
+{
+    return Filled(kDisagreement,
+                  {NB[subject][0], Value(s.row, subject), NB[s.column][0], Value(s.row, s.column),
+                   Value(s.other, s.column), otherLine, std::string(Effect(s.column))});
+}
+
+std::string Message(Kind kind, const Slip &s, uint64_t otherLine, bool csv)
+{
+    std::string other = Number(static_cast<int64_t>(otherLine));
+    switch (kind) {
+    case kOutcome:
+        return Filled(s.column == kAccepted ? kAcceptedValue : kMemberValue,
+                      {Value(s.row, s.column)});
+    case kHeaderLine:
+        return std::string(csv ? kHeaderRowRead : kHeaderLineRead);
+    case kPaperApart:
+        return Filled(kPaperApartAgain, {Value(s.row, kPaper), other});
+    case kPaperDisagrees:
+        return Disagreement(kPaper, s, other);
+    case kAuthorDisagrees:
+        return Disagreement(kAuthor, s, other);
+    case kTwoRegions:
+        return Filled(kCountryInTwoRegions, {Value(s.row, kCountry), Value(s.row, kRegion),
+                                             Value(s.other, kRegion), other});
+    case kManyAuthors:
+    default:
+        return Filled(kTooManyAuthors,
+                      {Value(s.row, kPaper), Number(s.count), Number(kMostAuthors)});
+    }
+}
+
+std::string Lost(std::string_view format, int64_t n)
+{
+    return Filled(format, {Values(n), n == 1 ? "is" : "are"});
+}
+
+// The line of a token of a record of rows.
+uint64_t LineOf(const std::vector<int64_t> &rows, const Lines &lines, int64_t row, int c)
+{
+    size_t i = std::lower_bound(rows.begin(), rows.end(), row) - rows.begin();
+    return lines.rows[i][c];
+}
+
+void TableFindings(const Slips *slips, const std::vector<int64_t> &rows, const Lines &lines,
+                   bool csv, Findings &f)
+{
+    for (Kind kind : kTableKinds) {
+        KindFindings &k = f.kinds[kind];
+        k.count = slips[kind].count;
+        for (const Slip &s : slips[kind].first) {
+            uint64_t other = s.other >= 0 ? LineOf(rows, lines, s.other, s.column) : 0;
+            k.shown.push_back(
+                Finding{LineOf(rows, lines, s.row, s.column), Message(kind, s, other, csv)});
+        }
+    }
+}
+
+// Only a data base of one record per line has lines of the wrong count.
+void ShiftedFindings(const Lines &lines, Findings &f)
+{
+    if (lines.nineLines * 10 < lines.dataLines * kRecordPerLineTenths)
+        return;
+    KindFindings &k = f.kinds[kShifted];
+    k.count = lines.odd.count;
+    for (const LineSlip &s : lines.odd.first)
+        k.shown.push_back(
+            Finding{s.line, Filled(kShiftedLine, {Values(s.values), Number(IDBread)})});
+}
+
+// A record abandoned at a comment comes before the one left open at the end.
+void LostFindings(const Lines &lines, Findings &f)
+{
+    KindFindings &k = f.kinds[kLostValues];
+    k.count = lines.abandoned.count + lines.cut.count;
+    for (const LineSlip &s : lines.abandoned.first)
+        k.shown.push_back(Finding{s.line, Lost(kAbandonedValues, s.values)});
+    for (const LineSlip &s : lines.cut.first)
+        if (k.shown.size() < kShownFindings)
+            k.shown.push_back(Finding{s.line, Lost(kCutValues, s.values)});
+}
+
+// The two walks through the records, each a task.
+int TableSlips(int threads, Slips *slips)
+{
+    Names names = NamesOf();
+    return RunTasks(threads, 2, [slips, &names](size_t task) {
+        if (task == 0)
+            CheckInOrder(names, slips);
+        else
+            CheckAuthors(names, slips);
+        return 0;
+    });
+}
+
+// The findings of the slips in the tables, at the lines of the records that they name, and of
+// those in the lines.
+void Assemble(const Slips *slips, const std::vector<int64_t> &rows, const Lines &lines, bool csv,
+              Findings &f)
+{
+    f = Findings{};
+    f.records = NDBread();
+    ShiftedFindings(lines, f);
+    TableFindings(slips, rows, lines, csv, f);
+    LostFindings(lines, f);
+    for (const KindFindings &k : f.kinds)
+        f.total += k.count;
+}
+
+// The tables and the file are checked at the same time; then the lines of the records at fault
+// are found.
+int Check(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, Findings &f)
+{
+    Slips slips[kKinds];
+    Lines lines;
+    int err = RunTasks(std::min(threads, 2), 2, [&](size_t task) {
+        return task == 0 ? TableSlips(threads, slips)
+                         : ScanLines(in, size, threads, pieceBytes, kShownFindings, lines);
+    });
+    if (err == 0 && lines.records != static_cast<int64_t>(DB.size()))
+        err = EIO;
+    std::vector<int64_t> rows = RowsOf(slips);
+    if (err == 0)
+        err = FindRows(in, threads, rows, lines);
+    if (err == 0)
+        Assemble(slips, rows, lines, false, f);
+    return err;
+}
+
+// A CSV's values lie in named columns, a row each record, and a missing one fails the reading:
+// no line holds a shifted record and none a lost value. A finding's line is the one on which
+// its record's row begins.
+int CheckCsv(FILE *in, int threads, Findings &f)
+{
+    Slips slips[kKinds];
+    int err = TableSlips(threads, slips);
+    std::vector<int64_t> rows = RowsOf(slips);
+    std::vector<uint64_t> rowLines;
+    if (err == 0)
+        err = CsvRecordLines(in, rows, rowLines);
+    if (err != 0)
+        return err;
+    Lines lines;
+    lines.records = NDBread();
+    for (uint64_t line : rowLines) {
+        TokenLines tokens;
+        tokens.fill(line);
+        lines.rows.push_back(tokens);
+    }
+    Assemble(slips, rows, lines, true, f);
+    return 0;
+}
+
+// Memory that runs out is told like any other failure.
+template <typename Run> int Guarded(Run run)
+{
+    try {
+        return run();
+    } catch (const std::bad_alloc &) {
+        return ENOMEM;
+    }
+}
+
+} // namespace
+
+int CheckDataBaseInPieces(FILE *in, uint64_t size, int threads, uint64_t pieceBytes,
+                          Findings &findings)
+{
+    return Guarded([&] { return Check(in, size, threads, pieceBytes, findings); });
+}
+
+int CheckDataBase(FILE *in, uint64_t size, int threads, Findings &findings)
+{
+    threads = std::max(1, threads);
+    return CheckDataBaseInPieces(in, size, threads, (size + threads - 1) / threads, findings);
+}
+
+int CheckCsvDataBase(FILE *in, int threads, Findings &findings)
+{
+    return Guarded([&] { return CheckCsv(in, std::max(1, threads), findings); });
+}

@@ -1,0 +1,519 @@
+// The line pass of the checks: the data base scanned once more, in pieces of whole lines on
+// the threads, by the reader's token rules, for the lines of its comments and of its records.
+//
+// As in the reader, only the column of a piece's first data token depends on the pieces
+// before it, and only up to the piece's first comment, which begins a record anew. So each
+// piece is scanned on its own for its lines and their slips, and what its first comment does
+// waits until the pieces are joined in order. The lines of the few records asked for are then
+// found by walks that begin at the last piece before each, knowing the line, column and record
+// there, and stop when the records are complete.
+#include "lines.h"
+
+#include "readat.h"
+#include "tasks.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <emmintrin.h>
+
+namespace {
+
+// Bytes read at a time, and the readable bytes after them that let the scan load a block of
+// bytes whole.
+constexpr size_t kChunk = 1 << 16;
+constexpr size_t kBlock = 16;
+constexpr size_t kPadding = kBlock;
+// The end of a piece that reads to the end of the file, whatever its size.
+constexpr uint64_t kFileEnd = UINT64_MAX;
+
+// Notepad and Excel begin UTF-8 text with it; it moves no token and no line.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kByteOrderMarkSize = 3;
+
+// The bytes of a block that pass a test, one bit each, the first byte's lowest.
+using Mask = unsigned;
+
+// Blocks of 16 bytes are tested at once with SSE2, which every x86-64 processor has.
+struct Block {
+    Mask space; // the whitespace of the "%s" conversion: blank, and tab to carriage return
+    Mask end;   // line ends
+    Mask marks; // comment marks
+};
+
+Block Classify(const char *p)
+{
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    __m128i tab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+    // Tab, line feed, vertical tab, form feed and carriage return are 9 to 13.
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(tab, _mm_set1_epi8(4)), tab);
+    __m128i space = _mm_or_si128(control, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+    __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')),
+                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')));
+    return Block{static_cast<Mask>(_mm_movemask_epi8(space)),
+                 static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))),
+                 static_cast<Mask>(_mm_movemask_epi8(marks))};
+}
+
+// The bits set, without a popcount instruction, which a build for any x86-64 lacks.
+constexpr std::array<unsigned char, 256> kBitsOf = [] {
+    std::array<unsigned char, 256> bits{};
+    for (int i = 1; i < 256; i++)
+        bits[i] = static_cast<unsigned char>((i & 1) + bits[i >> 1]);
+    return bits;
+}();
+
+int64_t Count(Mask m)
+{
+    return kBitsOf[m & 0xFF] + kBitsOf[m >> 8];
+}
+
+// Whether a token or a comment runs on when a chunk ends.
+struct Tokens {
+    bool inToken;
+    bool inComment;
+};
+
+// Calls Data(s, n) for runs of n data tokens on a line, Comment(s) at each comment and
+// LineEnd(s) at each line end, in the order of the text. A block at a time: the data tokens
+// begun in it are counted up to its first line end or comment, and the scan goes on after
+// that; the rest of a comment's line is skipped by memchr. The bytes after end are readable.
+template <typename State> void ScanChunk(Tokens &t, State &s, const char *p, const char *end)
+{
+    int64_t n = 0;
+    while (p < end) {
+        if (t.inComment) {
+            const void *nl = memchr(p, '\n', static_cast<size_t>(end - p));
+            if (nl == nullptr)
+                return;
+            p = static_cast<const char *>(nl) + 1;
+            t.inComment = false;
+            t.inToken = false;
+            LineEnd(s);
+            continue;
+        }
+        size_t valid = std::min(static_cast<size_t>(end - p), kBlock);
+        Mask inside = (1u << valid) - 1;
+        Block b = Classify(p);
+        Mask space = b.space | ~inside;
+        Mask starts = ~space & (space << 1 | (t.inToken ? 0 : 1)) & inside;
+        Mask comments = starts & b.marks;
+        Mask events = (b.end & inside) | comments;
+        if (events == 0) {
+            n += Count(starts);
+            t.inToken = (space >> (valid - 1) & 1) == 0;
+            p += kBlock;
+            continue;
+        }
+        Mask first = events & (~events + 1);
+        n += Count(starts & (first - 1));
+        if (n > 0)
+            Data(s, n);
+        n = 0;
+        if ((first & comments) != 0) {
+            Comment(s);
+            t.inComment = true;
+        } else {
+            LineEnd(s);
+            t.inToken = false;
+        }
+        p += __builtin_ctz(first) + 1;
+    }
+    if (n > 0)
+        Data(s, n);
+}
+
+// A piece's first token, which settles the verdict on the last line with data before it.
+enum class First { kNone, kData, kComment };
+
+struct LinePiece {
+    uint64_t begin;
+    uint64_t end;
+    // From the scan, with lines counted from 0 at the piece's first: its line ends; the data
+    // tokens before its first comment (all of them when it has none), the complete records
+    // after it, and the data tokens after its last comment, modulo the columns per record.
+    uint64_t lineEnds;
+    int64_t leading;
+    bool commented;
+    int64_t inner;
+    int trailing;
+    First first;
+    uint64_t dataLines;
+    uint64_t nineLines;
+    // The slips after the first comment; the first comment's line, and the line with data
+    // whose verdict that comment gives, which both wait for the piece's first column; the
+    // last line with data, whose verdict waits for the pieces after it.
+    LineSlips odd;
+    LineSlips abandoned;
+    uint64_t firstComment;
+    bool deferred;
+    LineSlip deferredLine;
+    bool pending;
+    LineSlip pendingLine;
+    // Where the piece begins: its first line, the column of its first data token, and the
+    // complete records before it.
+    uint64_t firstLine;
+    int start;
+    int64_t rowsBefore;
+};
+
+// Scans the bytes from begin to end, the byte order mark of the file left out, until Done(s);
+// end becomes where the file ends if it is kFileEnd. Returns 0 or an errno value.
+template <typename State> int ScanBytes(FILE *in, uint64_t begin, uint64_t &end, State &s)
+{
+    std::vector<char> chunk(kChunk + kPadding);
+    Tokens t{false, false};
+    uint64_t at = begin;
+    while (at < end && !Done(s)) {
+        size_t want = end - at < kChunk ? static_cast<size_t>(end - at) : kChunk;
+        long n = ReadAt(in, at, chunk.data(), want);
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        const char *from = chunk.data();
+        if (at == 0 && n >= 3 && memcmp(from, kByteOrderMark, kByteOrderMarkSize) == 0)
+            from += kByteOrderMarkSize;
+        ScanChunk(t, s, from, chunk.data() + n);
+        at += static_cast<uint64_t>(n);
+    }
+    if (end == kFileEnd)
+        end = at;
+    return at == end || Done(s) ? 0 : EIO;
+}
+
+void Add(LineSlips &slips, LineSlip slip, size_t most)
+{
+    slips.count++;
+    if (slips.first.size() < most)
+        slips.first.push_back(slip);
+}
+
+struct Scanning {
+    LinePiece &piece;
+    size_t most;
+    uint64_t line;
+    int64_t segment; // data tokens since the last comment
+    int64_t lineTokens;
+    bool lineCommented; // a comment ended the line's data
+    // A line with data of a count that shifts the records, whose verdict waits for the token
+    // after its data: a comment that abandons a record, like the end inside one, makes its
+    // slip one of lost values.
+    bool waiting;
+    LineSlip waitingLine;
+};
+
+bool Done(const Scanning &)
+{
+    return false;
+}
+
+void Data(Scanning &s, int64_t n)
+{
+    LinePiece &p = s.piece;
+    if (p.first == First::kNone)
+        p.first = First::kData;
+    if (s.waiting)
+        Add(p.odd, s.waitingLine, s.most);
+    s.waiting = false;
+    s.segment += n;
+    s.lineTokens += n;
+}
+
+void Comment(Scanning &s)
+{
+    LinePiece &p = s.piece;
+    if (p.first == First::kNone)
+        p.first = First::kComment;
+    // The line whose verdict the comment gives: its own, if data comes before it on the line,
+    // else the one waiting.
+    bool judged = s.waiting || s.lineTokens % IDBread != 0;
+    LineSlip line = s.lineTokens > 0 ? LineSlip{s.line, s.lineTokens} : s.waitingLine;
+    s.waiting = false;
+    s.lineCommented = s.lineTokens > 0;
+    int column = static_cast<int>(s.segment % IDBread);
+    if (!p.commented) {
+        p.leading = s.segment;
+        p.firstComment = s.line;
+        p.deferred = judged;
+        p.deferredLine = line;
+    } else {
+        p.inner += s.segment / IDBread;
+        if (column != 0)
+            Add(p.abandoned, LineSlip{s.line, column}, s.most);
+        else if (judged)
+            Add(p.odd, line, s.most);
+    }
+    p.commented = true;
+    s.segment = 0;
+}
+
+void EndLine(Scanning &s)
+{
+    LinePiece &p = s.piece;
+    if (s.lineTokens == 0)
+        return;
+    p.dataLines++;
+    p.nineLines += s.lineTokens == IDBread;
+    // Whole records on a line leave the records after it where they were.
+    if (!s.lineCommented && s.lineTokens % IDBread != 0) {
+        s.waiting = true;
+        s.waitingLine = LineSlip{s.line, s.lineTokens};
+    }
+    s.lineTokens = 0;
+    s.lineCommented = false;
+}
+
+void LineEnd(Scanning &s)
+{
+    EndLine(s);
+    s.line++;
+    s.piece.lineEnds++;
+}
+
+int ScanPiece(FILE *in, LinePiece &p, size_t most)
+{
+    Scanning s{p, most, 0, 0, 0, false, false, {}};
+    int err = ScanBytes(in, p.begin, p.end, s);
+    // The last line of the file may have no line end.
+    EndLine(s);
+    p.pending = s.waiting;
+    p.pendingLine = s.waitingLine;
+    if (!p.commented)
+        p.leading = s.segment;
+    else {
+        p.inner += s.segment / IDBread;
+        p.trailing = static_cast<int>(s.segment % IDBread);
+    }
+    return err;
+}
+
+// The offset just after the first line end at or after offset at - 1, or end if none.
+int LineStartFrom(FILE *in, uint64_t at, uint64_t end, uint64_t &start)
+{
+    std::vector<char> block(kChunk);
+    for (at--; at < end;) {
+        long n = ReadAt(in, at, block.data(), std::min<uint64_t>(block.size(), end - at));
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        const void *nl = memchr(block.data(), '\n', static_cast<size_t>(n));
+        if (nl != nullptr) {
+            start = at + (static_cast<const char *>(nl) - block.data()) + 1;
+            return 0;
+        }
+        at += static_cast<uint64_t>(n);
+    }
+    start = end;
+    return 0;
+}
+
+// Pieces of about pieceBytes, each ending after a line end; the last ends with the file.
+int Split(FILE *in, uint64_t size, uint64_t pieceBytes, std::vector<LinePiece> &pieces)
+{
+    uint64_t count = std::max<uint64_t>(1, (size + pieceBytes - 1) / pieceBytes);
+    pieces.resize(count);
+    uint64_t begin = 0;
+    for (uint64_t i = 0; i < count; i++) {
+        uint64_t end = size > 0 ? size : kFileEnd;
+        if (i + 1 < count) {
+            int err = LineStartFrom(in, std::max(begin + 1, size / count * (i + 1)), size, end);
+            if (err != 0)
+                return err;
+        }
+        pieces[i].begin = begin;
+        pieces[i].end = end;
+        begin = std::min(end, size);
+    }
+    return 0;
+}
+
+// A piece's slips of one kind, with its lines counted from the file's first, and one more
+// before them, if any, after the slips of the pieces before.
+void Append(LineSlips &to, const LinePiece &p, const LineSlips &from, bool more, LineSlip slip,
+            size_t most)
+{
+    std::vector<LineSlip> slips = from.first;
+    if (more)
+        slips.push_back(slip);
+    std::sort(slips.begin(), slips.end(),
+              [](const LineSlip &a, const LineSlip &b) { return a.line < b.line; });
+    to.count += from.count + more;
+    for (LineSlip s : slips)
+        if (to.first.size() < most)
+            to.first.push_back(LineSlip{p.firstLine + s.line, s.values});
+}
+
+// Places the pieces in order and gathers their slips, settling what waited for the pieces'
+// first columns; returns the column where the file ends.
+int Join(std::vector<LinePiece> &pieces, size_t most, Lines &lines)
+{
+    uint64_t line = 1;
+    int start = 0;
+    int64_t rows = 0;
+    bool pending = false;
+    LineSlip pendingLine{};
+    for (LinePiece &p : pieces) {
+        p.firstLine = line;
+        p.start = start;
+        p.rowsBefore = rows;
+        // A piece that begins with a comment begins with the column it is in.
+        if (pending && p.first != First::kNone) {
+            if (p.first == First::kData || p.start == 0)
+                Add(lines.odd, pendingLine, most);
+            pending = false;
+        }
+        int64_t open = p.start + p.leading;
+        bool abandons = p.commented && open % IDBread != 0;
+        Append(lines.odd, p, p.odd, p.commented && p.deferred && !abandons, p.deferredLine, most);
+        Append(lines.abandoned, p, p.abandoned, abandons, LineSlip{p.firstComment, open % IDBread},
+               most);
+        lines.dataLines += p.dataLines;
+        lines.nineLines += p.nineLines;
+        if (p.pending) {
+            pending = true;
+            pendingLine = LineSlip{p.firstLine + p.pendingLine.line, p.pendingLine.values};
+        }
+        rows += open / IDBread + (p.commented ? p.inner : 0);
+        start = p.commented ? p.trailing : static_cast<int>(open % IDBread);
+        line += p.lineEnds;
+    }
+    if (pending && start == 0)
+        Add(lines.odd, pendingLine, most);
+    lines.records = rows;
+    return start;
+}
+
+// A walk from the beginning of a piece to the lines of records asked for: from the first of
+// rows to the last, and the record left open at the end if open is set.
+struct Walking {
+    const int64_t *row;
+    const int64_t *last;
+    bool open;
+    uint64_t line;
+    int column;
+    int64_t records; // complete records before the one being read
+    TokenLines record;
+    std::vector<TokenLines> found;
+};
+
+bool Done(const Walking &s)
+{
+    return s.row == s.last && !s.open;
+}
+
+void Data(Walking &s, int64_t n)
+{
+    for (; n > 0; n--) {
+        s.record[s.column] = s.line;
+        if (++s.column < IDBread)
+            continue;
+        if (s.row != s.last && *s.row == s.records) {
+            s.found.push_back(s.record);
+            s.row++;
+        }
+        s.column = 0;
+        s.records++;
+    }
+}
+
+void Comment(Walking &s)
+{
+    s.column = 0;
+}
+
+void LineEnd(Walking &s)
+{
+    s.line++;
+}
+
+// Whether the record is yet to begin where the piece begins.
+bool Ahead(const PieceStart &p, int64_t row)
+{
+    return p.records < row || (p.records == row && p.column == 0);
+}
+
+// The records asked for that one walk finds: those whose last piece before them is the same.
+struct Walk {
+    size_t piece;
+    size_t first;
+    size_t last;
+};
+
+std::vector<Walk> Walks(const std::vector<PieceStart> &pieces, const std::vector<int64_t> &rows)
+{
+    std::vector<Walk> walks;
+    for (size_t i = 0; i < rows.size(); i++) {
+        // The first piece is before every record.
+        auto after = std::partition_point(pieces.begin(), pieces.end(),
+                                          [&](const PieceStart &p) { return Ahead(p, rows[i]); });
+        size_t piece = static_cast<size_t>(after - pieces.begin()) - 1;
+        if (walks.empty() || walks.back().piece != piece)
+            walks.push_back(Walk{piece, i, i});
+        walks.back().last = i + 1;
+    }
+    return walks;
+}
+
+// Walks from the piece to the end of the rows, or if open to the end of the file, where the
+// record left open is the last found.
+int WalkFrom(FILE *in, const PieceStart &p, uint64_t end, const int64_t *row, const int64_t *last,
+             bool open, std::vector<TokenLines> &found)
+{
+    Walking s{row, last, open, p.line, p.column, p.records, {}, {}};
+    int err = ScanBytes(in, p.offset, end, s);
+    if (open && s.column != 0)
+        s.found.push_back(s.record);
+    found = std::move(s.found);
+    return err;
+}
+
+} // namespace
+
+int ScanLines(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, size_t most, Lines &lines)
+{
+    std::vector<LinePiece> pieces;
+    int err = Split(in, size, std::max<uint64_t>(1, pieceBytes), pieces);
+    if (err == 0)
+        err = RunTasks(threads, pieces.size(),
+                       [&](size_t i) { return ScanPiece(in, pieces[i], most); });
+    if (err != 0)
+        return err;
+    lines = Lines{};
+    int column = Join(pieces, most, lines);
+    for (const LinePiece &p : pieces)
+        lines.pieces.push_back(PieceStart{p.begin, p.firstLine, p.start, p.rowsBefore});
+    lines.end = pieces.back().end;
+    if (column == 0)
+        return 0;
+    // The record left open at the end begins after the last piece where it is yet to begin.
+    std::vector<TokenLines> open;
+    size_t from = Walks(lines.pieces, {lines.records}).front().piece;
+    err = WalkFrom(in, lines.pieces[from], lines.end, nullptr, nullptr, true, open);
+    if (err == 0 && open.empty())
+        err = EIO;
+    if (err == 0)
+        Add(lines.cut, LineSlip{open[0][0], column}, most);
+    return err;
+}
+
+int FindRows(FILE *in, int threads, const std::vector<int64_t> &rows, Lines &lines)
+{
+    std::vector<Walk> walks = Walks(lines.pieces, rows);
+    std::vector<std::vector<TokenLines>> found(walks.size());
+    int err = RunTasks(threads, walks.size(), [&](size_t w) {
+        const Walk &k = walks[w];
+        return WalkFrom(in, lines.pieces[k.piece], lines.end, rows.data() + k.first,
+                        rows.data() + k.last, false, found[w]);
+    });
+    if (err != 0)
+        return err;
+    lines.rows.clear();
+    for (const std::vector<TokenLines> &f : found)
+        lines.rows.insert(lines.rows.end(), f.begin(), f.end());
+    return lines.rows.size() == rows.size() ? 0 : EIO;
+}
