@@ -21,9 +21,6 @@ namespace {
 const char *const kHeaderWords[IDBread] = {"paper",  "score", "confidence", "author",  "country",
                                            "region", "field", "accepted",   "pcmember"};
 
-// Bytes looked at a time for the line end that ends a piece.
-constexpr size_t kLineSearch = 1 << 16;
-
 // The reader's own errno value for a data base in UTF-16, which the system has none for;
 // the system's values are all positive.
 constexpr int kUtf16Text = -16;
@@ -32,49 +29,6 @@ const char *const kUtf16Reason = "UTF-16 text; save it as UTF-8";
 bool IsUtf16(const char *start)
 {
     return (start[0] == '\xFF' && start[1] == '\xFE') || (start[0] == '\xFE' && start[1] == '\xFF');
-}
-
-// The offset just after the first line end at or after offset at - 1, or size if none.
-int LineStartFrom(FILE *in, uint64_t at, uint64_t size, uint64_t &start)
-{
-    std::vector<char> block(kLineSearch);
-    for (at--; at < size;) {
-        long n = ReadAt(in, at, block.data(), block.size());
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            break;
-        const void *nl = memchr(block.data(), '\n', static_cast<size_t>(n));
-        if (nl != nullptr) {
-            start = at + (static_cast<const char *>(nl) - block.data()) + 1;
-            return 0;
-        }
-        at += static_cast<uint64_t>(n);
-    }
-    start = size;
-    return 0;
-}
-
-// Pieces of about pieceBytes, each ending after a line end; the last ends with the file.
-int Split(FILE *in, uint64_t size, uint64_t pieceBytes, std::vector<Piece> &pieces)
-{
-    uint64_t count = std::max<uint64_t>(1, (size + pieceBytes - 1) / pieceBytes);
-    pieces.resize(count);
-    uint64_t begin = 0;
-    for (uint64_t i = 0; i < count; i++) {
-        // A file whose size is known is read to that size, though it may grow meanwhile:
-        // the run then reads the data base as it was when it began.
-        uint64_t end = size > 0 ? size : kToEnd;
-        if (i + 1 < count) {
-            int err = LineStartFrom(in, std::max(begin + 1, size / count * (i + 1)), size, end);
-            if (err != 0)
-                return err;
-        }
-        pieces[i].begin = begin;
-        pieces[i].end = end;
-        begin = std::min(end, size);
-    }
-    return 0;
 }
 
 // 1 if the record carried into the piece completes in it, else 0.
@@ -173,7 +127,7 @@ int ReadInPieces(FILE *in, uint64_t size, int threads, uint64_t pieceBytes)
     if (err != 0)
         return err;
     std::vector<Piece> pieces;
-    err = Split(in, size, pieceBytes, pieces);
+    err = SplitPieces(in, size, pieceBytes, pieces);
     if (err == 0)
         err = CountAndPlace(in, threads, pieces);
     if (err == 0)

@@ -27,8 +27,6 @@ namespace {
 constexpr size_t kChunk = 1 << 16;
 constexpr size_t kBlock = 16;
 constexpr size_t kPadding = kBlock;
-// The end of a piece that reads to the end of the file, whatever its size.
-constexpr uint64_t kFileEnd = UINT64_MAX;
 
 // Notepad and Excel begin UTF-8 text with it; it moves no token and no line.
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -161,7 +159,7 @@ struct LinePiece {
 };
 
 // Scans the bytes from begin to end, the byte order mark of the file left out, until Done(s);
-// end becomes where the file ends if it is kFileEnd. Returns 0 or an errno value.
+// end becomes where the file ends if it is kToEnd. Returns 0 or an errno value.
 template <typename State> int ScanBytes(FILE *in, uint64_t begin, uint64_t &end, State &s)
 {
     std::vector<char> chunk(kChunk + kPadding);
@@ -180,7 +178,7 @@ template <typename State> int ScanBytes(FILE *in, uint64_t begin, uint64_t &end,
         ScanChunk(t, s, from, chunk.data() + n);
         at += static_cast<uint64_t>(n);
     }
-    if (end == kFileEnd)
+    if (end == kToEnd)
         end = at;
     return at == end || Done(s) ? 0 : EIO;
 }
@@ -289,47 +287,6 @@ int ScanPiece(FILE *in, LinePiece &p, size_t most)
         p.trailing = static_cast<int>(s.segment % IDBread);
     }
     return err;
-}
-
-// The offset just after the first line end at or after offset at - 1, or end if none.
-int LineStartFrom(FILE *in, uint64_t at, uint64_t end, uint64_t &start)
-{
-    std::vector<char> block(kChunk);
-    for (at--; at < end;) {
-        long n = ReadAt(in, at, block.data(), std::min<uint64_t>(block.size(), end - at));
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            break;
-        const void *nl = memchr(block.data(), '\n', static_cast<size_t>(n));
-        if (nl != nullptr) {
-            start = at + (static_cast<const char *>(nl) - block.data()) + 1;
-            return 0;
-        }
-        at += static_cast<uint64_t>(n);
-    }
-    start = end;
-    return 0;
-}
-
-// Pieces of about pieceBytes, each ending after a line end; the last ends with the file.
-int Split(FILE *in, uint64_t size, uint64_t pieceBytes, std::vector<LinePiece> &pieces)
-{
-    uint64_t count = std::max<uint64_t>(1, (size + pieceBytes - 1) / pieceBytes);
-    pieces.resize(count);
-    uint64_t begin = 0;
-    for (uint64_t i = 0; i < count; i++) {
-        uint64_t end = size > 0 ? size : kFileEnd;
-        if (i + 1 < count) {
-            int err = LineStartFrom(in, std::max(begin + 1, size / count * (i + 1)), size, end);
-            if (err != 0)
-                return err;
-        }
-        pieces[i].begin = begin;
-        pieces[i].end = end;
-        begin = std::min(end, size);
-    }
-    return 0;
 }
 
 // A piece's slips of one kind, with its lines counted from the file's first, and one more
@@ -477,7 +434,7 @@ int WalkFrom(FILE *in, const PieceStart &p, uint64_t end, const int64_t *row, co
 int ScanLines(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, size_t most, Lines &lines)
 {
     std::vector<LinePiece> pieces;
-    int err = Split(in, size, std::max<uint64_t>(1, pieceBytes), pieces);
+    int err = SplitPieces(in, size, std::max<uint64_t>(1, pieceBytes), pieces);
     if (err == 0)
         err = RunTasks(threads, pieces.size(),
                        [&](size_t i) { return ScanPiece(in, pieces[i], most); });

@@ -3,14 +3,12 @@
 #define TALLIVOX_PIECE_H
 
 #include "index.h"
+#include "readat.h"
 #include "tables.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-
-// The end of the last piece: it reads to the end of the file, whatever its size.
-constexpr uint64_t kToEnd = UINT64_MAX;
 
 // A line end is never inside a token or a comment, so a piece is scanned on its own; only
 // the column of its first data token depends on the pieces before it.

@@ -4,12 +4,38 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
+
+// The end of a range that reads to the end of the file, whatever its size.
+constexpr uint64_t kToEnd = UINT64_MAX;
+
+// A range of the file's bytes, begin included and end not.
+struct Range {
+    uint64_t begin;
+    uint64_t end;
+};
 
 // Reads up to n bytes at offset, fewer only at the end of the file; returns the bytes read,
 // or -1 with errno set on a read error. The stream's own position and buffer are not used.
 long ReadAt(FILE *in, uint64_t offset, char *buffer, size_t n);
 // The size of the file, or 0 when it has none to tell (a pipe, a file of /proc).
 uint64_t FileSize(FILE *in);
+// Ranges of about pieceBytes of a file of this size, each ending after a line end; the last
+// ends with the file, at kToEnd where the size is 0. Returns 0 or an errno value.
+int SplitAtLines(FILE *in, uint64_t size, uint64_t pieceBytes, std::vector<Range> &ranges);
+// The same into pieces of any kind that has a begin and an end.
+template <typename Piece>
+int SplitPieces(FILE *in, uint64_t size, uint64_t pieceBytes, std::vector<Piece> &pieces)
+{
+    std::vector<Range> ranges;
+    int err = SplitAtLines(in, size, pieceBytes, ranges);
+    pieces.resize(ranges.size());
+    for (size_t i = 0; i < ranges.size(); i++) {
+        pieces[i].begin = ranges[i].begin;
+        pieces[i].end = ranges[i].end;
+    }
+    return err;
+}
 // Whether the file can be read at offsets: a pipe or a terminal cannot.
 bool Positional(FILE *in);
 // An unnamed temporary file holding the rest of in, open for reading at offsets; nullptr,
