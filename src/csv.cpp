@@ -28,10 +28,6 @@ constexpr size_t kChunk = 1 << 16;
 constexpr size_t kMostRead = 1 << 30;
 constexpr size_t kPadding = 1 + 16;
 
-// Excel begins UTF-8 text with it.
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr size_t kByteOrderMarkSize = 3;
-
 constexpr char kQuote = '"';
 constexpr char kLineEnd = '\n';
 // The separators that a header row may use, in the order that breaks a tie.

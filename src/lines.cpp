@@ -22,15 +22,10 @@
 
 namespace {
 
-// Bytes read at a time, and the readable bytes after them that let the scan load a block of
-// bytes whole.
-constexpr size_t kChunk = 1 << 16;
+// The bytes that the scan tests at once, and the readable bytes after a chunk that let it
+// load a block whole.
 constexpr size_t kBlock = 16;
 constexpr size_t kPadding = kBlock;
-
-// Notepad and Excel begin UTF-8 text with it; it moves no token and no line.
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr size_t kByteOrderMarkSize = 3;
 
 // The bytes of a block that pass a test, one bit each, the first byte's lowest.
 using Mask = unsigned;
@@ -162,25 +157,11 @@ struct LinePiece {
 // end becomes where the file ends if it is kToEnd. Returns 0 or an errno value.
 template <typename State> int ScanBytes(FILE *in, uint64_t begin, uint64_t &end, State &s)
 {
-    std::vector<char> chunk(kChunk + kPadding);
     Tokens t{false, false};
-    uint64_t at = begin;
-    while (at < end && !Done(s)) {
-        size_t want = end - at < kChunk ? static_cast<size_t>(end - at) : kChunk;
-        long n = ReadAt(in, at, chunk.data(), want);
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            break;
-        const char *from = chunk.data();
-        if (at == 0 && n >= 3 && memcmp(from, kByteOrderMark, kByteOrderMarkSize) == 0)
-            from += kByteOrderMarkSize;
-        ScanChunk(t, s, from, chunk.data() + n);
-        at += static_cast<uint64_t>(n);
-    }
-    if (end == kToEnd)
-        end = at;
-    return at == end || Done(s) ? 0 : EIO;
+    return ForEachChunk(in, begin, end, kPadding, [&](const char *from, const char *to) {
+        ScanChunk(t, s, from, to);
+        return !Done(s);
+    });
 }
 
 void Add(LineSlips &slips, LineSlip slip, size_t most)

@@ -10,14 +10,6 @@
 
 namespace {
 
-// Bytes read at a time. They are followed by kTokenPadding readable bytes, so that a token's
-// words are loaded whole at the end of a chunk too.
-constexpr size_t kChunk = 1 << 16;
-
-// Notepad and Excel begin UTF-8 text with it.
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr size_t kByteOrderMarkSize = 3;
-
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "the word-wise token scan takes the first byte of a word as its lowest");
 
@@ -66,28 +58,15 @@ const char *TokenEnd(const char *p, const char *end)
     }
 }
 
-// Hands each chunk of the piece to scan(from, to), the byte order mark of the file left
-// out; to is followed by kTokenPadding readable bytes. Returns 0 or an errno value.
+// Hands each chunk of the piece to scan(from, to), followed by kTokenPadding readable bytes so
+// that a token's words are loaded whole at the end of a chunk too. Returns 0 or an errno value.
 template <typename Scan> int ForEachChunk(FILE *in, Piece &piece, Scan scan)
 {
-    std::vector<char> chunk(kChunk + kTokenPadding);
-    uint64_t at = piece.begin;
-    while (at < piece.end) {
-        size_t want = piece.end - at < kChunk ? static_cast<size_t>(piece.end - at) : kChunk;
-        long n = ReadAt(in, at, chunk.data(), want);
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            break;
-        const char *from = chunk.data();
-        if (at == 0 && n >= 3 && memcmp(from, kByteOrderMark, kByteOrderMarkSize) == 0)
-            from += kByteOrderMarkSize;
-        scan(from, chunk.data() + n);
-        at += static_cast<uint64_t>(n);
-    }
-    if (piece.end == kToEnd)
-        piece.end = at;
-    return at == piece.end ? 0 : EIO;
+    return ForEachChunk(in, piece.begin, piece.end, kTokenPadding,
+                        [&](const char *from, const char *to) {
+                            scan(from, to);
+                            return true;
+                        });
 }
 
 // Moves p past the line end that ends a comment; false when the chunk ends first.

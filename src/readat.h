@@ -2,12 +2,21 @@
 #ifndef TALLIVOX_READAT_H
 #define TALLIVOX_READAT_H
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 // The end of a range that reads to the end of the file, whatever its size.
 constexpr uint64_t kToEnd = UINT64_MAX;
+
+// Notepad and Excel begin UTF-8 text with it; at the very start of a file it is no data.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kByteOrderMarkSize = 3;
+
+// Bytes that ForEachChunk reads at a time.
+constexpr size_t kScanChunk = 1 << 16;
 
 // A range of the file's bytes, begin included and end not.
 struct Range {
@@ -35,6 +44,34 @@ int SplitPieces(FILE *in, uint64_t size, uint64_t pieceBytes, std::vector<Piece>
         pieces[i].end = ranges[i].end;
     }
     return err;
+}
+// Hands the bytes from begin to end to scan(from, to) a chunk at a time, the file's byte order
+// mark left out, with padding readable bytes after to, until scan returns false; end becomes
+// where the file ends if it is kToEnd. Returns 0, EIO where the file ends before end, or the
+// errno value of a read error.
+template <typename Scan>
+int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Scan scan)
+{
+    std::vector<char> chunk(kScanChunk + padding);
+    uint64_t at = begin;
+    bool more = true;
+    while (more && at < end) {
+        size_t want = end - at < kScanChunk ? static_cast<size_t>(end - at) : kScanChunk;
+        long n = ReadAt(in, at, chunk.data(), want);
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        const char *from = chunk.data();
+        if (at == 0 && static_cast<size_t>(n) >= kByteOrderMarkSize &&
+            memcmp(from, kByteOrderMark, kByteOrderMarkSize) == 0)
+            from += kByteOrderMarkSize;
+        more = scan(from, chunk.data() + n);
+        at += static_cast<uint64_t>(n);
+    }
+    if (end == kToEnd)
+        end = at;
+    return at == end || !more ? 0 : EIO;
 }
 // Whether the file can be read at offsets: a pipe or a terminal cannot.
 bool Positional(FILE *in);
