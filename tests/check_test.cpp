@@ -224,17 +224,7 @@ TEST(CheckLines, RandomText)
     }
 }
 
-struct Text {
-    const char *name;
-    std::string text;
-};
-
-void PrintTo(const Text &t, std::ostream *os)
-{
-    *os << t.name;
-}
-
-class AwkwardLines : public testing::TestWithParam<Text> {};
+class AwkwardLines : public testing::TestWithParam<NamedText> {};
 
 // Every piece size from one byte to the whole text, on each thread count.
 TEST_P(AwkwardLines, EveryPieceSize)
@@ -257,21 +247,21 @@ TEST_P(AwkwardLines, EveryPieceSize)
 
 INSTANTIATE_TEST_SUITE_P(
     CheckLines, AwkwardLines,
-    testing::Values(Text{"ShortLineBeforeAComment", "p1 1 2 a1 UK E T No No\np2 1 2 a2 UK\n% c\n"
-                                                    "p3 1 2 a3 UK E T No No\n"},
-                    Text{"ShortLineBeforeALongRecord",
-                         "p1 1 2 a1 UK E T No\np2 1 2 a2 UK E T No No\n"
-                         "p3 1 2 a3 UK E T No No x\n"},
-                    Text{"CommentsAtPieceStarts", "p1 1 2\n% a\n/ b\np2 1 2 a2 UK E T No No\n%\n"},
-                    Text{"CommentAfterDataOnItsLine", "p1 1 2 a1 % c\np2 1 2 a2 UK E T No No % d\n"
-                                                      "p3 1 2 a3 UK E T No No p4 % e\n"},
-                    Text{"RecordOverManyLines", "p1\n\n1\n2\na1\r\nUK\n\nE\nT\nNo\nNo p2 1"},
-                    Text{"WholeRecordsOnALine", "p1 1 2 a1 UK E T No No p2 1 2 a2 UK E T No No\n"
-                                                "p3 1 2 a3 UK E T No No\n"},
-                    Text{"EndsInARecordBegunLinesAgo", "p1 1 2 a1 UK E T No No\np2\n\n\n1 2\na2"},
-                    Text{"ByteOrderMarkAndNoLineEnd", "\xEF\xBB\xBFp1 1 2 a1 UK E T No No\r\np2 1"},
-                    Text{"NulAndHighBytes", "p\0 1\xFF 2 a UK E T No No\n\xEF\xBB \xBF\n%\0\n"s}),
-    [](const testing::TestParamInfo<Text> &info) { return info.param.name; });
+    testing::Values(
+        NamedText{"ShortLineBeforeAComment", "p1 1 2 a1 UK E T No No\np2 1 2 a2 UK\n% c\n"
+                                             "p3 1 2 a3 UK E T No No\n"},
+        NamedText{"ShortLineBeforeALongRecord", "p1 1 2 a1 UK E T No\np2 1 2 a2 UK E T No No\n"
+                                                "p3 1 2 a3 UK E T No No x\n"},
+        NamedText{"CommentsAtPieceStarts", "p1 1 2\n% a\n/ b\np2 1 2 a2 UK E T No No\n%\n"},
+        NamedText{"CommentAfterDataOnItsLine", "p1 1 2 a1 % c\np2 1 2 a2 UK E T No No % d\n"
+                                               "p3 1 2 a3 UK E T No No p4 % e\n"},
+        NamedText{"RecordOverManyLines", "p1\n\n1\n2\na1\r\nUK\n\nE\nT\nNo\nNo p2 1"},
+        NamedText{"WholeRecordsOnALine", "p1 1 2 a1 UK E T No No p2 1 2 a2 UK E T No No\n"
+                                         "p3 1 2 a3 UK E T No No\n"},
+        NamedText{"EndsInARecordBegunLinesAgo", "p1 1 2 a1 UK E T No No\np2\n\n\n1 2\na2"},
+        NamedText{"ByteOrderMarkAndNoLineEnd", "\xEF\xBB\xBFp1 1 2 a1 UK E T No No\r\np2 1"},
+        NamedText{"NulAndHighBytes", "p\0 1\xFF 2 a UK E T No No\n\xEF\xBB \xBF\n%\0\n"s}),
+    [](const testing::TestParamInfo<NamedText> &info) { return info.param.name; });
 
 // The findings of a data base read and checked on threads threads in pieces of pieceBytes.
 Findings FindingsOf(const std::string &text, int threads, uint64_t pieceBytes)

@@ -11,6 +11,17 @@
 #include <random>
 #include <string>
 
+// A text for a table of cases, named in the test's name.
+struct NamedText {
+    const char *name;
+    std::string text;
+};
+
+inline void PrintTo(const NamedText &t, std::ostream *os)
+{
+    *os << t.name;
+}
+
 inline const char *const kZones = "/usr/share/zoneinfo/zone1970.tab";
 
 // Column tables and records, of the reference reader or of the data base's tables.

@@ -50,17 +50,7 @@ TEST(Threads, RandomText)
     }
 }
 
-struct Split {
-    const char *name;
-    std::string text;
-};
-
-void PrintTo(const Split &s, std::ostream *os)
-{
-    *os << s.name;
-}
-
-class AwkwardSplit : public testing::TestWithParam<Split> {};
+class AwkwardSplit : public testing::TestWithParam<NamedText> {};
 
 // Every piece size from one byte to the whole text, on each thread count.
 TEST_P(AwkwardSplit, EveryPieceSize)
@@ -83,31 +73,32 @@ TEST_P(AwkwardSplit, EveryPieceSize)
 INSTANTIATE_TEST_SUITE_P(
     Threads, AwkwardSplit,
     testing::Values(
-        Split{"PiecesSmallerThanARecord",
-              "% one token a line\np1\n6.5\n0.8\na1\nUK\nEurope\nTheory\n"
-              "No\nNo\np2\n3.0\n0.5\r\na2\nUK\nEurope\nTheory\nNo\nYes\n"},
-        Split{"PieceWithoutLineEnd", "p1 6.5 0.8 a1 UK Europe Theory No No p2 3.0 0.5 a2 UK "
-                                     "Europe Theory No No p3 1 2 a3\nUK Asia Vision Yes No\n"},
-        Split{"NoLineEndAtAll", "p1 6.5 0.8 a1 UK Europe Theory No No p2 3.0 0.5 a2 UK x"},
-        Split{"CommentOnLastLineOfPieces", "p1 6.5 0.8 a1 %x\n% y\np2 3.0\n%\n0.5 a2 UK E T No "
-                                           "No\np3 1 2 a3 UK E T % No\n/ No\np4 1 2 a4 b c d e f"},
-        Split{"CommentsAbandonCarriedRecords",
-              "a b c d\ne f\n%1\ng h i j k\nl m n o p q r s t u v\n/2\n\nw x y\nz\n"},
-        Split{"TokenRunsToTheEnd",
-              "p1 6.5 0.8 a1 UK Europe Theory No No\np2 3.0 0.5 a" + std::string(300, '9')},
-        Split{"ByteOrderMark", "\xEF\xBB\xBFp1 6.5 0.8 a1 UK Europe Theory No No\n"
-                               "\xEF\xBB\xBFp2 3.0 0.5 a2 UK Europe Theory No No\n"},
-        Split{"ByteOrderMarkBeforeAComment", "\xEF\xBB\xBF% a comment\np1 1 2 a1 UK E T No No"},
-        Split{"ByteOrderMarkAlone", "\xEF\xBB\xBF"},
-        Split{"NulAndHighBytes", "p\0 1\xFF 2 a UK E T No No\n\xEF\xBB \xBF"s},
+        NamedText{"PiecesSmallerThanARecord",
+                  "% one token a line\np1\n6.5\n0.8\na1\nUK\nEurope\nTheory\n"
+                  "No\nNo\np2\n3.0\n0.5\r\na2\nUK\nEurope\nTheory\nNo\nYes\n"},
+        NamedText{"PieceWithoutLineEnd", "p1 6.5 0.8 a1 UK Europe Theory No No p2 3.0 0.5 a2 UK "
+                                         "Europe Theory No No p3 1 2 a3\nUK Asia Vision Yes No\n"},
+        NamedText{"NoLineEndAtAll", "p1 6.5 0.8 a1 UK Europe Theory No No p2 3.0 0.5 a2 UK x"},
+        NamedText{"CommentOnLastLineOfPieces",
+                  "p1 6.5 0.8 a1 %x\n% y\np2 3.0\n%\n0.5 a2 UK E T No "
+                  "No\np3 1 2 a3 UK E T % No\n/ No\np4 1 2 a4 b c d e f"},
+        NamedText{"CommentsAbandonCarriedRecords",
+                  "a b c d\ne f\n%1\ng h i j k\nl m n o p q r s t u v\n/2\n\nw x y\nz\n"},
+        NamedText{"TokenRunsToTheEnd",
+                  "p1 6.5 0.8 a1 UK Europe Theory No No\np2 3.0 0.5 a" + std::string(300, '9')},
+        NamedText{"ByteOrderMark", "\xEF\xBB\xBFp1 6.5 0.8 a1 UK Europe Theory No No\n"
+                                   "\xEF\xBB\xBFp2 3.0 0.5 a2 UK Europe Theory No No\n"},
+        NamedText{"ByteOrderMarkBeforeAComment", "\xEF\xBB\xBF% a comment\np1 1 2 a1 UK E T No No"},
+        NamedText{"ByteOrderMarkAlone", "\xEF\xBB\xBF"},
+        NamedText{"NulAndHighBytes", "p\0 1\xFF 2 a UK E T No No\n\xEF\xBB \xBF"s},
         // Values alike in their first words, that differ in the 8th, 9th, 16th or 17th byte
         // or by their length, after the same value in their column and before it.
-        Split{"ValuesAlikeInTheirFirstWords",
-              "abcdefgh abcdefghi abcdefghijklmnop abcdefghijklmnopq x y z No No\n"
-              "abcdefgh abcdefghj abcdefghijklmnoq abcdefghijklmnopq x y z No No\n"
-              "abcdefgi abcdefghi abcdefghijklmnop abcdefghijklmnopr x y z No No\n"
-              "abcdefg abcdefghi abcdefghijklmno abcdefghijklmnopq x y z No No\n"}),
-    [](const testing::TestParamInfo<Split> &info) { return info.param.name; });
+        NamedText{"ValuesAlikeInTheirFirstWords",
+                  "abcdefgh abcdefghi abcdefghijklmnop abcdefghijklmnopq x y z No No\n"
+                  "abcdefgh abcdefghj abcdefghijklmnoq abcdefghijklmnopq x y z No No\n"
+                  "abcdefgi abcdefghi abcdefghijklmnop abcdefghijklmnopr x y z No No\n"
+                  "abcdefg abcdefghi abcdefghijklmno abcdefghijklmnopq x y z No No\n"}),
+    [](const testing::TestParamInfo<NamedText> &info) { return info.param.name; });
 
 // Two values of 14 bytes that share their first 8 and whose hashes agree in the 32 bits that
 // the index and the merge keep of them.
