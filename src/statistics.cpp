@@ -5,6 +5,7 @@
 #include "tasks.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -112,43 +113,20 @@ PaperCounts CountRest(int c, const std::vector<bool> &charted)
     return rest;
 }
 
-void Run(int task, Statistics &s)
-{
-    switch (task) {
-    case 0:
-        s.grid = CountOutcomeGrid();
-        break;
-    case 1:
-        s.perPaper = CountAuthorsPerPaper();
-        break;
-    case 2:
-        s.rates = CountAcceptanceRates();
-        break;
-    case 3:
-        s.fields = CountAcceptedPerField();
-        break;
-    case 4:
-        s.countries = PerfPerCo(kCountry);
-        break;
-    case 5:
-        s.regions = PerfPerCo(kRegion);
-        break;
-    case 6:
-        s.manyAuthors = CountPapersWithMoreAuthors();
-        break;
-    case 7:
-        s.fieldPapers = CountPapersPerField();
-        break;
-    case 8:
-        s.countryPapers = CountPapersPerValue(kCountry);
-        break;
-    case 9:
-        s.regionPapers = CountPapersPerValue(kRegion);
-        break;
-    }
-}
-
-constexpr int kSections = 10;
+// The sections, each counted as a task of its own into its own member.
+using Section = void (*)(Statistics &s);
+constexpr Section kSections[] = {
+    [](Statistics &s) { s.grid = CountOutcomeGrid(); },
+    [](Statistics &s) { s.perPaper = CountAuthorsPerPaper(); },
+    [](Statistics &s) { s.rates = CountAcceptanceRates(); },
+    [](Statistics &s) { s.fields = CountAcceptedPerField(); },
+    [](Statistics &s) { s.countries = PerfPerCo(kCountry); },
+    [](Statistics &s) { s.regions = PerfPerCo(kRegion); },
+    [](Statistics &s) { s.manyAuthors = CountPapersWithMoreAuthors(); },
+    [](Statistics &s) { s.fieldPapers = CountPapersPerField(); },
+    [](Statistics &s) { s.countryPapers = CountPapersPerValue(kCountry); },
+    [](Statistics &s) { s.regionPapers = CountPapersPerValue(kRegion); },
+};
 
 } // namespace
 
@@ -324,8 +302,8 @@ Statistics CountStatistics(int threads)
 {
     Statistics s;
     s.records = NDBread();
-    int err = RunTasks(threads, kSections, [&s](size_t task) {
-        Run(static_cast<int>(task), s);
+    int err = RunTasks(threads, std::size(kSections), [&s](size_t task) {
+        kSections[task](s);
         return 0;
     });
     if (err != 0)
