@@ -8,7 +8,7 @@
 set -u
 here=$(dirname "$0")
 . "$here/tools.sh"
-need chromium python3
+need chromium python3 dejavu
 program=$1
 database=$2
 prefix=$3

@@ -1,12 +1,29 @@
-# Sourced by the page tests: need TOOL... ends the test as skipped (77) when a tool is missing,
-# or as failed where TALLIVOX_REQUIRE_TOOLS is set, as in CI.
+# Sourced by the tests that need a tool of the system: need TOOL... fails the test where one
+# is missing, naming the Debian package to install, so that a test command never passes with
+# a test left out. The font that the page's labels are measured in counts as a tool: dejavu.
+dejavu_font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 need() {
+    missing=
     for tool; do
-        command -v "$tool" >/dev/null 2>&1 && continue
-        echo "missing: $tool"
-        [ -n "${TALLIVOX_REQUIRE_TOOLS:-}" ] && exit 1
-        exit 77
+        case $tool in
+        dejavu) [ -f "$dejavu_font" ] && continue ;;
+        *) command -v "$tool" >/dev/null 2>&1 && continue ;;
+        esac
+        missing="$missing $(package "$tool")"
     done
+    [ -z "$missing" ] && return
+    echo "missing tools of this test: apt-get install$missing"
+    exit 1
+}
+
+# package TOOL: the Debian package that has it.
+package() {
+    case $1 in
+    dejavu) echo fonts-dejavu-core ;;
+    script) echo bsdutils ;;
+    timeout) echo coreutils ;;
+    *) echo "$1" ;;
+    esac
 }
 
 # page DATABASE: runs the program with --html on a copy of DATABASE in the fresh folder $work,
