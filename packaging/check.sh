@@ -1,17 +1,26 @@
 #!/bin/sh
-# Makes a release package with CPack and checks that it holds exactly the expected files.
+# Makes a release package with CPack and checks that it unpacks into one folder holding exactly
+# the expected files.
 #
-#   check.sh CPACK CONFIG ARCHIVE FILE...
+#   check.sh CPACK CONFIG ARCHIVE FOLDER FILE...    (FILE as it lies in FOLDER)
 set -eu
 cpack=$1
 config=$2
 archive=$3
-shift 3
+folder=$4
+shift 4
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 "$cpack" --config "$config" -B "$dir" >"$dir/log" || { cat "$dir/log"; exit 1; }
-(cd "$dir" && cmake -E tar tf "$archive") | grep -v "/$" | sort >"$dir/listed"
-printf '%s\n' "$@" | sort >"$dir/expected"
+(cd "$dir" && cmake -E tar tf "$archive") | sort >"$dir/entries"
+outside=$(awk -v folder="$folder/" 'index($0, folder) != 1' "$dir/entries")
+if [ -n "$outside" ]; then
+    echo "$archive holds entries outside $folder/:"
+    echo "$outside"
+    exit 1
+fi
+grep -v "/$" "$dir/entries" >"$dir/listed" || true
+printf "$folder/%s\n" "$@" | sort >"$dir/expected"
 if ! cmp -s "$dir/listed" "$dir/expected"; then
     echo "$archive holds:"
     diff "$dir/expected" "$dir/listed"

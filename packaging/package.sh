@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds the Linux and the Windows program and makes both release packages in dist/:
-# tallivox-linux-x86_64.tar.gz and tallivox.zip.
+# tallivox-linux-x86_64.tar.gz and tallivox.zip, each of which unpacks into one folder,
+# tallivox-VERSION/.
 set -eu
 cd "$(dirname "$0")/.."
-cmake -S . -B build && cmake --build build
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake && cmake --build build-win
+cmake -S . -B build && cmake --build build -j"$(nproc)"
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake && cmake --build build-win -j"$(nproc)"
 cpack --config build/CPackConfig.cmake -B dist
 cpack --config build-win/CPackConfig.cmake -B dist
 rm -rf dist/_CPack_Packages
