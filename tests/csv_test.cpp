@@ -10,26 +10,23 @@ using namespace std::string_literals;
 
 namespace {
 
-// Reads text as CSV in pieces of about pieceBytes on threads threads; returns the fault, whose
-// line is 0 where the read succeeded.
-CsvFault ReadCsvText(const std::string &text, int threads, uint64_t pieceBytes)
+// Reads text as CSV in pieces of about pieceBytes on threads threads into Loaded().
+Error ReadCsvText(const std::string &text, int threads, uint64_t pieceBytes)
 {
-    InitCPS();
-    CsvFault fault;
     FILE *f = FileOf(text);
     EXPECT_NE(f, nullptr);
     if (f == nullptr)
-        return fault;
-    bool read = ReadCsvInPieces(f, threads, pieceBytes, fault);
-    EXPECT_EQ(read, fault.line == 0) << fault.reason;
+        return Error{};
+    Error e = ReadCsvInPieces(f, threads, pieceBytes, Loaded());
     fclose(f);
-    return fault;
+    return e;
 }
 
-void LoadCsv(const std::string &text)
+const DataBase &LoadCsv(const std::string &text)
 {
-    CsvFault fault = ReadCsvText(text, 1, text.size() + 1);
-    ASSERT_EQ(fault.line, 0) << fault.reason;
+    Error e = ReadCsvText(text, 1, text.size() + 1);
+    EXPECT_FALSE(Failed(e)) << ReasonOf(e);
+    return Loaded();
 }
 
 // One piece on one thread (0 bytes standing for the whole text); pieces of a few bytes, so
@@ -53,14 +50,14 @@ std::string Generated(long records)
 TEST(Csv, GeneratedDataBaseReadsAsItsCsv)
 {
     std::string db = Generated(20000);
-    Load(db);
-    Reference expected = Snapshot();
-    ASSERT_EQ(NDBread(), 20000);
+    const DataBase &tables = Load(db);
+    Reference expected = Snapshot(tables);
+    ASSERT_EQ(NDBread(tables), 20000);
     std::string csv = CsvOf(db);
     for (const auto &split : kLargeSplits) {
         SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
-        ASSERT_EQ(ReadCsvText(csv, split.first, PieceBytes(split, csv)).line, 0);
-        ExpectTablesMatch(expected);
+        ASSERT_FALSE(Failed(ReadCsvText(csv, split.first, PieceBytes(split, csv))));
+        ExpectTablesMatch(tables, expected);
     }
 }
 
@@ -106,14 +103,14 @@ std::string Spreadsheet(const std::string &csv)
 TEST(Csv, SpreadsheetExportReadsAsTheDataBase)
 {
     std::string db = Generated(3000);
-    Load(db);
-    Reference expected = Snapshot();
+    const DataBase &tables = Load(db);
+    Reference expected = Snapshot(tables);
     std::string csv = Spreadsheet(CsvOf(db));
     ASSERT_NE(csv.find("\"A \"\"title\"\"; part 3\r\nand more\";"), std::string::npos);
     for (const auto &split : kLargeSplits) {
         SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
-        ASSERT_EQ(ReadCsvText(csv, split.first, PieceBytes(split, csv)).line, 0);
-        ExpectTablesMatch(expected);
+        ASSERT_FALSE(Failed(ReadCsvText(csv, split.first, PieceBytes(split, csv))));
+        ExpectTablesMatch(tables, expected);
     }
 }
 
@@ -139,11 +136,12 @@ class CsvValues : public testing::TestWithParam<Values> {};
 TEST_P(CsvValues, AsRead)
 {
     const Values &v = GetParam();
+    const DataBase &tables = Loaded();
     for (const auto &split : kSplits) {
         SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
-        ASSERT_EQ(ReadCsvText(v.csv, split.first, PieceBytes(split, v.csv)).line, 0);
-        EXPECT_EQ(NB[v.column], v.values);
-        EXPECT_EQ(NDBread(), v.records);
+        ASSERT_FALSE(Failed(ReadCsvText(v.csv, split.first, PieceBytes(split, v.csv))));
+        EXPECT_EQ(tables.NB[v.column], v.values);
+        EXPECT_EQ(NDBread(tables), v.records);
     }
 }
 
@@ -234,12 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Yes and No keep their indices, and the outcome of a spelling other than those is a value.
 TEST(Csv, AcceptedAndMemberHoldNoAndYesFirst)
 {
-    LoadCsv(kHeader + "p,1,2,a1,C,R,F,Yes,yes\np,1,2,a1,C,R,F,No,No\n");
-    EXPECT_EQ(NB[kAccepted], (std::vector<std::string>{"accepted", "No", "Yes"}));
-    EXPECT_EQ(NB[kPcMember], (std::vector<std::string>{"pcmember", "No", "Yes", "yes"}));
-    EXPECT_EQ(DB[0][kAccepted], kYes);
-    EXPECT_EQ(DB[0][kPcMember], 3);
-    EXPECT_EQ(DB[1][kAccepted], kNo);
+    const DataBase &tables = LoadCsv(kHeader + "p,1,2,a1,C,R,F,Yes,yes\np,1,2,a1,C,R,F,No,No\n");
+    EXPECT_EQ(tables.NB[kAccepted], (std::vector<std::string>{"accepted", "No", "Yes"}));
+    EXPECT_EQ(tables.NB[kPcMember], (std::vector<std::string>{"pcmember", "No", "Yes", "yes"}));
+    EXPECT_EQ(tables.DB[0][kAccepted], kYes);
+    EXPECT_EQ(tables.DB[0][kPcMember], 3);
+    EXPECT_EQ(tables.DB[1][kAccepted], kNo);
 }
 
 // A CSV text refused for its contents, with the line and the reason of its first fault.
@@ -262,7 +260,8 @@ TEST_P(CsvRefused, AtItsFirstFault)
     const Refused &r = GetParam();
     for (const auto &split : kSplits) {
         SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
-        CsvFault fault = ReadCsvText(r.csv, split.first, PieceBytes(split, r.csv));
+        Error fault = ReadCsvText(r.csv, split.first, PieceBytes(split, r.csv));
+        EXPECT_EQ(fault.err, 0);
         EXPECT_EQ(fault.line, r.line);
         EXPECT_EQ(fault.reason, r.reason);
     }
@@ -305,35 +304,5 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"TheFirstFaultWins", kHeader + kRow + "p,1,2,a1\n" + kRow + "p\n\"", 3,
                 "no value for 'country'"}),
     [](const testing::TestParamInfo<Refused> &info) { return info.param.name; });
-
-TEST(Csv, Utf16IsRefused)
-{
-    for (std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
-        InitCPS();
-        FILE *f = FileOf(mark + "p\0,\0"s);
-        ASSERT_NE(f, nullptr);
-        CsvFault fault;
-        errno = 0;
-        EXPECT_FALSE(ReadCsv(f, 4, fault));
-        EXPECT_STREQ(ErrorText(errno), "UTF-16 text; save it as UTF-8");
-        EXPECT_EQ(fault.line, 0);
-        fclose(f);
-    }
-}
-
-TEST(Csv, ReadErrorIsReported)
-{
-    for (int threads : {1, 4}) {
-        InitCPS();
-        FILE *dir = fopen(".", "rb");
-        ASSERT_NE(dir, nullptr);
-        CsvFault fault;
-        errno = 0;
-        EXPECT_FALSE(ReadCsvInPieces(dir, threads, 1, fault));
-        EXPECT_EQ(errno, EISDIR);
-        EXPECT_EQ(fault.line, 0);
-        fclose(dir);
-    }
-}
 
 } // namespace

@@ -3,8 +3,10 @@
 #ifndef TALLIVOX_TEST_LOAD_H
 #define TALLIVOX_TEST_LOAD_H
 
+#include "database.h"
 #include "print.h"
 #include "report.h"
+#include "statistics.h"
 #include "tables.h"
 
 #include <gtest/gtest.h>
@@ -23,20 +25,31 @@ inline FILE *FileOf(const std::string &text)
     return f;
 }
 
-// Reads text in pieces of about pieceBytes on threads threads.
-inline void LoadInPieces(const std::string &text, int threads, uint64_t pieceBytes)
+// The data base that the tests' helpers read into, the last one read.
+inline DataBase &Loaded()
 {
-    InitCPS();
+    static DataBase db;
+    return db;
+}
+
+// Reads text in pieces of about pieceBytes on threads threads.
+inline const DataBase &LoadInPieces(const std::string &text, int threads, uint64_t pieceBytes)
+{
+    DataBase &db = Loaded();
     FILE *f = FileOf(text);
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(ReadDataBaseInPieces(f, threads, pieceBytes));
+    EXPECT_NE(f, nullptr);
+    if (f == nullptr)
+        return db;
+    Error e = ReadDataBaseInPieces(f, threads, pieceBytes, db);
+    EXPECT_FALSE(Failed(e)) << ReasonOf(e);
     fclose(f);
+    return db;
 }
 
 // Reads text in one piece, as a small data base is read.
-inline void Load(const std::string &text)
+inline const DataBase &Load(const std::string &text)
 {
-    LoadInPieces(text, 1, text.size() + 1);
+    return LoadInPieces(text, 1, text.size() + 1);
 }
 
 // What write writes, through a sink of a temporary file.
@@ -54,12 +67,11 @@ inline std::string WrittenBy(const std::function<void(Sink &)> &write)
     return text;
 }
 
-// The report of the tables as they stand, its control copy formatted on threads threads.
-inline std::string ReportText(int threads)
+// The report of db, its control copy formatted on threads threads.
+inline std::string ReportText(const DataBase &db, int threads)
 {
-    return WrittenBy([threads](Sink &out) {
-        Statistics s;
-        WriteReport(out, s, threads, kDataBaseName);
+    return WrittenBy([&db, threads](Sink &out) {
+        WriteReport(out, db, CountStatistics(db, threads), threads, kDataBaseName);
     });
 }
 

@@ -30,12 +30,12 @@ struct Reference {
     std::vector<Record> rows;
 };
 
-inline Reference Snapshot()
+inline Reference Snapshot(const DataBase &db)
 {
     Reference t;
     for (int c = 0; c < IDBread; c++)
-        t.values[c] = NB[c];
-    t.rows = DB;
+        t.values[c] = db.NB[c];
+    t.rows = db.DB;
     return t;
 }
 
@@ -83,17 +83,17 @@ inline Reference ReadByReference(const std::string &text)
 
 // Compares the data base's tables with ref. Reports the first difference only: values can be
 // long, and whole tables are large.
-inline void ExpectTablesMatch(const Reference &ref)
+inline void ExpectTablesMatch(const DataBase &db, const Reference &ref)
 {
-    ASSERT_EQ(DB.size(), ref.rows.size());
+    ASSERT_EQ(db.DB.size(), ref.rows.size());
     for (int c = 0; c < 9; c++) {
-        ASSERT_EQ(NB[c].size(), ref.values[c].size()) << "column " << c;
-        for (size_t v = 0; v < NB[c].size(); v++)
-            ASSERT_TRUE(NB[c][v] == ref.values[c][v]) << "column " << c << " value " << v;
+        ASSERT_EQ(db.NB[c].size(), ref.values[c].size()) << "column " << c;
+        for (size_t v = 0; v < db.NB[c].size(); v++)
+            ASSERT_TRUE(db.NB[c][v] == ref.values[c][v]) << "column " << c << " value " << v;
     }
-    for (size_t r = 0; r < DB.size(); r++)
+    for (size_t r = 0; r < db.DB.size(); r++)
         for (int c = 0; c < 9; c++)
-            ASSERT_EQ(DB[r][c], ref.rows[r][c]) << "record " << r << " column " << c;
+            ASSERT_EQ(db.DB[r][c], ref.rows[r][c]) << "record " << r << " column " << c;
 }
 
 // Tokens of every length, comments, repeats and odd bytes, so that tokens and comments
