@@ -76,7 +76,7 @@ void Rows(benchmark::State &state)
     constexpr int kCopyRows = 1024;
     constexpr int kCopyWidth = 12;
     DataBase db = Load(state.range(0));
-    Text text;
+    Formatted text;
     const std::string *cells[IDBread];
     for (auto _ : state) {
         for (size_t r = 0; r < db.DB.size(); r++) {

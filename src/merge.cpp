@@ -42,7 +42,7 @@ std::pair<long, size_t> Locate(const Places &m, Place place)
 }
 
 // Whether value v of the given values is the one at place.
-bool SameAt(const Places &m, Place place, const Values &values, size_t v)
+bool SameAt(const Places &m, Place place, const ColumnValues &values, size_t v)
 {
     auto [p, u] = Locate(m, place);
     if (p < 0)
@@ -76,7 +76,7 @@ void GrowShard(Shard &s)
 
 // The first place of value v of the given values, which is entered at place if the shard
 // lacks it.
-Place FirstPlace(const Places &m, Shard &s, uint32_t tag, const Values &values, size_t v,
+Place FirstPlace(const Places &m, Shard &s, uint32_t tag, const ColumnValues &values, size_t v,
                  Place place)
 {
     size_t mask = s.slots.size() - 1;
@@ -130,7 +130,7 @@ void MarkFirstPlaces(const std::vector<Places> &places, size_t shard, size_t sha
         for (size_t p = 0; p < m.pieces.size(); p++) {
             Piece &piece = m.pieces[p];
             Place start = static_cast<Place>(m.starts[p + 1]);
-            const Values &values = piece.values[m.c];
+            const ColumnValues &values = piece.values[m.c];
             for (size_t v = 0; v < CountOf(values); v++) {
                 uint32_t tag = piece.tags[m.c][v];
                 if (ShardOf(tag, shards) == shard)
@@ -158,13 +158,13 @@ void EnterFirst(const Places &m, size_t p, size_t next)
 {
     Piece &piece = m.pieces[p];
     int c = m.c;
-    const Values &values = piece.values[c];
+    const ColumnValues &values = piece.values[c];
     for (size_t v = 0; v < CountOf(values); v++)
         if (piece.origin[c][v] == m.starts[p + 1] + v) {
             m.nb[next] = ValueOf(values, v);
             piece.remap[c][v] = static_cast<int>(next++);
         }
-    piece.values[c] = Values{};
+    piece.values[c] = ColumnValues{};
 }
 
 void MapRepeats(const Places &m, size_t p)
@@ -185,12 +185,12 @@ void MapRepeats(const Places &m, size_t p)
 void TakeOver(DataBase &db, Piece &piece)
 {
     for (int c = 0; c < IDBread; c++) {
-        Values &values = piece.values[c];
+        ColumnValues &values = piece.values[c];
         std::vector<std::string> &nb = db.NB[c];
         ReserveLarge(nb, CountOf(values));
         for (size_t v = nb.size(); v < CountOf(values); v++)
             nb.emplace_back(ValueOf(values, v));
-        values = Values{};
+        values = ColumnValues{};
     }
 }
 

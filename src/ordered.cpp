@@ -15,7 +15,7 @@ namespace {
 constexpr int kAheadPerThread = 2;
 
 struct Slot {
-    Text text;
+    Formatted text;
     bool ready = false;
 };
 
@@ -101,7 +101,7 @@ struct Crew {
 
 void PrintAlone(Sink &out, int pieces, const FormatPiece &format)
 {
-    Text text;
+    Formatted text;
     for (int piece = 0; piece < pieces; piece++) {
         format(text, piece);
         PrintText(out, text);

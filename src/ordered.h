@@ -10,7 +10,7 @@
 // an emptied text, on up to threads threads at once, which begin while lead runs; with one,
 // on the calling thread alone. Ends, like any writing, at the first failed write, with every
 // thread stopped.
-using FormatPiece = std::function<void(Text &text, int piece)>;
+using FormatPiece = std::function<void(Formatted &text, int piece)>;
 void PrintPieces(Sink &out, int pieces, int threads, const FormatPiece &format,
                  const std::function<void(Sink &)> &lead);
 

@@ -171,7 +171,7 @@ int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, 
 void SeedTables(Piece &piece)
 {
     for (int c = 0; c < IDBread; c++) {
-        piece.values[c] = Values{};
+        piece.values[c] = ColumnValues{};
         for (int v = 0; v < SeedCount(c); v++)
             Append(piece.values[c], SeedValue(c, v));
         BuildIndex(piece.index[c], piece.values[c]);

@@ -34,7 +34,7 @@ struct Piece {
     // or to a comment that abandons it; the count of records begun and completed in the piece,
     // in its local indices in records or, for a counted piece, in the data base's rows; and the
     // record left open at its end.
-    Values values[IDBread];
+    ColumnValues values[IDBread];
     ValueIndex index[IDBread];
     std::vector<uint32_t> tags[IDBread];
     std::vector<int> head;

@@ -132,7 +132,7 @@ void PrintValueTable(Sink &out, const ValueTable &table)
 }
 
 // Records r = first to last - 1 as rows of the control copy.
-void FormatRecords(const DataBase &db, Text &text, int first, int last)
+void FormatRecords(const DataBase &db, Formatted &text, int first, int last)
 {
     const std::string *cells[IDBread];
     for (int r = first; r < last; r++) {
@@ -145,7 +145,7 @@ void FormatRecords(const DataBase &db, Text &text, int first, int last)
     }
 }
 
-void FormatCopyPiece(const DataBase &db, Text &text, int piece)
+void FormatCopyPiece(const DataBase &db, Formatted &text, int piece)
 {
     int first = piece * kCopyPiece;
     FormatRecords(db, text, first, std::min(first + kCopyPiece, NDBread(db)));
@@ -154,7 +154,7 @@ void FormatCopyPiece(const DataBase &db, Text &text, int piece)
 void CopyHeading(Sink &out, const DataBase &db, const char *dataBase)
 {
     Print(out, kCopyHeading, {dataBase});
-    Text header;
+    Formatted header;
     const std::string *cells[IDBread];
     for (int i = 0; i < IDBread; i++)
         cells[i] = &db.NB[i][0];
@@ -187,7 +187,7 @@ void WriteReport(Sink &out, const DataBase &db, const Statistics &s, int threads
                  const char *dataBase)
 {
     int pieces = (NDBread(db) + kCopyPiece - 1) / kCopyPiece;
-    auto format = [&db](Text &text, int piece) { FormatCopyPiece(db, text, piece); };
+    auto format = [&db](Formatted &text, int piece) { FormatCopyPiece(db, text, piece); };
     PrintPieces(out, pieces, threads, format, [&](Sink &lead) {
         WarnMismatches(s.rates);
         PrintSections(lead, s, dataBase);

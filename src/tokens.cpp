@@ -341,8 +341,8 @@ int CountPiece(FILE *in, Piece &piece)
 int InternPiece(FILE *in, Piece &piece, std::vector<Record> &rows)
 {
     SeedTables(piece);
-    std::unique_ptr<Interning> s(
-        new Interning{piece, rows, {}, {}, false, piece.start, piece.start != 0, {}, {}, {}, {}, 0});
+    std::unique_ptr<Interning> s(new Interning{
+        piece, rows, {}, {}, false, piece.start, piece.start != 0, {}, {}, {}, {}, 0});
     uint64_t scanned = 0;
     int err = ForEachChunk(in, piece, [&](const char *p, const char *end) {
         Scan(*s, p, end);

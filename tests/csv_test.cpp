@@ -6,6 +6,11 @@
 #include "load.h"
 #include "reference.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 using namespace std::string_literals;
 
 namespace {
@@ -304,5 +309,84 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"TheFirstFaultWins", kHeader + kRow + "p,1,2,a1\n" + kRow + "p\n\"", 3,
                 "no value for 'country'"}),
     [](const testing::TestParamInfo<Refused> &info) { return info.param.name; });
+
+// A folder of its own as the current directory while a test runs, with files written there.
+class InFolder : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NE(mkdtemp(folder_), nullptr);
+        previous_ = getcwd(nullptr, 0);
+        ASSERT_EQ(chdir(folder_), 0);
+    }
+    void TearDown() override
+    {
+        for (const std::string &name : written_)
+            remove(name.c_str());
+        rmdir("dir.csv");
+        EXPECT_EQ(chdir(previous_), 0);
+        free(previous_);
+        rmdir(folder_);
+    }
+    void Write(const std::string &name, const std::string &text)
+    {
+        FILE *f = fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+        written_.push_back(name);
+    }
+
+  private:
+    char folder_[32] = "/tmp/tallivox_csv_XXXXXX";
+    char *previous_ = nullptr;
+    std::vector<std::string> written_;
+};
+
+// The columns asked for, in their order, from a header with others around them, in another
+// case and with blanks; empty rows are none, quoted line breaks stay in their cell, and each
+// row's line is the one on which it begins.
+TEST_F(InFolder, CsvColumnsByName)
+{
+    Write("author.csv", "\xEF\xBB\xBF"
+                        "submission #,First Name, last name ,email,country\r\n"
+                        "1,Wei,Zhang,w@x,China\r\n"
+                        "\r\n"
+                        "2,\"Ann\nMarie\",Lee,,\r\n"
+                        "3,Bo\r\n");
+    CsvRows rows;
+    Error e = ReadCsvColumns("author.csv", {"country", "submission #", "first name"}, rows);
+    ASSERT_FALSE(Failed(e)) << ReasonOf(e);
+    using Cells = std::vector<std::string>;
+    EXPECT_EQ(rows.cells, (std::vector<Cells>{
+                              {"China", "1", "Wei"}, {"", "2", "Ann\nMarie"}, {"", "3", "Bo"}}));
+    EXPECT_EQ(rows.lines, (std::vector<uint64_t>{2, 4, 6}));
+}
+
+// The failures name the file, with the line where there is one.
+TEST_F(InFolder, CsvColumnsRefused)
+{
+    Write("author.csv", "submission #,first name\n1,Wei\n");
+    Write("open.csv", "Person #,submission #\n1,1\n\"2\n");
+    Write("wide.csv", "\xFF\xFEp\0"s);
+    ASSERT_EQ(mkdir("dir.csv", 0700), 0);
+    struct Case {
+        const char *file;
+        int64_t line;
+        int err;
+        std::string reason;
+    };
+    for (const Case &c : {Case{"author.csv", 1, 0, "no column 'person #'"},
+                          Case{"open.csv", 3, 0, "no closing quote"},
+                          Case{"wide.csv", 0, 0, "UTF-16 text; save it as UTF-8"},
+                          Case{"missing.csv", 0, ENOENT, ""}, Case{"dir.csv", 0, EISDIR, ""}}) {
+        CsvRows rows;
+        Error e = ReadCsvColumns(c.file, {"submission #", "person #"}, rows);
+        EXPECT_STREQ(e.file, c.file);
+        EXPECT_EQ(e.line, c.line) << c.file;
+        EXPECT_EQ(e.err, c.err) << c.file;
+        EXPECT_EQ(e.reason, c.reason) << c.file;
+    }
+}
 
 } // namespace

@@ -152,7 +152,7 @@ TEST(Reader, ChunkBoundariesChangeNothing)
 // through the growth of its table.
 TEST(Reader, InterningMatchesALinearScan)
 {
-    Values values;
+    ColumnValues values;
     Append(values, "author");
     ValueIndex index;
     BuildIndex(index, values);

@@ -1,10 +1,11 @@
-// Test helper: reads a data base given as text into the data base's tables, and gives what a
-// writer writes as text.
+// Test helper: reads a data base given as text, compares tables, and gives what a writer writes
+// as text.
 #ifndef TALLIVOX_TEST_LOAD_H
 #define TALLIVOX_TEST_LOAD_H
 
 #include "database.h"
 #include "print.h"
+#include "reference.h"
 #include "report.h"
 #include "statistics.h"
 #include "tables.h"
@@ -73,6 +74,21 @@ inline std::string ReportText(const DataBase &db, int threads)
     return WrittenBy([&db, threads](Sink &out) {
         WriteReport(out, db, CountStatistics(db, threads), threads, kDataBaseName);
     });
+}
+
+// Compares the data base's tables with ref. Reports the first difference only: values can be
+// long, and whole tables are large.
+inline void ExpectTablesMatch(const DataBase &db, const Reference &ref)
+{
+    ASSERT_EQ(db.DB.size(), ref.rows.size());
+    for (int c = 0; c < 9; c++) {
+        ASSERT_EQ(db.NB[c].size(), ref.values[c].size()) << "column " << c;
+        for (size_t v = 0; v < db.NB[c].size(); v++)
+            ASSERT_TRUE(db.NB[c][v] == ref.values[c][v]) << "column " << c << " value " << v;
+    }
+    for (size_t r = 0; r < db.DB.size(); r++)
+        for (int c = 0; c < 9; c++)
+            ASSERT_EQ(db.DB[r][c], ref.rows[r][c]) << "record " << r << " column " << c;
 }
 
 inline const char *const kSample = "% Sample paper data base: one record per author of each "

@@ -1,13 +1,14 @@
-// Test helper: a straightforward reference reader (tokens split one at a time, interned
-// with a map), and the random text and generated data base that the reader is checked on.
+// Test helper, for the unit tests and the fuzz target alike: a straightforward reference reader
+// (tokens split one at a time, interned with a map), and the random text that the reader is
+// checked on.
 #ifndef TALLIVOX_TEST_REFERENCE_H
 #define TALLIVOX_TEST_REFERENCE_H
 
 #include "tables.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -29,6 +30,11 @@ struct Reference {
     std::vector<std::string> values[IDBread];
     std::vector<Record> rows;
 };
+
+inline bool operator==(const Reference &a, const Reference &b)
+{
+    return a.rows == b.rows && std::equal(a.values, a.values + IDBread, b.values);
+}
 
 inline Reference Snapshot(const DataBase &db)
 {
@@ -79,21 +85,6 @@ inline Reference ReadByReference(const std::string &text)
         i = end;
     }
     return ref;
-}
-
-// Compares the data base's tables with ref. Reports the first difference only: values can be
-// long, and whole tables are large.
-inline void ExpectTablesMatch(const DataBase &db, const Reference &ref)
-{
-    ASSERT_EQ(db.DB.size(), ref.rows.size());
-    for (int c = 0; c < 9; c++) {
-        ASSERT_EQ(db.NB[c].size(), ref.values[c].size()) << "column " << c;
-        for (size_t v = 0; v < db.NB[c].size(); v++)
-            ASSERT_TRUE(db.NB[c][v] == ref.values[c][v]) << "column " << c << " value " << v;
-    }
-    for (size_t r = 0; r < db.DB.size(); r++)
-        for (int c = 0; c < 9; c++)
-            ASSERT_EQ(db.DB[r][c], ref.rows[r][c]) << "record " << r << " column " << c;
 }
 
 // Tokens of every length, comments, repeats and odd bytes, so that tokens and comments

@@ -120,8 +120,9 @@ const After kRuns[] = {After::kReport, After::kPage, After::kCheck};
 void Finish(const DataBase &db, After run, int threads, DataBaseFile &file)
 {
     Findings findings;
-    if (run != After::kReport)
+    if (run != After::kReport) {
         EXPECT_EQ(CheckDataBase(db, file.file, file.size, threads, findings), 0);
+    }
     if (run == After::kCheck)
         return;
     Statistics s = CountStatistics(db, threads);
