@@ -16,7 +16,7 @@
 namespace {
 
 // Records of the generated data base; the benchmark's argument picks the size.
-FILE *DataBase(long records, bool csv = false)
+FILE *GeneratedFile(long records, bool csv = false)
 {
     FILE *f = tmpfile();
     std::string db = GenerateDataBase(1, records, "/usr/share/zoneinfo/zone1970.tab");
@@ -26,37 +26,31 @@ FILE *DataBase(long records, bool csv = false)
     return f;
 }
 
-// Reads a generated data base of this many records into the tables, once.
-void Load(long records)
+// A generated data base of this many records, read once.
+DataBase Load(long records)
 {
-    FILE *f = DataBase(records);
+    FILE *f = GeneratedFile(records);
     rewind(f);
-    InitCPS();
-    ReadDataBase(f, 1);
+    DataBase db;
+    ReadDataBase(f, 1, db);
     fclose(f);
-}
-
-// A run reads into memory that the system has yet to give: each reading starts without the
-// tables of the one before.
-void FreeTables()
-{
-    for (auto &values : NB)
-        std::vector<std::string>().swap(values);
-    std::vector<Record>().swap(DB);
+    return db;
 }
 
 // The second argument is the thread count, 0 for the count that the program takes.
 void Read(benchmark::State &state)
 {
-    FILE *f = DataBase(state.range(0));
+    FILE *f = GeneratedFile(state.range(0));
     long size = ftell(f);
     int threads = state.range(1) == 0 ? ThreadsFor(size) : static_cast<int>(state.range(1));
+    // A run reads into memory that the system has yet to give: each reading starts without
+    // the tables of the one before.
     for (auto _ : state) {
+        DataBase db;
+        ReadDataBase(f, threads, db);
         state.PauseTiming();
-        FreeTables();
+        db = DataBase{};
         state.ResumeTiming();
-        InitCPS();
-        ReadDataBase(f, threads);
     }
     state.SetBytesProcessed(state.iterations() * size);
     fclose(f);
@@ -65,14 +59,12 @@ void Read(benchmark::State &state)
 // The same records as CSV, read by the CSV reader.
 void ReadCsvRows(benchmark::State &state)
 {
-    FILE *f = DataBase(state.range(0), true);
+    FILE *f = GeneratedFile(state.range(0), true);
     long size = ftell(f);
     int threads = state.range(1) == 0 ? ThreadsFor(size) : static_cast<int>(state.range(1));
-    CsvFault fault;
-    for (auto _ : state) {
-        InitCPS();
-        ReadCsv(f, threads, fault);
-    }
+    DataBase db;
+    for (auto _ : state)
+        ReadCsv(f, threads, db);
     state.SetBytesProcessed(state.iterations() * size);
     fclose(f);
 }
@@ -83,13 +75,13 @@ void Rows(benchmark::State &state)
 {
     constexpr int kCopyRows = 1024;
     constexpr int kCopyWidth = 12;
-    Load(state.range(0));
-    Text text;
+    DataBase db = Load(state.range(0));
+    Formatted text;
     const std::string *cells[IDBread];
     for (auto _ : state) {
-        for (size_t r = 0; r < DB.size(); r++) {
+        for (size_t r = 0; r < db.DB.size(); r++) {
             for (int c = 0; c < IDBread; c++)
-                cells[c] = &NB[c][DB[r][c]];
+                cells[c] = &db.NB[c][db.DB[r][c]];
             AppendRow(text, cells, IDBread, kCopyWidth);
             if (r % kCopyRows == kCopyRows - 1)
                 text.used = 0;
@@ -101,12 +93,11 @@ void Rows(benchmark::State &state)
 
 void Report(benchmark::State &state)
 {
-    Load(state.range(0));
+    DataBase db = Load(state.range(0));
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
-        WriteAll(out, [](Sink &sink) {
-            Statistics s;
-            WriteReport(sink, s, 1, kDataBaseName);
+        WriteAll(out, [&db](Sink &sink) {
+            WriteReport(sink, db, CountStatistics(db, 1), 1, kDataBaseName);
         });
     }
     fclose(out);
@@ -116,14 +107,14 @@ void Report(benchmark::State &state)
 // the report.
 void Page(benchmark::State &state)
 {
-    FILE *f = DataBase(state.range(0));
+    FILE *f = GeneratedFile(state.range(0));
     rewind(f);
-    InitCPS();
-    ReadDataBase(f, 1);
+    DataBase db;
+    ReadDataBase(f, 1, db);
     Findings findings;
-    CheckDataBase(f, 0, 1, findings);
+    CheckDataBase(db, f, 0, 1, findings);
     fclose(f);
-    Statistics s = CountStatistics(1);
+    Statistics s = CountStatistics(db, 1);
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
         WriteAll(out, [&s, &findings](Sink &sink) {
@@ -136,14 +127,14 @@ void Page(benchmark::State &state)
 // The checks of a data base read once, the second argument the thread count as for Read.
 void Check(benchmark::State &state)
 {
-    FILE *f = DataBase(state.range(0));
+    FILE *f = GeneratedFile(state.range(0));
     long size = ftell(f);
     int threads = state.range(1) == 0 ? ThreadsFor(size) : static_cast<int>(state.range(1));
-    InitCPS();
-    ReadDataBase(f, threads);
+    DataBase db;
+    ReadDataBase(f, threads, db);
     for (auto _ : state) {
         Findings findings;
-        CheckDataBase(f, static_cast<uint64_t>(size), threads, findings);
+        CheckDataBase(db, f, static_cast<uint64_t>(size), threads, findings);
     }
     state.SetBytesProcessed(state.iterations() * size);
     fclose(f);
@@ -152,7 +143,7 @@ void Check(benchmark::State &state)
 // The checks' scan of the lines alone, which the checks of a clean data base need all of.
 void LineScan(benchmark::State &state)
 {
-    FILE *f = DataBase(state.range(0));
+    FILE *f = GeneratedFile(state.range(0));
     long size = ftell(f);
     int threads = state.range(1) == 0 ? ThreadsFor(size) : static_cast<int>(state.range(1));
     for (auto _ : state) {

@@ -1,12 +1,16 @@
 // libFuzzer target: reads and checks a data base from memory in one piece and then in pieces
 // of a few bytes on several threads, as paperdb.dat and as paperdb.csv, which must each give
-// the same tables (or, for CSV, the same fault) and the same findings, and writes the whole
-// report, its control copy on several threads, and the page to nowhere.
+// the same tables (paperdb.dat's those of the reference reader; for CSV, the same fault) and
+// the same findings, and writes the whole report, its control copy on several threads, and
+// the page to nowhere.
 #include "check.h"
 #include "csv.h"
+#include "database.h"
 #include "page.h"
 #include "print.h"
+#include "reference.h"
 #include "report.h"
+#include "statistics.h"
 #include "tables.h"
 
 #include <cstdint>
@@ -17,29 +21,6 @@ namespace {
 FILE *Nowhere;
 constexpr int kThreads = 4;
 constexpr uint64_t kMostPieceBytes = 64;
-
-struct Tables {
-    std::vector<std::string> values[IDBread];
-    std::vector<Record> rows;
-};
-
-Tables Taken()
-{
-    Tables t;
-    for (int c = 0; c < IDBread; c++)
-        t.values[c] = NB[c];
-    t.rows = DB;
-    return t;
-}
-
-void ExpectTables(const Tables &t)
-{
-    if (DB != t.rows)
-        abort();
-    for (int c = 0; c < IDBread; c++)
-        if (NB[c] != t.values[c])
-            abort();
-}
 
 void ExpectSame(const Findings &a, const Findings &b)
 {
@@ -56,59 +37,61 @@ void ExpectSame(const Findings &a, const Findings &b)
     }
 }
 
-void Report(const char *dataBase, const Findings &findings)
+void Report(const DataBase &db, const char *dataBase, const Findings &findings)
 {
-    Statistics s;
-    WriteAll(Nowhere, [&s, dataBase, &findings](Sink &out) {
-        WriteReport(out, s, kThreads, dataBase);
+    Statistics s = CountStatistics(db, kThreads);
+    WriteAll(Nowhere, [&](Sink &out) {
+        WriteReport(out, db, s, kThreads, dataBase);
         WritePage(out, s, dataBase, kPageTitle, findings);
     });
 }
 
-void ReadAsDat(FILE *in, size_t size, uint64_t pieceBytes)
+// Read as a whole, the tables are the reference reader's too.
+void ReadAsDat(FILE *in, size_t size, uint64_t pieceBytes, const std::string &text)
 {
-    InitCPS();
-    bool read = ReadDataBaseInPieces(in, 1, size + 1);
+    DataBase db;
+    bool read = !Failed(ReadDataBaseInPieces(in, 1, size + 1, db));
+    if (read && !(Snapshot(db) == ReadByReference(text)))
+        abort();
     Findings whole;
-    if (read && CheckDataBaseInPieces(in, size, 1, size + 1, whole) != 0)
+    if (read && CheckDataBaseInPieces(db, in, size, 1, size + 1, whole) != 0)
         abort();
-    Tables alone = Taken();
-    InitCPS();
-    if (ReadDataBaseInPieces(in, kThreads, pieceBytes) != read)
+    Reference alone = Snapshot(db);
+    if (Failed(ReadDataBaseInPieces(in, kThreads, pieceBytes, db)) == read)
         abort();
-    ExpectTables(alone);
+    if (!(Snapshot(db) == alone))
+        abort();
     if (!read)
         return;
     Findings pieces;
-    if (CheckDataBaseInPieces(in, size, kThreads, pieceBytes, pieces) != 0)
+    if (CheckDataBaseInPieces(db, in, size, kThreads, pieceBytes, pieces) != 0)
         abort();
     ExpectSame(pieces, whole);
-    Report(kDataBaseName, pieces);
+    Report(db, kDataBaseName, pieces);
 }
 
 // The first fault of the file, like the tables, cannot depend on where the pieces split.
 void ReadAsCsv(FILE *in, size_t size, uint64_t pieceBytes)
 {
-    InitCPS();
-    CsvFault fault;
-    bool read = ReadCsvInPieces(in, 1, size + 1, fault);
+    DataBase db;
+    Error alone = ReadCsvInPieces(in, 1, size + 1, db);
+    bool read = !Failed(alone);
     Findings whole;
-    if (read && CheckCsvDataBase(in, 1, whole) != 0)
+    if (read && CheckCsvDataBase(db, in, 1, whole) != 0)
         abort();
-    Tables alone = Taken();
-    CsvFault faultAlone = fault;
-    InitCPS();
-    if (ReadCsvInPieces(in, kThreads, pieceBytes, fault) != read || fault.line != faultAlone.line ||
-        fault.reason != faultAlone.reason)
+    Reference tables = Snapshot(db);
+    Error split = ReadCsvInPieces(in, kThreads, pieceBytes, db);
+    if (split.err != alone.err || split.line != alone.line || split.reason != alone.reason)
         abort();
     if (!read)
         return;
-    ExpectTables(alone);
+    if (!(Snapshot(db) == tables))
+        abort();
     Findings pieces;
-    if (CheckCsvDataBase(in, kThreads, pieces) != 0)
+    if (CheckCsvDataBase(db, in, kThreads, pieces) != 0)
         abort();
     ExpectSame(pieces, whole);
-    Report(kCsvName, pieces);
+    Report(db, kCsvName, pieces);
 }
 
 } // namespace
@@ -130,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Pieces of a few bytes, so that records, tokens, comments and quoted stretches cross
     // piece boundaries everywhere.
     uint64_t pieceBytes = size == 0 ? 1 : data[0] % kMostPieceBytes + 1;
-    ReadAsDat(in, size, pieceBytes);
+    ReadAsDat(in, size, pieceBytes, std::string(reinterpret_cast<const char *>(data), size));
     ReadAsCsv(in, size, pieceBytes);
     fclose(in);
     return 0;

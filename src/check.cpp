@@ -13,7 +13,6 @@
 #include <cctype>
 #include <cerrno>
 #include <initializer_list>
-#include <new>
 #include <unordered_set>
 
 namespace {
@@ -79,6 +78,15 @@ struct Slips {
     std::vector<Slip> first;
 };
 
+Slips &SlipsOf(Slips *slips, Kind kind)
+{
+    return slips[static_cast<int>(kind)];
+}
+const Slips &SlipsOf(const Slips *slips, Kind kind)
+{
+    return slips[static_cast<int>(kind)];
+}
+
 void Add(Slips &slips, Slip slip)
 {
     slips.count++;
@@ -99,13 +107,13 @@ bool SameLetters(const std::string &a, const std::string &b)
            });
 }
 
-Names NamesOf()
+Names NamesOf(const DataBase &db)
 {
     Names names;
     for (int c = 0; c < IDBread; c++) {
-        names[c].resize(NB[c].size());
-        for (size_t v = 0; v < NB[c].size(); v++)
-            names[c][v] = SameLetters(NB[c][v], NB[c][0]);
+        names[c].resize(db.NB[c].size());
+        for (size_t v = 0; v < db.NB[c].size(); v++)
+            names[c][v] = SameLetters(db.NB[c][v], db.NB[c][0]);
     }
     return names;
 }
@@ -136,27 +144,27 @@ struct InOrder {
     unsigned found;
 };
 
-void CheckOutcomes(InOrder &w, size_t r)
+void CheckOutcomes(const DataBase &db, InOrder &w, size_t r)
 {
     for (int c : {kAccepted, kPcMember})
-        if (DB[r][c] != kYes && DB[r][c] != kNo)
-            Add(w.slips[kOutcome], Slip{static_cast<int64_t>(r), c, -1, 0});
+        if (db.DB[r][c] != kYes && db.DB[r][c] != kNo)
+            Add(SlipsOf(w.slips, Kind::kOutcome), Slip{static_cast<int64_t>(r), c, -1, 0});
 }
 
 // A paper's record either continues its run, against whose first it is compared, or begins
 // one: the paper's first, or one apart from the paper's records before it.
-void CheckPaper(InOrder &w, size_t r)
+void CheckPaper(const DataBase &db, InOrder &w, size_t r)
 {
-    int p = DB[r][kPaper];
+    int p = db.DB[r][kPaper];
     w.records[p]++;
     if (p == 0)
         return;
-    if (r > 0 && DB[r - 1][kPaper] == p) {
+    if (r > 0 && db.DB[r - 1][kPaper] == p) {
         for (unsigned i = 0; i < std::size(kPaperColumns); i++) {
             int c = kPaperColumns[i];
-            if ((w.found >> i & 1) == 0 && DB[r][c] != DB[w.run][c]) {
+            if ((w.found >> i & 1) == 0 && db.DB[r][c] != db.DB[w.run][c]) {
                 w.found |= 1u << i;
-                Add(w.slips[kPaperDisagrees],
+                Add(SlipsOf(w.slips, Kind::kPaperDisagrees),
                     Slip{static_cast<int64_t>(r), c, static_cast<int64_t>(w.run), 0});
             }
         }
@@ -165,26 +173,27 @@ void CheckPaper(InOrder &w, size_t r)
     w.run = r;
     w.found = 0;
     if (w.first[p] >= 0)
-        Add(w.slips[kPaperApart], Slip{static_cast<int64_t>(r), kPaper, w.first[p], 0});
+        Add(SlipsOf(w.slips, Kind::kPaperApart),
+            Slip{static_cast<int64_t>(r), kPaper, w.first[p], 0});
     else
         w.first[p] = static_cast<int>(r);
 }
 
 // Once for each country and region other than that of the country's first record.
-void CheckCountry(InOrder &w, size_t r)
+void CheckCountry(const DataBase &db, InOrder &w, size_t r)
 {
-    int k = DB[r][kCountry];
-    int region = DB[r][kRegion];
+    int k = db.DB[r][kCountry];
+    int region = db.DB[r][kRegion];
     if (k == 0)
         return;
     int &first = w.countryFirst[k];
     if (first < 0)
         first = static_cast<int>(r);
-    else if (region != DB[first][kRegion] &&
+    else if (region != db.DB[first][kRegion] &&
              w.regionsFound
                  .insert(uint64_t{static_cast<uint32_t>(k)} << 32 | static_cast<uint32_t>(region))
                  .second)
-        Add(w.slips[kTwoRegions], Slip{static_cast<int64_t>(r), kRegion, first, 0});
+        Add(SlipsOf(w.slips, Kind::kTwoRegions), Slip{static_cast<int64_t>(r), kRegion, first, 0});
 }
 
 // At their first records, the papers with more records than the authors-per-paper table has
@@ -197,27 +206,27 @@ void CheckAuthorCounts(InOrder &w)
             many.emplace_back(w.first[p], w.records[p]);
     std::sort(many.begin(), many.end());
     for (auto [row, records] : many)
-        Add(w.slips[kManyAuthors], Slip{row, kPaper, -1, records});
+        Add(SlipsOf(w.slips, Kind::kManyAuthors), Slip{row, kPaper, -1, records});
 }
 
 // A header line is a slip of its own and no paper, author or country of the other kinds.
-void CheckInOrder(const Names &names, Slips *slips)
+void CheckInOrder(const DataBase &db, const Names &names, Slips *slips)
 {
     InOrder w{slips,
-              std::vector<int>(NB[kPaper].size(), -1),
-              std::vector<int>(NB[kPaper].size(), 0),
-              std::vector<int>(NB[kCountry].size(), -1),
+              std::vector<int>(db.NB[kPaper].size(), -1),
+              std::vector<int>(db.NB[kPaper].size(), 0),
+              std::vector<int>(db.NB[kCountry].size(), -1),
               {},
               0,
               0};
-    for (size_t r = 0; r < DB.size(); r++) {
-        if (IsHeaderLine(names, DB[r])) {
-            Add(slips[kHeaderLine], Slip{static_cast<int64_t>(r), kPaper, -1, 0});
+    for (size_t r = 0; r < db.DB.size(); r++) {
+        if (IsHeaderLine(names, db.DB[r])) {
+            Add(SlipsOf(slips, Kind::kHeaderLine), Slip{static_cast<int64_t>(r), kPaper, -1, 0});
             continue;
         }
-        CheckOutcomes(w, r);
-        CheckPaper(w, r);
-        CheckCountry(w, r);
+        CheckOutcomes(db, w, r);
+        CheckPaper(db, w, r);
+        CheckCountry(db, w, r);
     }
     CheckAuthorCounts(w);
 }
@@ -225,7 +234,7 @@ void CheckInOrder(const Names &names, Slips *slips)
 // Each record of an author against the author's first, once for each author and column. The
 // authors are met in no order, so the first record's values are kept with its row, where one
 // fetch from memory finds them.
-void CheckAuthors(const Names &names, Slips *slips)
+void CheckAuthors(const DataBase &db, const Names &names, Slips *slips)
 {
     constexpr size_t kColumns = std::size(kAuthorColumns);
     struct First {
@@ -233,37 +242,38 @@ void CheckAuthors(const Names &names, Slips *slips)
         int values[kColumns];
         unsigned found = 0;
     };
-    std::vector<First> first(NB[kAuthor].size());
-    for (size_t r = 0; r < DB.size(); r++) {
-        int a = DB[r][kAuthor];
-        if (a == 0 || IsHeaderLine(names, DB[r]))
+    std::vector<First> first(db.NB[kAuthor].size());
+    for (size_t r = 0; r < db.DB.size(); r++) {
+        int a = db.DB[r][kAuthor];
+        if (a == 0 || IsHeaderLine(names, db.DB[r]))
             continue;
         First &f = first[a];
         if (f.row < 0) {
             f.row = static_cast<int>(r);
             for (size_t i = 0; i < kColumns; i++)
-                f.values[i] = DB[r][kAuthorColumns[i]];
+                f.values[i] = db.DB[r][kAuthorColumns[i]];
             continue;
         }
         for (size_t i = 0; i < kColumns; i++)
-            if ((f.found >> i & 1) == 0 && DB[r][kAuthorColumns[i]] != f.values[i]) {
+            if ((f.found >> i & 1) == 0 && db.DB[r][kAuthorColumns[i]] != f.values[i]) {
                 f.found |= 1u << i;
-                Add(slips[kAuthorDisagrees],
+                Add(SlipsOf(slips, Kind::kAuthorDisagrees),
                     Slip{static_cast<int64_t>(r), kAuthorColumns[i], f.row, 0});
             }
     }
 }
 
 // The kinds found in the tables.
-constexpr Kind kTableKinds[] = {kOutcome,         kHeaderLine, kPaperApart, kPaperDisagrees,
-                                kAuthorDisagrees, kTwoRegions, kManyAuthors};
+constexpr Kind kTableKinds[] = {Kind::kOutcome,        Kind::kHeaderLine,      Kind::kPaperApart,
+                                Kind::kPaperDisagrees, Kind::kAuthorDisagrees, Kind::kTwoRegions,
+                                Kind::kManyAuthors};
 
 // The records whose lines the shown slips need, ascending.
 std::vector<int64_t> RowsOf(const Slips *slips)
 {
     std::vector<int64_t> rows;
     for (Kind kind : kTableKinds)
-        for (const Slip &s : slips[kind].first) {
+        for (const Slip &s : SlipsOf(slips, kind).first) {
             rows.push_back(s.row);
             if (s.other >= 0)
                 rows.push_back(s.other);
@@ -321,9 +331,9 @@ std::string Filled(std::string_view format, std::initializer_list<std::string> a
     }
 }
 
-std::string Value(int64_t row, int c)
+std::string Value(const DataBase &db, int64_t row, int c)
 {
-    return Quoted(NB[c][DB[row][c]]);
+    return Quoted(db.NB[c][db.DB[row][c]]);
 }
 
 std::string Number(int64_t n)
@@ -356,35 +366,36 @@ std::string_view Effect(int c)
 }
 
 // A record of the subject, a paper or an author, with a value that differs from another's.
-std::string Disagreement(int subject, const Slip &s, const std::string &otherLine)
+std::string Disagreement(const DataBase &db, int subject, const Slip &s,
+                         const std::string &otherLine)
 {
-    return Filled(kDisagreement,
-                  {NB[subject][0], Value(s.row, subject), NB[s.column][0], Value(s.row, s.column),
-                   Value(s.other, s.column), otherLine, std::string(Effect(s.column))});
+    return Filled(kDisagreement, {db.NB[subject][0], Value(db, s.row, subject), db.NB[s.column][0],
+                                  Value(db, s.row, s.column), Value(db, s.other, s.column),
+                                  otherLine, std::string(Effect(s.column))});
 }
 
-std::string Message(Kind kind, const Slip &s, uint64_t otherLine, bool csv)
+std::string Message(const DataBase &db, Kind kind, const Slip &s, uint64_t otherLine, bool csv)
 {
     std::string other = Number(static_cast<int64_t>(otherLine));
     switch (kind) {
-    case kOutcome:
+    case Kind::kOutcome:
         return Filled(s.column == kAccepted ? kAcceptedValue : kMemberValue,
-                      {Value(s.row, s.column)});
-    case kHeaderLine:
+                      {Value(db, s.row, s.column)});
+    case Kind::kHeaderLine:
         return std::string(csv ? kHeaderRowRead : kHeaderLineRead);
-    case kPaperApart:
-        return Filled(kPaperApartAgain, {Value(s.row, kPaper), other});
-    case kPaperDisagrees:
-        return Disagreement(kPaper, s, other);
-    case kAuthorDisagrees:
-        return Disagreement(kAuthor, s, other);
-    case kTwoRegions:
-        return Filled(kCountryInTwoRegions, {Value(s.row, kCountry), Value(s.row, kRegion),
-                                             Value(s.other, kRegion), other});
-    case kManyAuthors:
+    case Kind::kPaperApart:
+        return Filled(kPaperApartAgain, {Value(db, s.row, kPaper), other});
+    case Kind::kPaperDisagrees:
+        return Disagreement(db, kPaper, s, other);
+    case Kind::kAuthorDisagrees:
+        return Disagreement(db, kAuthor, s, other);
+    case Kind::kTwoRegions:
+        return Filled(kCountryInTwoRegions, {Value(db, s.row, kCountry), Value(db, s.row, kRegion),
+                                             Value(db, s.other, kRegion), other});
+    case Kind::kManyAuthors:
     default:
         return Filled(kTooManyAuthors,
-                      {Value(s.row, kPaper), Number(s.count), Number(kMostAuthors)});
+                      {Value(db, s.row, kPaper), Number(s.count), Number(kMostAuthors)});
     }
 }
 
@@ -400,16 +411,16 @@ uint64_t LineOf(const std::vector<int64_t> &rows, const Lines &lines, int64_t ro
     return lines.rows[i][c];
 }
 
-void TableFindings(const Slips *slips, const std::vector<int64_t> &rows, const Lines &lines,
-                   bool csv, Findings &f)
+void TableFindings(const DataBase &db, const Slips *slips, const std::vector<int64_t> &rows,
+                   const Lines &lines, bool csv, Findings &f)
 {
     for (Kind kind : kTableKinds) {
-        KindFindings &k = f.kinds[kind];
-        k.count = slips[kind].count;
-        for (const Slip &s : slips[kind].first) {
+        KindFindings &k = Of(f, kind);
+        k.count = SlipsOf(slips, kind).count;
+        for (const Slip &s : SlipsOf(slips, kind).first) {
             uint64_t other = s.other >= 0 ? LineOf(rows, lines, s.other, s.column) : 0;
             k.shown.push_back(
-                Finding{LineOf(rows, lines, s.row, s.column), Message(kind, s, other, csv)});
+                Finding{LineOf(rows, lines, s.row, s.column), Message(db, kind, s, other, csv)});
         }
     }
 }
@@ -419,7 +430,7 @@ void ShiftedFindings(const Lines &lines, Findings &f)
 {
     if (lines.nineLines * 10 < lines.dataLines * kRecordPerLineTenths)
         return;
-    KindFindings &k = f.kinds[kShifted];
+    KindFindings &k = Of(f, Kind::kShifted);
     k.count = lines.odd.count;
     for (const LineSlip &s : lines.odd.first)
         k.shown.push_back(
@@ -429,7 +440,7 @@ void ShiftedFindings(const Lines &lines, Findings &f)
 // A record abandoned at a comment comes before the one left open at the end.
 void LostFindings(const Lines &lines, Findings &f)
 {
-    KindFindings &k = f.kinds[kLostValues];
+    KindFindings &k = Of(f, Kind::kLostValues);
     k.count = lines.abandoned.count + lines.cut.count;
     for (const LineSlip &s : lines.abandoned.first)
         k.shown.push_back(Finding{s.line, Lost(kAbandonedValues, s.values)});
@@ -439,27 +450,27 @@ void LostFindings(const Lines &lines, Findings &f)
 }
 
 // The two walks through the records, each a task.
-int TableSlips(int threads, Slips *slips)
+int TableSlips(const DataBase &db, int threads, Slips *slips)
 {
-    Names names = NamesOf();
-    return RunTasks(threads, 2, [slips, &names](size_t task) {
+    Names names = NamesOf(db);
+    return RunTasks(threads, 2, [&db, slips, &names](size_t task) {
         if (task == 0)
-            CheckInOrder(names, slips);
+            CheckInOrder(db, names, slips);
         else
-            CheckAuthors(names, slips);
+            CheckAuthors(db, names, slips);
         return 0;
     });
 }
 
 // The findings of the slips in the tables, at the lines of the records that they name, and of
 // those in the lines.
-void Assemble(const Slips *slips, const std::vector<int64_t> &rows, const Lines &lines, bool csv,
-              Findings &f)
+void Assemble(const DataBase &db, const Slips *slips, const std::vector<int64_t> &rows,
+              const Lines &lines, bool csv, Findings &f)
 {
     f = Findings{};
-    f.records = NDBread();
+    f.records = NDBread(db);
     ShiftedFindings(lines, f);
-    TableFindings(slips, rows, lines, csv, f);
+    TableFindings(db, slips, rows, lines, csv, f);
     LostFindings(lines, f);
     for (const KindFindings &k : f.kinds)
         f.total += k.count;
@@ -467,31 +478,32 @@ void Assemble(const Slips *slips, const std::vector<int64_t> &rows, const Lines 
 
 // The tables and the file are checked at the same time; then the lines of the records at fault
 // are found.
-int Check(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, Findings &f)
+int Check(const DataBase &db, FILE *in, uint64_t size, int threads, uint64_t pieceBytes,
+          Findings &f)
 {
     Slips slips[kKinds];
     Lines lines;
     int err = RunTasks(std::min(threads, 2), 2, [&](size_t task) {
-        return task == 0 ? TableSlips(threads, slips)
+        return task == 0 ? TableSlips(db, threads, slips)
                          : ScanLines(in, size, threads, pieceBytes, kShownFindings, lines);
     });
-    if (err == 0 && lines.records != static_cast<int64_t>(DB.size()))
+    if (err == 0 && lines.records != static_cast<int64_t>(db.DB.size()))
         err = EIO;
     std::vector<int64_t> rows = RowsOf(slips);
     if (err == 0)
         err = FindRows(in, threads, rows, lines);
     if (err == 0)
-        Assemble(slips, rows, lines, false, f);
+        Assemble(db, slips, rows, lines, false, f);
     return err;
 }
 
 // A CSV's values lie in named columns, a row each record, and a missing one fails the reading:
 // no line holds a shifted record and none a lost value. A finding's line is the one on which
 // its record's row begins.
-int CheckCsv(FILE *in, int threads, Findings &f)
+int CheckCsv(const DataBase &db, FILE *in, int threads, Findings &f)
 {
     Slips slips[kKinds];
-    int err = TableSlips(threads, slips);
+    int err = TableSlips(db, threads, slips);
     std::vector<int64_t> rows = RowsOf(slips);
     std::vector<uint64_t> rowLines;
     if (err == 0)
@@ -499,41 +511,31 @@ int CheckCsv(FILE *in, int threads, Findings &f)
     if (err != 0)
         return err;
     Lines lines;
-    lines.records = NDBread();
+    lines.records = NDBread(db);
     for (uint64_t line : rowLines) {
         TokenLines tokens;
         tokens.fill(line);
         lines.rows.push_back(tokens);
     }
-    Assemble(slips, rows, lines, true, f);
+    Assemble(db, slips, rows, lines, true, f);
     return 0;
-}
-
-// Memory that runs out is told like any other failure.
-template <typename Run> int Guarded(Run run)
-{
-    try {
-        return run();
-    } catch (const std::bad_alloc &) {
-        return ENOMEM;
-    }
 }
 
 } // namespace
 
-int CheckDataBaseInPieces(FILE *in, uint64_t size, int threads, uint64_t pieceBytes,
-                          Findings &findings)
+int CheckDataBaseInPieces(const DataBase &db, FILE *in, uint64_t size, int threads,
+                          uint64_t pieceBytes, Findings &findings)
 {
-    return Guarded([&] { return Check(in, size, threads, pieceBytes, findings); });
+    return Check(db, in, size, threads, pieceBytes, findings);
 }
 
-int CheckDataBase(FILE *in, uint64_t size, int threads, Findings &findings)
+int CheckDataBase(const DataBase &db, FILE *in, uint64_t size, int threads, Findings &findings)
 {
     threads = std::max(1, threads);
-    return CheckDataBaseInPieces(in, size, threads, (size + threads - 1) / threads, findings);
+    return CheckDataBaseInPieces(db, in, size, threads, (size + threads - 1) / threads, findings);
 }
 
-int CheckCsvDataBase(FILE *in, int threads, Findings &findings)
+int CheckCsvDataBase(const DataBase &db, FILE *in, int threads, Findings &findings)
 {
-    return Guarded([&] { return CheckCsv(in, std::max(1, threads), findings); });
+    return CheckCsv(db, in, std::max(1, threads), findings);
 }

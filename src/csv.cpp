@@ -1,32 +1,28 @@
-// The reader of paperdb.csv: its header row and separator, its quoting, and its rows read in
-// pieces in parallel, which split at line ends outside quotes, then merged like paperdb.dat's.
+// The reader of paperdb.csv, a spreadsheet's export of the data base, and of the named columns
+// of any CSV file: the header row and separator, the quoting, and the rows, read in pieces that
+// split at line ends outside quotes and plugged into the reading pipeline.
 //
 // A quote opens a quoted stretch wherever it stands, and the next lone quote closes it; two
 // quotes in a stretch stand for one. Whether a byte lies inside quotes is therefore the parity
 // of the quotes before it, which the pieces can count apart and add up.
 #include "csv.h"
 
-#include "merge.h"
-#include "piece.h"
+#include "database.h"
+#include "pipeline.h"
 #include "readat.h"
-#include "tables.h"
 #include "tasks.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <string_view>
 
 namespace {
 
-// Bytes read at a time, at the least and at the most (ReadAt counts in a long, which has 32
-// bits on Windows), and the readable bytes after the last row of a buffer: a value's first 16
-// bytes are loaded whole, and the last row gets a line end if it has none.
-constexpr size_t kChunk = 1 << 16;
-constexpr size_t kMostRead = 1 << 30;
-constexpr size_t kPadding = 1 + 16;
+// The readable bytes after the last row of a buffer: a value's first 16 bytes are loaded
+// whole, and the last row gets a line end if it has none.
+constexpr size_t kPadding = 1 + kTokenPadding;
 
 constexpr char kQuote = '"';
 constexpr char kLineEnd = '\n';
@@ -58,16 +54,7 @@ enum ByteClass : uint8_t { kPlain, kCellEnd, kRowEnd, kQuoted };
 struct Layout {
     std::array<uint8_t, 256> classes;
     std::vector<int> columnOf;
-    std::array<int, IDBread> order;
-};
-
-// The rows of one piece, in the piece's own value indices, and how its scan ended: 0, an errno
-// value, or kRefused with its first fault. Until the scan ends it counts as out of memory,
-// which is what stops a scan short of its end without a word.
-struct Part {
-    std::vector<Record> rows;
-    Fault fault;
-    int err = ENOMEM;
+    std::vector<int> order;
 };
 
 uint8_t ClassOf(const Layout &layout, char ch)
@@ -84,13 +71,13 @@ Layout LayoutFor(char separator)
     return layout;
 }
 
-char *Find(char *p, char *end, char ch)
+const char *Find(const char *p, const char *end, char ch)
 {
-    void *found = memchr(p, ch, static_cast<size_t>(end - p));
-    return found != nullptr ? static_cast<char *>(found) : end;
+    const void *found = memchr(p, ch, static_cast<size_t>(end - p));
+    return found != nullptr ? static_cast<const char *>(found) : end;
 }
 
-char *LastLineEnd(char *from, char *to)
+const char *LastLineEnd(const char *from, const char *to)
 {
     while (to > from)
         if (*--to == kLineEnd)
@@ -98,38 +85,56 @@ char *LastLineEnd(char *from, char *to)
     return nullptr;
 }
 
-// The quote that closes the stretch opened at quote, or end. A quote at end - 1 counts as
-// closing: were the next byte a quote, the parity would come out the same.
-char *StretchEnd(char *quote, char *end)
-{
-    for (char *q = quote + 1;; q += 2) {
-        q = Find(q, end, kQuote);
-        if (q + 1 >= end || q[1] != kQuote)
-            return q;
-    }
-}
-
-// The complete rows at the start of a buffer end just after its last line end outside quotes;
-// where the buffer ends inside quotes, stretch is the quote that opened them.
-struct Rows {
-    char *end;
-    char *stretch;
+// The rows gathered from the chunks: the bytes of the rows not yet handed on, with kPadding
+// more; how far they are scanned for complete rows, whether the scan stands inside quotes and
+// at which quote they opened, and where the complete rows end.
+struct RowBuffer {
+    std::vector<char> bytes;
+    size_t used = 0;
+    size_t scanned = 0;
+    bool quoted = false;
+    size_t stretch = 0;
+    size_t rowsEnd = 0;
 };
 
-Rows CompleteRows(char *p, char *end)
+// Scans the bytes added since the last scan for line ends outside quotes. Two quotes inside
+// quotes stand for one, so a quote that ends the bytes inside quotes waits for the next byte;
+// at the end of the file it closes the stretch.
+void ScanRowEnds(RowBuffer &b)
 {
-    char *rowsEnd = p;
-    for (char *from = p;;) {
-        char *quote = Find(from, end, kQuote);
-        if (char *line = LastLineEnd(from, quote))
-            rowsEnd = line + 1;
-        if (quote == end)
-            return {rowsEnd, nullptr};
-        char *close = StretchEnd(quote, end);
-        if (close == end)
-            return {rowsEnd, quote};
-        from = close + 1;
+    const char *data = b.bytes.data();
+    const char *end = data + b.used;
+    for (const char *from = data + b.scanned; from < end;) {
+        const char *quote = Find(from, end, kQuote);
+        if (!b.quoted) {
+            if (const char *line = LastLineEnd(from, quote))
+                b.rowsEnd = static_cast<size_t>(line + 1 - data);
+            if (quote == end)
+                break;
+            b.stretch = static_cast<size_t>(quote - data);
+            b.quoted = true;
+            from = quote + 1;
+        } else if (quote + 1 >= end) {
+            b.scanned = static_cast<size_t>(std::min(quote, end) - data);
+            return;
+        } else {
+            b.quoted = quote[1] == kQuote;
+            from = quote + (b.quoted ? 2 : 1);
+        }
     }
+    b.scanned = b.used;
+}
+
+// Drops the rows handed on, keeping the incomplete row at the front.
+void DropRows(RowBuffer &b, uint64_t &offset)
+{
+    size_t n = b.rowsEnd;
+    memmove(b.bytes.data(), b.bytes.data() + n, b.used - n);
+    b.used -= n;
+    b.scanned -= n;
+    b.stretch -= std::min(b.stretch, n);
+    b.rowsEnd = 0;
+    offset += n;
 }
 
 // Hands the rows of [begin, end) of the file, begin being the start of a row, to
@@ -141,43 +146,37 @@ Rows CompleteRows(char *p, char *end)
 template <typename Handle>
 int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault, Handle handle)
 {
-    std::vector<char> buffer;
-    size_t kept = 0; // the bytes of an incomplete row, at the front of the buffer
-    uint64_t at = begin;
-    for (;;) {
-        // Reading at least as much as is kept keeps a long row linear to scan.
-        size_t want = std::min(std::max(kChunk, kept), kMostRead);
-        want = static_cast<size_t>(std::min<uint64_t>(want, end - at));
-        buffer.resize(kept + want + kPadding);
-        long n = want == 0 ? 0 : ReadAt(in, at, buffer.data() + kept, want);
-        if (n < 0)
-            return errno;
-        at += static_cast<uint64_t>(n);
-        char *data = buffer.data();
-        char *filled = data + kept + n;
-        uint64_t offset = at - (kept + static_cast<uint64_t>(n));
-        Rows rows = CompleteRows(data, filled);
-        if (n == 0) {
-            if (kept == 0)
-                break;
-            if (!last)
-                return EIO;
-            if (rows.stretch != nullptr) {
-                fault = Fault{Problem::kOpenQuote, offset + (rows.stretch - data), 0};
-                return kRefused;
-            }
-            *filled = kLineEnd;
-            handle(data, filled + 1, offset);
-            break;
-        }
-        if (!handle(data, rows.end, offset))
-            return 0;
-        kept = static_cast<size_t>(filled - rows.end);
-        memmove(data, rows.end, kept);
+    RowBuffer b;
+    uint64_t offset = begin;
+    bool more = true;
+    int err = ForEachChunk(in, begin, end, 0, [&](const char *from, const char *to) {
+        size_t n = static_cast<size_t>(to - from);
+        b.bytes.resize(b.used + n + kPadding);
+        memcpy(b.bytes.data() + b.used, from, n);
+        b.used += n;
+        ScanRowEnds(b);
+        if (b.rowsEnd == 0)
+            return true;
+        more = handle(b.bytes.data(), b.bytes.data() + b.rowsEnd, offset);
+        DropRows(b, offset);
+        return more;
+    });
+    if (err != 0 || !more || b.used == 0)
+        return err;
+    if (!last)
+        return EIO;
+    // A quote that ends the file closes its stretch.
+    if (b.quoted && b.scanned + 1 == b.used)
+        b.quoted = false;
+    if (b.quoted) {
+        fault = Fault{Problem::kOpenQuote, offset + b.stretch, 0};
+        return kRefused;
     }
-    if (end == kToEnd)
-        end = at;
-    return at == end ? 0 : EIO;
+    b.bytes.resize(b.used + kPadding);
+    char *data = b.bytes.data();
+    data[b.used] = kLineEnd;
+    handle(data, data + b.used + 1, offset);
+    return 0;
 }
 
 bool IsBlank(char ch)
@@ -235,7 +234,7 @@ std::string_view Cell(const Layout &layout, char *&p, bool &rowEnds)
 // as a spreadsheet writes an empty row.
 bool ReadRow(const Layout &layout, char *&p, std::string_view *values)
 {
-    std::fill_n(values, IDBread, std::string_view());
+    std::fill_n(values, layout.order.size(), std::string_view());
     bool any = false;
     bool rowEnds = false;
     for (size_t i = 0; !rowEnds; i++) {
@@ -250,23 +249,18 @@ bool ReadRow(const Layout &layout, char *&p, std::string_view *values)
 // The first column, in the order of the cells, whose value is empty, or -1.
 int Missing(const Layout &layout, const std::string_view *values)
 {
-    for (int k = 0; k < IDBread; k++)
-        if (values[layout.order[k]].empty())
-            return layout.order[k];
+    for (int column : layout.order)
+        if (values[column].empty())
+            return column;
     return -1;
 }
 
-// Interns the values of a row into the piece's own tables, as paperdb.dat's reader interns
-// its tokens: column by column, in file order.
-void Take(Piece &piece, Part &part, const std::string_view *values)
-{
-    Record record{};
-    for (int c = 0; c < IDBread; c++) {
-        uint64_t hash = HashPadded(values[c].data(), values[c].size());
-        record[c] = Intern(piece.index[c], piece.values[c], values[c], hash);
-    }
-    part.rows.push_back(record);
-}
+// The rows of one piece as the pipeline's interning pass reads them, and how its scan ended:
+// 0, an errno value, or kRefused with its first fault.
+struct Part {
+    Fault fault;
+    int err = 0;
+};
 
 // Reads the rows of [p, end), stopping at the first fault.
 bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end, uint64_t offset)
@@ -281,7 +275,7 @@ bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end
             part.fault = Fault{Problem::kNoValue, offset + (row - from), missing};
             return false;
         }
-        Take(piece, part, values);
+        InternRecord(piece, values);
     }
     return true;
 }
@@ -313,32 +307,34 @@ char SeparatorOf(const char *p)
     return kSeparators[std::max_element(counts, counts + sizeof kSeparators) - counts];
 }
 
-bool SameName(std::string_view cell, const std::string &name)
+bool SameName(std::string_view cell, std::string_view name)
 {
     auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; };
-    return cell.size() == name.size() && std::equal(cell.begin(), cell.end(), name.begin(),
-                                                    [&](char a, char b) { return lower(a) == b; });
+    return cell.size() == name.size() &&
+           std::equal(cell.begin(), cell.end(), name.begin(),
+                      [&](char a, char b) { return lower(a) == lower(b); });
 }
 
-// Gives each column the first header cell that names it; returns the first column that no
-// cell names, or -1.
-int AssignColumns(Layout &layout, const std::vector<std::string_view> &names)
+// Gives each wanted column the first header cell that names it; returns the first column that
+// no cell names, or -1.
+int AssignColumns(Layout &layout, const std::vector<std::string_view> &names,
+                  const std::vector<std::string_view> &wanted)
 {
-    std::array<int, IDBread> cellOf;
-    cellOf.fill(-1);
+    std::vector<int> cellOf(wanted.size(), -1);
     layout.columnOf.assign(names.size(), -1);
     for (size_t i = 0; i < names.size(); i++)
-        for (int c = 0; c < IDBread; c++)
-            if (cellOf[c] < 0 && SameName(names[i], NB[c][0])) {
+        for (size_t c = 0; c < wanted.size(); c++)
+            if (cellOf[c] < 0 && SameName(names[i], wanted[c])) {
                 cellOf[c] = static_cast<int>(i);
-                layout.columnOf[i] = c;
+                layout.columnOf[i] = static_cast<int>(c);
                 break;
             }
-    for (int c = 0; c < IDBread; c++)
+    for (size_t c = 0; c < wanted.size(); c++)
         if (cellOf[c] < 0)
-            return c;
-    for (int c = 0; c < IDBread; c++)
-        layout.order[c] = c;
+            return static_cast<int>(c);
+    layout.order.resize(wanted.size());
+    for (size_t c = 0; c < wanted.size(); c++)
+        layout.order[c] = static_cast<int>(c);
     std::sort(layout.order.begin(), layout.order.end(),
               [&](int a, int b) { return cellOf[a] < cellOf[b]; });
     return -1;
@@ -352,7 +348,8 @@ struct Header {
     uint64_t rowsBegin;
 };
 
-bool FindHeader(Header &header, Fault &fault, char *p, char *end, uint64_t offset)
+bool FindHeader(Header &header, const std::vector<std::string_view> &wanted, Fault &fault, char *p,
+                char *end, uint64_t offset)
 {
     for (char *from = p; p < end;) {
         char *row = p;
@@ -367,7 +364,7 @@ bool FindHeader(Header &header, Fault &fault, char *p, char *end, uint64_t offse
             continue;
         header.found = true;
         header.rowsBegin = offset + (p - from);
-        int missing = AssignColumns(header.layout, names);
+        int missing = AssignColumns(header.layout, names, wanted);
         if (missing >= 0)
             fault = Fault{Problem::kNoColumn, offset + (row - from), missing};
         return false;
@@ -375,20 +372,21 @@ bool FindHeader(Header &header, Fault &fault, char *p, char *end, uint64_t offse
     return true;
 }
 
-// The end of the data base to read: a file whose size is known is read to that size, though
-// it may grow meanwhile, so that the run reads the data base as it was when it began.
+// The end of the file to read: a file whose size is known is read to that size, though it may
+// grow meanwhile, so that the run reads the data base as it was when it began.
 uint64_t EndOf(FILE *in)
 {
     uint64_t size = FileSize(in);
     return size > 0 ? size : kToEnd;
 }
 
-int ReadHeader(FILE *in, uint64_t begin, Header &header, Fault &fault)
+int ReadHeader(FILE *in, uint64_t begin, const std::vector<std::string_view> &wanted,
+               Header &header, Fault &fault)
 {
     uint64_t end = EndOf(in);
     header.found = false;
     int err = ForEachRun(in, begin, end, true, fault, [&](char *from, char *to, uint64_t offset) {
-        return FindHeader(header, fault, from, to, offset);
+        return FindHeader(header, wanted, fault, from, to, offset);
     });
     if (err == 0 && !header.found)
         fault = Fault{Problem::kNoColumn, 0, 0};
@@ -397,52 +395,35 @@ int ReadHeader(FILE *in, uint64_t begin, Header &header, Fault &fault)
     return err;
 }
 
-// A block for reading [begin, end) a chunk at a time.
-std::vector<char> BlockFor(uint64_t begin, uint64_t end)
-{
-    return std::vector<char>(static_cast<size_t>(std::min<uint64_t>(kChunk, end - begin)));
-}
-
 int QuoteParity(FILE *in, uint64_t begin, uint64_t end, char &odd)
 {
-    std::vector<char> block = BlockFor(begin, end);
     size_t quotes = 0;
-    for (uint64_t at = begin; at < end;) {
-        long n = ReadAt(in, at, block.data(), std::min<uint64_t>(kChunk, end - at));
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        quotes += static_cast<size_t>(std::count(block.data(), block.data() + n, kQuote));
-        at += static_cast<uint64_t>(n);
-    }
+    int err = ForEachChunk(in, begin, end, 0, [&](const char *from, const char *to) {
+        quotes += static_cast<size_t>(std::count(from, to, kQuote));
+        return true;
+    });
     odd = quotes % 2 != 0;
-    return 0;
+    return err;
 }
 
 // The offset just after the first line end outside quotes from at on, quoted telling whether
 // at lies inside quotes; end if there is none.
 int RowStartFrom(FILE *in, uint64_t at, uint64_t end, bool quoted, uint64_t &start)
 {
-    std::vector<char> block = BlockFor(at, end);
-    while (at < end) {
-        long n = ReadAt(in, at, block.data(), std::min<uint64_t>(kChunk, end - at));
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        for (long i = 0; i < n; i++) {
-            if (block[i] == kQuote)
+    start = end;
+    uint64_t offset = at;
+    return ForEachChunk(in, at, end, 0, [&](const char *from, const char *to) {
+        for (const char *p = from; p < to; p++) {
+            if (*p == kQuote)
                 quoted = !quoted;
-            else if (block[i] == kLineEnd && !quoted) {
-                start = at + static_cast<uint64_t>(i) + 1;
-                return 0;
+            else if (*p == kLineEnd && !quoted) {
+                start = offset + static_cast<uint64_t>(p - from) + 1;
+                return false;
             }
         }
-        at += static_cast<uint64_t>(n);
-    }
-    start = end;
-    return 0;
+        offset += static_cast<uint64_t>(to - from);
+        return true;
+    });
 }
 
 // Pieces of about pieceBytes from begin on, each starting a row: after a line end outside
@@ -475,47 +456,6 @@ int Split(FILE *in, uint64_t begin, uint64_t pieceBytes, int threads, std::vecto
     return err;
 }
 
-int Global(const Piece &piece, int c, int v)
-{
-    return piece.remap[c].empty() ? v : piece.remap[c][v];
-}
-
-void PlaceRows(const Piece &piece, Part &part, size_t first)
-{
-    for (size_t r = 0; r < part.rows.size(); r++)
-        for (int c = 0; c < IDBread; c++)
-            DB[first + r][c] = Global(piece, c, part.rows[r][c]);
-    std::vector<Record>().swap(part.rows);
-}
-
-// The first failure in the file is that of the first piece that failed: the pieces before it
-// ended where the next began, so it began where a reading from the start would be.
-const Part *FirstFailed(const std::vector<Part> &parts)
-{
-    for (const Part &part : parts)
-        if (part.err != 0)
-            return &part;
-    return nullptr;
-}
-
-int MergeAndPlace(std::vector<Piece> &pieces, std::vector<Part> &parts, int threads)
-{
-    int err = MergeColumns(pieces, threads);
-    if (err != 0)
-        return err;
-    std::vector<size_t> first(parts.size() + 1, DB.size());
-    for (size_t i = 0; i < parts.size(); i++)
-        first[i + 1] = first[i] + parts[i].rows.size();
-    DB.resize(first.back());
-    if (!Countable())
-        return EOVERFLOW;
-    RunTasks(threads, parts.size(), [&](size_t i) {
-        PlaceRows(pieces[i], parts[i], first[i]);
-        return 0;
-    });
-    return 0;
-}
-
 // Where the rows begin: after the byte order mark, if the file begins with one. A read error
 // sets err.
 uint64_t RowsBegin(FILE *in, int &err)
@@ -527,29 +467,37 @@ uint64_t RowsBegin(FILE *in, int &err)
     return n == sizeof start && memcmp(start, kByteOrderMark, sizeof start) == 0 ? sizeof start : 0;
 }
 
-int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, Fault &fault)
+std::vector<std::string_view> DataBaseColumns()
 {
-    int err = StartError(in);
-    uint64_t begin = err == 0 ? RowsBegin(in, err) : 0;
+    return std::vector<std::string_view>(kHeaderWords, kHeaderWords + IDBread);
+}
+
+int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Fault &fault)
+{
+    int err = 0;
+    uint64_t begin = RowsBegin(in, err);
     Header header;
     if (err == 0)
-        err = ReadHeader(in, begin, header, fault);
+        err = ReadHeader(in, begin, DataBaseColumns(), header, fault);
     std::vector<Piece> pieces;
     if (err == 0)
         err = Split(in, header.rowsBegin, pieceBytes, threads, pieces);
     if (err != 0)
         return err;
     std::vector<Part> parts(pieces.size());
-    RunTasks(threads, pieces.size(), [&](size_t i) {
-        bool last = pieces[i].end == pieces.back().end;
-        parts[i].err = ScanPiece(in, header.layout, pieces[i], parts[i], last);
-        return 0;
-    });
-    if (const Part *failed = FirstFailed(parts)) {
-        fault = failed->fault;
-        return failed->err;
-    }
-    return MergeAndPlace(pieces, parts, threads);
+    Scanner scanner{{}, [&](Piece &piece, std::vector<Record> &) {
+                        size_t i = static_cast<size_t>(&piece - pieces.data());
+                        bool last = piece.end == pieces.back().end;
+                        parts[i].err = ScanPiece(in, header.layout, piece, parts[i], last);
+                        return parts[i].err;
+                    }};
+    err = ReadPieces(pieces, scanner, threads, db);
+    for (const Part &part : parts)
+        if (part.err == kRefused) {
+            fault = part.fault;
+            break;
+        }
+    return err;
 }
 
 // The records that the checks ask the lines of, found as the rows are read again in order:
@@ -575,48 +523,32 @@ bool WalkRows(const Layout &layout, RecordWalk &w, char *p, char *end, uint64_t 
     return w.next < w.rows.size();
 }
 
-// The lines, from 1, of ascending offsets of the file.
-int LinesAt(FILE *in, const std::vector<uint64_t> &offsets, std::vector<uint64_t> &lines)
+// The lines, from 1, of ascending offsets of the file; a read error or an offset beyond the
+// end sets err.
+std::vector<uint64_t> LinesAt(FILE *in, const std::vector<uint64_t> &offsets, int &err)
 {
-    std::vector<char> block(kChunk);
+    std::vector<uint64_t> lines;
     uint64_t line = 1;
     uint64_t at = 0;
     for (uint64_t offset : offsets) {
-        while (at < offset) {
-            long n = ReadAt(in, at, block.data(), std::min<uint64_t>(kChunk, offset - at));
-            if (n < 0)
-                return errno;
-            if (n == 0)
-                return EIO;
-            line += static_cast<uint64_t>(std::count(block.data(), block.data() + n, kLineEnd));
-            at += static_cast<uint64_t>(n);
-        }
+        if (err == 0 && at < offset)
+            err = ForEachChunk(in, at, offset, 0, [&](const char *from, const char *to) {
+                line += static_cast<uint64_t>(std::count(from, to, kLineEnd));
+                return true;
+            });
+        at = offset;
         lines.push_back(line);
     }
-    return 0;
+    return lines;
 }
 
-int64_t LineOf(FILE *in, uint64_t at)
-{
-    std::vector<char> block = BlockFor(0, at);
-    int64_t line = 1;
-    for (uint64_t from = 0; from < at;) {
-        long n = ReadAt(in, from, block.data(), std::min<uint64_t>(kChunk, at - from));
-        if (n <= 0)
-            break;
-        line += std::count(block.data(), block.data() + n, kLineEnd);
-        from += static_cast<uint64_t>(n);
-    }
-    return line;
-}
-
-std::string ReasonFor(const Fault &fault)
+std::string ReasonFor(const Fault &fault, const std::vector<std::string_view> &wanted)
 {
     switch (fault.problem) {
     case Problem::kNoColumn:
-        return std::string(kNoColumn) + " '" + NB[fault.column][0] + "'";
+        return std::string(kNoColumn) + " '" + std::string(wanted[fault.column]) + "'";
     case Problem::kNoValue:
-        return std::string(kNoValue) + " '" + NB[fault.column][0] + "'";
+        return std::string(kNoValue) + " '" + std::string(wanted[fault.column]) + "'";
     case Problem::kOpenQuote:
     case Problem::kNone:
         break;
@@ -624,36 +556,91 @@ std::string ReasonFor(const Fault &fault)
     return kNoClosingQuote;
 }
 
-} // namespace
-
-bool ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, CsvFault &fault)
+// The error of a reading: contents refused at the line of the fault, which a read error in
+// counting the lines leaves at 0.
+Error ErrorOf(FILE *in, int err, const Fault &fault, const std::vector<std::string_view> &wanted)
 {
-    int err;
-    fault = CsvFault{};
-    try {
-        Fault found;
-        err = ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes), found);
-        if (err == kRefused)
-            fault = CsvFault{LineOf(in, found.at), ReasonFor(found)};
-    } catch (const std::bad_alloc &) {
-        err = ENOMEM;
-    }
-    errno = err == kRefused ? 0 : err;
-    return err == 0;
+    if (err != kRefused)
+        return ErrnoError(nullptr, err);
+    int lineErr = 0;
+    std::vector<uint64_t> lines = LinesAt(in, {fault.at}, lineErr);
+    return Error{nullptr, static_cast<int64_t>(lines[0]), 0, ReasonFor(fault, wanted)};
 }
 
-bool ReadCsv(FILE *in, int threads, CsvFault &fault)
+// The wanted cells of every row from begin on, and the line on which each begins.
+struct ColumnWalk {
+    size_t wanted;
+    CsvRows &rows;
+    std::vector<uint64_t> offsets;
+};
+
+bool TakeCells(const Layout &layout, ColumnWalk &w, char *p, char *end, uint64_t offset)
+{
+    std::vector<std::string_view> values(w.wanted);
+    for (char *from = p; p < end;) {
+        char *row = p;
+        if (!ReadRow(layout, p, values.data()))
+            continue;
+        w.offsets.push_back(offset + static_cast<uint64_t>(row - from));
+        w.rows.cells.emplace_back(values.begin(), values.end());
+    }
+    return true;
+}
+
+Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows &rows)
+{
+    Fault fault;
+    int err = 0;
+    uint64_t begin = RowsBegin(in, err);
+    Header header;
+    if (err == 0)
+        err = ReadHeader(in, begin, wanted, header, fault);
+    ColumnWalk w{wanted.size(), rows, {}};
+    uint64_t end = EndOf(in);
+    if (err == 0)
+        err = ForEachRun(in, header.rowsBegin, end, true, fault,
+                         [&](char *from, char *to, uint64_t offset) {
+                             return TakeCells(header.layout, w, from, to, offset);
+                         });
+    if (err == 0)
+        rows.lines = LinesAt(in, w.offsets, err);
+    return ErrorOf(in, err, fault, wanted);
+}
+
+} // namespace
+
+Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db)
+{
+    InitCPS(db);
+    Error e = StartError(in);
+    if (Failed(e))
+        return e;
+    Fault fault;
+    int err = ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes), db, fault);
+    return ErrorOf(in, err, fault, DataBaseColumns());
+}
+
+Error ReadCsv(FILE *in, int threads, DataBase &db)
 {
     uint64_t size = FileSize(in);
     threads = std::max(1, threads);
-    return ReadCsvInPieces(in, threads, (size + threads - 1) / threads, fault);
+    return ReadCsvInPieces(in, threads, (size + threads - 1) / threads, db);
 }
 
-bool ReadCsvTable(int &threads, CsvFault &fault, DataBaseFile *keep)
+Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep)
 {
     return ReadNamed(
-        kCsvName, threads, [&fault](FILE *file, int count) { return ReadCsv(file, count, fault); },
-        keep);
+        kCsvName, threads, [&db](FILE *file, int count) { return ReadCsv(file, count, db); }, keep);
+}
+
+Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows)
+{
+    rows = CsvRows{};
+    int threads = 1;
+    return ReadNamed(name, threads, [&](FILE *file, int) {
+        Error e = StartError(file);
+        return Failed(e) ? e : ReadColumns(file, columns, rows);
+    });
 }
 
 int CsvRecordLines(FILE *in, const std::vector<int64_t> &rows, std::vector<uint64_t> &lines)
@@ -666,7 +653,7 @@ int CsvRecordLines(FILE *in, const std::vector<int64_t> &rows, std::vector<uint6
     Header header;
     Fault fault;
     if (err == 0)
-        err = ReadHeader(in, begin, header, fault);
+        err = ReadHeader(in, begin, DataBaseColumns(), header, fault);
     RecordWalk w{rows, 0, 0, {}};
     uint64_t end = EndOf(in);
     if (err == 0)
@@ -677,5 +664,7 @@ int CsvRecordLines(FILE *in, const std::vector<int64_t> &rows, std::vector<uint6
     // A file that no longer reads as it was read.
     if (err == kRefused || (err == 0 && w.offsets.size() != rows.size()))
         err = EIO;
-    return err == 0 ? LinesAt(in, w.offsets, lines) : err;
+    if (err == 0)
+        lines = LinesAt(in, w.offsets, err);
+    return err;
 }

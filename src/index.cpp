@@ -58,7 +58,7 @@ uint32_t Tag(uint64_t hash)
 }
 
 // Value v and the token, which is followed by kTokenPadding readable bytes.
-bool Same(const Values &values, int v, std::string_view token)
+bool Same(const ColumnValues &values, int v, std::string_view token)
 {
     const Value &value = values.all[v];
     size_t n = token.size();
@@ -104,12 +104,12 @@ size_t SlotOf(const ValueIndex &index, uint64_t hash)
 
 } // namespace
 
-size_t CountOf(const Values &values)
+size_t CountOf(const ColumnValues &values)
 {
     return values.all.size();
 }
 
-std::string_view ValueOf(const Values &values, size_t v)
+std::string_view ValueOf(const ColumnValues &values, size_t v)
 {
     const Value &value = values.all[v];
     if (value.size > kTokenPadding)
@@ -117,7 +117,7 @@ std::string_view ValueOf(const Values &values, size_t v)
     return std::string_view(reinterpret_cast<const char *>(value.head), value.size);
 }
 
-void Append(Values &values, std::string_view value)
+void Append(ColumnValues &values, std::string_view value)
 {
     Value entry{value.size(), {0, 0}};
     if (value.size() > kTokenPadding) {
@@ -129,7 +129,7 @@ void Append(Values &values, std::string_view value)
     values.all.push_back(entry);
 }
 
-bool SameValue(const Values &a, size_t u, const Values &b, size_t v)
+bool SameValue(const ColumnValues &a, size_t u, const ColumnValues &b, size_t v)
 {
     const Value &x = a.all[u];
     const Value &y = b.all[v];
@@ -150,7 +150,7 @@ uint64_t HashPadded(const char *p, size_t n)
     return HashWords(n, [p, n](size_t i) { return i < n ? Low(Load(p + i), n - i) : 0; });
 }
 
-void BuildIndex(ValueIndex &index, const Values &values)
+void BuildIndex(ValueIndex &index, const ColumnValues &values)
 {
     size_t n = kFirstSlots;
     while (n < 2 * CountOf(values))
@@ -160,7 +160,7 @@ void BuildIndex(ValueIndex &index, const Values &values)
         Enter(index.slots, Slot{Tag(Hash(ValueOf(values, v))), static_cast<int>(v + 1)});
 }
 
-int Intern(ValueIndex &index, Values &values, std::string_view token, uint64_t hash)
+int Intern(ValueIndex &index, ColumnValues &values, std::string_view token, uint64_t hash)
 {
     std::vector<Slot> &slots = index.slots;
     size_t mask = slots.size() - 1;
@@ -188,7 +188,7 @@ void FetchSlot(const ValueIndex &index, uint64_t hash)
     __builtin_prefetch(&index.slots[SlotOf(index, hash)]);
 }
 
-void FetchValue(const ValueIndex &index, const Values &values, uint64_t hash)
+void FetchValue(const ValueIndex &index, const ColumnValues &values, uint64_t hash)
 {
     int v = index.slots[SlotOf(index, hash)].value;
     if (v != 0)

@@ -28,16 +28,16 @@ struct Value {
 
 // The distinct values of one column of a piece, in order of first appearance. Smaller than
 // as many strings, which matters while every piece holds its own.
-struct Values {
+struct ColumnValues {
     std::vector<Value> all;
     std::vector<std::string> longer;
 };
 
-size_t CountOf(const Values &values);
-std::string_view ValueOf(const Values &values, size_t v);
-void Append(Values &values, std::string_view value);
+size_t CountOf(const ColumnValues &values);
+std::string_view ValueOf(const ColumnValues &values, size_t v);
+void Append(ColumnValues &values, std::string_view value);
 // Whether value u of a and value v of b are the same.
-bool SameValue(const Values &a, size_t u, const Values &b, size_t v);
+bool SameValue(const ColumnValues &a, size_t u, const ColumnValues &b, size_t v);
 
 // The index of a table of values kept apart: an open-addressing table whose size is a power
 // of two and at least twice the entries.
@@ -49,14 +49,14 @@ uint64_t Hash(std::string_view s);
 // The same hash of the n bytes at p, which are followed by kTokenPadding readable bytes.
 uint64_t HashPadded(const char *p, size_t n);
 // Makes the index of values as they stand.
-void BuildIndex(ValueIndex &index, const Values &values);
+void BuildIndex(ValueIndex &index, const ColumnValues &values);
 // The index in values of the token, which is followed by kTokenPadding readable bytes and
 // whose hash is given, appending it if it is new.
-int Intern(ValueIndex &index, Values &values, std::string_view token, uint64_t hash);
+int Intern(ValueIndex &index, ColumnValues &values, std::string_view token, uint64_t hash);
 // Whether the index is too large to stay in the cache, so that its lookups are worth
 // fetching ahead: first the slot of a hash, then, once that is there, the value it names.
 bool FetchWorthwhile(const ValueIndex &index);
 void FetchSlot(const ValueIndex &index, uint64_t hash);
-void FetchValue(const ValueIndex &index, const Values &values, uint64_t hash);
+void FetchValue(const ValueIndex &index, const ColumnValues &values, uint64_t hash);
 
 #endif

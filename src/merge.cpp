@@ -27,6 +27,7 @@ struct Entry {
 
 // The places of one column: where the values of NB and of each piece begin.
 struct Places {
+    std::vector<std::string> &nb;
     std::vector<Piece> &pieces;
     int c;
     std::vector<uint64_t> starts; // NB first, then each piece, then the end
@@ -41,11 +42,11 @@ std::pair<long, size_t> Locate(const Places &m, Place place)
 }
 
 // Whether value v of the given values is the one at place.
-bool SameAt(const Places &m, Place place, const Values &values, size_t v)
+bool SameAt(const Places &m, Place place, const ColumnValues &values, size_t v)
 {
     auto [p, u] = Locate(m, place);
     if (p < 0)
-        return NB[m.c][u] == ValueOf(values, v);
+        return m.nb[u] == ValueOf(values, v);
     return SameValue(m.pieces[p].values[m.c], u, values, v);
 }
 
@@ -75,7 +76,7 @@ void GrowShard(Shard &s)
 
 // The first place of value v of the given values, which is entered at place if the shard
 // lacks it.
-Place FirstPlace(const Places &m, Shard &s, uint32_t tag, const Values &values, size_t v,
+Place FirstPlace(const Places &m, Shard &s, uint32_t tag, const ColumnValues &values, size_t v,
                  Place place)
 {
     size_t mask = s.slots.size() - 1;
@@ -110,7 +111,7 @@ void Clear(Shard &s, const Places &m, size_t shards)
 // The seeds in NB are the first places of their values, which no piece can take.
 void EnterSeeds(const Places &m, Shard &s, size_t shard, size_t shards)
 {
-    const std::vector<std::string> &nb = NB[m.c];
+    const std::vector<std::string> &nb = m.nb;
     for (size_t g = 0; g < nb.size(); g++) {
         uint32_t tag = static_cast<uint32_t>(Hash(nb[g]));
         if (ShardOf(tag, shards) == shard) {
@@ -129,7 +130,7 @@ void MarkFirstPlaces(const std::vector<Places> &places, size_t shard, size_t sha
         for (size_t p = 0; p < m.pieces.size(); p++) {
             Piece &piece = m.pieces[p];
             Place start = static_cast<Place>(m.starts[p + 1]);
-            const Values &values = piece.values[m.c];
+            const ColumnValues &values = piece.values[m.c];
             for (size_t v = 0; v < CountOf(values); v++) {
                 uint32_t tag = piece.tags[m.c][v];
                 if (ShardOf(tag, shards) == shard)
@@ -157,13 +158,13 @@ void EnterFirst(const Places &m, size_t p, size_t next)
 {
     Piece &piece = m.pieces[p];
     int c = m.c;
-    const Values &values = piece.values[c];
+    const ColumnValues &values = piece.values[c];
     for (size_t v = 0; v < CountOf(values); v++)
         if (piece.origin[c][v] == m.starts[p + 1] + v) {
-            NB[c][next] = ValueOf(values, v);
+            m.nb[next] = ValueOf(values, v);
             piece.remap[c][v] = static_cast<int>(next++);
         }
-    piece.values[c] = Values{};
+    piece.values[c] = ColumnValues{};
 }
 
 void MapRepeats(const Places &m, size_t p)
@@ -181,22 +182,23 @@ void MapRepeats(const Places &m, size_t p)
 }
 
 // A lone piece's tables, seeded as NB is, have the column's indices.
-void TakeOver(Piece &piece)
+void TakeOver(DataBase &db, Piece &piece)
 {
     for (int c = 0; c < IDBread; c++) {
-        Values &values = piece.values[c];
-        ReserveLarge(NB[c], CountOf(values));
-        for (size_t v = NB[c].size(); v < CountOf(values); v++)
-            NB[c].emplace_back(ValueOf(values, v));
-        values = Values{};
+        ColumnValues &values = piece.values[c];
+        std::vector<std::string> &nb = db.NB[c];
+        ReserveLarge(nb, CountOf(values));
+        for (size_t v = nb.size(); v < CountOf(values); v++)
+            nb.emplace_back(ValueOf(values, v));
+        values = ColumnValues{};
     }
 }
 
 // The places of every column; false if they do not fit in 32 bits.
-bool MakePlaces(std::vector<Piece> &pieces, std::vector<Places> &places)
+bool MakePlaces(DataBase &db, std::vector<Piece> &pieces, std::vector<Places> &places)
 {
     for (int c = 0; c < IDBread; c++) {
-        Places m{pieces, c, {0, NB[c].size()}};
+        Places m{db.NB[c], pieces, c, {0, db.NB[c].size()}};
         for (const Piece &p : pieces)
             m.starts.push_back(m.starts.back() + CountOf(p.values[c]));
         if (m.starts.back() >= kFree)
@@ -209,11 +211,11 @@ bool MakePlaces(std::vector<Piece> &pieces, std::vector<Places> &places)
 // Turns the counts of the values that first appear in each piece into the index in NB of
 // the first of them, and makes room for them all in NB, a column on each thread, as the
 // memory is new and slow to touch.
-int MakeRoom(std::vector<size_t> &next, size_t n, int threads)
+int MakeRoom(DataBase &db, std::vector<size_t> &next, size_t n, int threads)
 {
     size_t room[IDBread];
     for (int c = 0; c < IDBread; c++) {
-        size_t at = NB[c].size();
+        size_t at = db.NB[c].size();
         for (size_t p = 0; p < n; p++) {
             size_t count = next[c * n + p];
             next[c * n + p] = at;
@@ -222,22 +224,22 @@ int MakeRoom(std::vector<size_t> &next, size_t n, int threads)
         room[c] = at;
     }
     return RunTasks(threads, IDBread, [&](size_t c) {
-        ReserveLarge(NB[c], room[c]);
-        NB[c].resize(room[c]);
+        ReserveLarge(db.NB[c], room[c]);
+        db.NB[c].resize(room[c]);
         return 0;
     });
 }
 
 } // namespace
 
-int MergeColumns(std::vector<Piece> &pieces, int threads)
+int MergeColumns(DataBase &db, std::vector<Piece> &pieces, int threads)
 {
-    if (pieces.size() == 1 && OnlySeeds()) {
-        TakeOver(pieces[0]);
+    if (pieces.size() == 1) {
+        TakeOver(db, pieces[0]);
         return 0;
     }
     std::vector<Places> places;
-    if (!MakePlaces(pieces, places))
+    if (!MakePlaces(db, pieces, places))
         return ENOMEM;
     size_t n = pieces.size();
     size_t shards = static_cast<size_t>(threads);
@@ -259,7 +261,7 @@ int MergeColumns(std::vector<Piece> &pieces, int threads)
     if (err == 0)
         err = each([&](const Places &m, size_t p) { next[m.c * n + p] = FirstHere(m, p); });
     if (err == 0)
-        err = MakeRoom(next, n, threads);
+        err = MakeRoom(db, next, n, threads);
     if (err == 0)
         err = each([&](const Places &m, size_t p) { EnterFirst(m, p, next[m.c * n + p]); });
     if (err == 0)

@@ -2,11 +2,12 @@
 #ifndef TALLIVOX_MERGE_H
 #define TALLIVOX_MERGE_H
 
-#include "piece.h"
+#include "pipeline.h"
+#include "tables.h"
 
-// Each value gets the index of its first appearance in the file; each piece gets the map
-// from its local indices to those; a lone piece read into freshly seeded tables has its
-// tables become NB. Returns 0 or an errno value.
-int MergeColumns(std::vector<Piece> &pieces, int threads);
+// Each value gets the index in db of its first appearance in the input; each piece gets the
+// map from its local indices to those; a lone piece's tables become db's, which are only
+// seeded. Returns 0 or an errno value.
+int MergeColumns(DataBase &db, std::vector<Piece> &pieces, int threads);
 
 #endif

@@ -15,7 +15,7 @@ namespace {
 constexpr int kAheadPerThread = 2;
 
 struct Slot {
-    Text text;
+    Formatted text;
     bool ready = false;
 };
 
@@ -23,7 +23,7 @@ struct Slot {
 // which piece k occupies slot k modulo its size.
 struct Pipeline {
     int pieces = 0;
-    void (*format)(Text &, int) = nullptr;
+    const FormatPiece *format = nullptr;
     std::vector<Slot> ring;
     std::mutex lock;
     std::condition_variable room;  // a slot was written out: one thread may format into it
@@ -51,7 +51,7 @@ void *Format(void *pipeline)
         Slot &slot = p.ring[piece % p.ring.size()];
         bool formatted = true;
         try {
-            p.format(slot.text, piece);
+            (*p.format)(slot.text, piece);
         } catch (const std::bad_alloc &) {
             formatted = false;
         }
@@ -99,9 +99,9 @@ struct Crew {
     }
 };
 
-void PrintAlone(Sink &out, int pieces, void (*format)(Text &, int))
+void PrintAlone(Sink &out, int pieces, const FormatPiece &format)
 {
-    Text text;
+    Formatted text;
     for (int piece = 0; piece < pieces; piece++) {
         format(text, piece);
         PrintText(out, text);
@@ -110,7 +110,7 @@ void PrintAlone(Sink &out, int pieces, void (*format)(Text &, int))
 
 } // namespace
 
-void PrintPieces(Sink &out, int pieces, int threads, void (*format)(Text &text, int piece),
+void PrintPieces(Sink &out, int pieces, int threads, const FormatPiece &format,
                  const std::function<void(Sink &)> &lead)
 {
     if (threads <= 1 || pieces <= 1) {
@@ -119,7 +119,7 @@ void PrintPieces(Sink &out, int pieces, int threads, void (*format)(Text &text, 
     }
     Pipeline p;
     p.pieces = pieces;
-    p.format = format;
+    p.format = &format;
     p.ring.resize(threads * kAheadPerThread);
     Crew crew{p, {}};
     // A system that refuses more threads, or the memory for them, gets the work done by

@@ -10,7 +10,8 @@
 // an emptied text, on up to threads threads at once, which begin while lead runs; with one,
 // on the calling thread alone. Ends, like any writing, at the first failed write, with every
 // thread stopped.
-void PrintPieces(Sink &out, int pieces, int threads, void (*format)(Text &text, int piece),
+using FormatPiece = std::function<void(Formatted &text, int piece)>;
+void PrintPieces(Sink &out, int pieces, int threads, const FormatPiece &format,
                  const std::function<void(Sink &)> &lead);
 
 #endif

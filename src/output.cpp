@@ -1,19 +1,12 @@
 // Output files that replace their previous versions whole, through a temporary file of the run's
-// own: the report and the page are both written before either is placed.
+// own, all of them or none.
 #include "output.h"
 
-#include "page.h"
-#include "report.h"
-#include "tables.h"
-#include "tasks.h"
-
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -479,83 +472,4 @@ void DiscardOutput(Output &out)
         errno = err;
     }
     RemoveTemp(out.slot);
-}
-
-namespace {
-
-// Writes and closes a temporary file; false, with errno set, when that fails.
-bool Complete(Output &out, const std::function<void(Sink &)> &write)
-{
-    return WriteAll(out.file, write) && FinishOutput(out);
-}
-
-void Discard(Output &report, Output *page)
-{
-    DiscardOutput(report);
-    if (page != nullptr)
-        DiscardOutput(*page);
-}
-
-// The report and the page's checks, which are made while the report is written, as that
-// leaves processors idle; each with its errno value if it fails.
-struct Writing {
-    Output &report;
-    int threads;
-    const char *dataBase;
-    const CheckFor &check;
-    Statistics s;
-    Findings findings;
-    int written;
-    int checked;
-};
-
-int WriteOrCheck(Writing &w, size_t task)
-{
-    // A std::function made from a reference needs no memory of its own: a failed allocation
-    // is to happen within WriteAll, which reports it, not before.
-    auto writeReport = [&w](Sink &out) { WriteReport(out, w.s, w.threads, w.dataBase); };
-    if (task == 1)
-        w.checked = w.check(w.findings);
-    else if (!Complete(w.report, std::ref(writeReport)))
-        w.written = errno;
-    return 0;
-}
-
-// Both files are complete before either replaces its previous version.
-const char *WriteAndPlace(Output &report, Output *page, int threads, const char *dataBase,
-                          std::string_view title, const CheckFor &check)
-{
-    Writing w{report, threads, dataBase, check, {}, {}, 0, 0};
-    auto writeOrCheck = [&w](size_t task) { return WriteOrCheck(w, task); };
-    auto writePage = [&](Sink &out) { WritePage(out, w.s, dataBase, title, w.findings); };
-    int tasks = page != nullptr ? 2 : 1;
-    RunTasks(std::min(threads, tasks), tasks, std::ref(writeOrCheck));
-    const char *failed = nullptr;
-    if (w.written != 0 || w.checked != 0) {
-        failed = w.written != 0 ? kReportName : dataBase;
-        errno = w.written != 0 ? w.written : w.checked;
-    } else if (page != nullptr && !Complete(*page, std::ref(writePage)))
-        failed = kPageName;
-    if (failed != nullptr) {
-        Discard(report, page);
-        return failed;
-    }
-    Output *outs[] = {&report, page};
-    return PlaceOutputs(outs, page != nullptr ? 2 : 1);
-}
-
-} // namespace
-
-const char *PrintCPS(bool withPage, int threads, const char *dataBase, std::string_view pageTitle,
-                     const CheckFor &check)
-{
-    Output report;
-    Output page;
-    if (!OpenOutput(report, kReportName))
-        return kReportName;
-    if (withPage && !OpenOutput(page, kPageName)) {
-        DiscardOutput(report);
-        return kPageName;
-    }
-    return WriteAndPlace(report, withPage ? &page : nullptr, threads, dataBase, pageTitle, check);
 }

@@ -2,7 +2,7 @@
 #ifndef TALLIVOX_PAGE_H
 #define TALLIVOX_PAGE_H
 
-#include "check.h"
+#include "findings.h"
 #include "print.h"
 #include "statistics.h"
 

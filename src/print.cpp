@@ -111,7 +111,7 @@ void CopyShort(char *to, const char *from, size_t n)
 }
 
 // Leaves room for at least n more bytes.
-void Reserve(Text &text, size_t n)
+void Reserve(Formatted &text, size_t n)
 {
     if (text.used + n > text.bytes.size())
         text.bytes.resize(std::max(2 * text.bytes.size(), text.used + n));
@@ -159,7 +159,7 @@ void Print(Sink &out, std::string_view format, std::initializer_list<Val> args)
     }
 }
 
-void AppendRow(Text &text, const std::string *const *cells, int n, int width)
+void AppendRow(Formatted &text, const std::string *const *cells, int n, int width)
 {
     // The common cell, shorter than its width, is a run of blanks with the text over it,
     // written in a few stores of whole words; kFast bytes of room make that safe.
@@ -185,7 +185,7 @@ void AppendRow(Text &text, const std::string *const *cells, int n, int width)
     text.bytes[text.used++] = '\n';
 }
 
-void PrintText(Sink &out, Text &text)
+void PrintText(Sink &out, Formatted &text)
 {
     Put(out, text.bytes.data(), text.used);
     text.used = 0;

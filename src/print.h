@@ -53,15 +53,15 @@ struct Sink {
 void Print(Sink &out, std::string_view format, std::initializer_list<Val> args = {});
 // Text formatted apart from the stream, on another thread say: bytes[0] to bytes[used - 1].
 // The bytes are kept when the text is emptied, so that it can be filled again at no cost.
-struct Text {
+struct Formatted {
     std::vector<char> bytes;
     size_t used = 0;
 };
 
 // Appends a line of n cells, each as "%-Ns " would write it with N the width.
-void AppendRow(Text &text, const std::string *const *cells, int n, int width);
+void AppendRow(Formatted &text, const std::string *const *cells, int n, int width);
 // Writes the text, then empties it.
-void PrintText(Sink &out, Text &text);
+void PrintText(Sink &out, Formatted &text);
 // Runs write on a sink of file, which ends at the first write that fails, then writes what
 // is gathered and flushes the stream; false, with errno set, when a write failed or memory
 // ran out.

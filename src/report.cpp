@@ -132,32 +132,32 @@ void PrintValueTable(Sink &out, const ValueTable &table)
 }
 
 // Records r = first to last - 1 as rows of the control copy.
-void FormatRecords(Text &text, int first, int last)
+void FormatRecords(const DataBase &db, Formatted &text, int first, int last)
 {
     const std::string *cells[IDBread];
     for (int r = first; r < last; r++) {
         // An author's string lies anywhere in its table; ask for it some records ahead.
         if (r + kCopyAhead < last)
-            __builtin_prefetch(&NB[kAuthor][DB[r + kCopyAhead][kAuthor]]);
+            __builtin_prefetch(&db.NB[kAuthor][db.DB[r + kCopyAhead][kAuthor]]);
         for (int i = 0; i < IDBread; i++)
-            cells[i] = &NB[i][DB[r][i]];
+            cells[i] = &db.NB[i][db.DB[r][i]];
         AppendRow(text, cells, IDBread, kCopyWidth);
     }
 }
 
-void FormatCopyPiece(Text &text, int piece)
+void FormatCopyPiece(const DataBase &db, Formatted &text, int piece)
 {
     int first = piece * kCopyPiece;
-    FormatRecords(text, first, std::min(first + kCopyPiece, NDBread()));
+    FormatRecords(db, text, first, std::min(first + kCopyPiece, NDBread(db)));
 }
 
-void CopyHeading(Sink &out, const char *dataBase)
+void CopyHeading(Sink &out, const DataBase &db, const char *dataBase)
 {
     Print(out, kCopyHeading, {dataBase});
-    Text header;
+    Formatted header;
     const std::string *cells[IDBread];
     for (int i = 0; i < IDBread; i++)
-        cells[i] = &NB[i][0];
+        cells[i] = &db.NB[i][0];
     AppendRow(header, cells, IDBread, kCopyWidth);
     PrintText(out, header);
 }
@@ -182,15 +182,15 @@ void WarnMismatches(const AcceptanceRates &r)
 
 } // namespace
 
-// The control copy needs none of the counts, so its first pieces are formatted while they
-// are counted.
-void WriteReport(Sink &out, Statistics &s, int threads, const char *dataBase)
+// The control copy's first pieces are formatted while the sections are written.
+void WriteReport(Sink &out, const DataBase &db, const Statistics &s, int threads,
+                 const char *dataBase)
 {
-    int pieces = (NDBread() + kCopyPiece - 1) / kCopyPiece;
-    PrintPieces(out, pieces, threads, FormatCopyPiece, [&s, threads, dataBase](Sink &lead) {
-        s = CountStatistics(threads);
+    int pieces = (NDBread(db) + kCopyPiece - 1) / kCopyPiece;
+    auto format = [&db](Formatted &text, int piece) { FormatCopyPiece(db, text, piece); };
+    PrintPieces(out, pieces, threads, format, [&](Sink &lead) {
         WarnMismatches(s.rates);
         PrintSections(lead, s, dataBase);
-        CopyHeading(lead, dataBase);
+        CopyHeading(lead, db, dataBase);
     });
 }

@@ -22,12 +22,12 @@ struct AuthorOutcomes {
     int mostRejected = 0;
 };
 
-AuthorOutcomes CountAuthorOutcomes()
+AuthorOutcomes CountAuthorOutcomes(const DataBase &db)
 {
     AuthorOutcomes o;
-    o.accepted.assign(nNB(kAuthor), 0);
-    o.rejected.assign(nNB(kAuthor), 0);
-    for (const Record &rec : DB) {
+    o.accepted.assign(nNB(db, kAuthor), 0);
+    o.rejected.assign(nNB(db, kAuthor), 0);
+    for (const Record &rec : db.DB) {
         int a = rec[kAuthor];
         if (rec[kAccepted] == kYes)
             o.mostAccepted = std::max(o.mostAccepted, ++o.accepted[a]);
@@ -71,9 +71,9 @@ int PapersWith(const std::vector<int> &freq, int k)
 
 // Papers are told apart by adjacency: a record starts a paper unless the record before it
 // has the same paper.
-bool StartsPaper(size_t r)
+bool StartsPaper(const DataBase &db, size_t r)
 {
-    return r == 0 || DB[r][kPaper] != DB[r - 1][kPaper];
+    return r == 0 || db.DB[r][kPaper] != db.DB[r - 1][kPaper];
 }
 
 void CountPaper(PaperCounts &counts, bool accepted)
@@ -94,17 +94,17 @@ std::vector<bool> Charted(const std::vector<PaperCounts> &values)
 
 // Each paper, counted once, that has a record whose value of column c is neither charted nor
 // the header word, which has no row.
-PaperCounts CountRest(int c, const std::vector<bool> &charted)
+PaperCounts CountRest(const DataBase &db, int c, const std::vector<bool> &charted)
 {
     PaperCounts rest;
     bool accepted = false;
     bool counted = false;
-    for (size_t r = 0; r < DB.size(); r++) {
-        if (StartsPaper(r)) {
-            accepted = DB[r][kAccepted] == kYes;
+    for (size_t r = 0; r < db.DB.size(); r++) {
+        if (StartsPaper(db, r)) {
+            accepted = db.DB[r][kAccepted] == kYes;
             counted = false;
         }
-        int v = DB[r][c];
+        int v = db.DB[r][c];
         if (!counted && v != 0 && !charted[v]) {
             counted = true;
             CountPaper(rest, accepted);
@@ -114,26 +114,26 @@ PaperCounts CountRest(int c, const std::vector<bool> &charted)
 }
 
 // The sections, each counted as a task of its own into its own member.
-using Section = void (*)(Statistics &s);
+using Section = void (*)(const DataBase &db, Statistics &s);
 constexpr Section kSections[] = {
-    [](Statistics &s) { s.grid = CountOutcomeGrid(); },
-    [](Statistics &s) { s.perPaper = CountAuthorsPerPaper(); },
-    [](Statistics &s) { s.rates = CountAcceptanceRates(); },
-    [](Statistics &s) { s.fields = CountAcceptedPerField(); },
-    [](Statistics &s) { s.countries = PerfPerCo(kCountry); },
-    [](Statistics &s) { s.regions = PerfPerCo(kRegion); },
-    [](Statistics &s) { s.manyAuthors = CountPapersWithMoreAuthors(); },
-    [](Statistics &s) { s.fieldPapers = CountPapersPerField(); },
-    [](Statistics &s) { s.countryPapers = CountPapersPerValue(kCountry); },
-    [](Statistics &s) { s.regionPapers = CountPapersPerValue(kRegion); },
+    [](const DataBase &db, Statistics &s) { s.grid = CountOutcomeGrid(db); },
+    [](const DataBase &db, Statistics &s) { s.perPaper = CountAuthorsPerPaper(db); },
+    [](const DataBase &db, Statistics &s) { s.rates = CountAcceptanceRates(db); },
+    [](const DataBase &db, Statistics &s) { s.fields = CountAcceptedPerField(db); },
+    [](const DataBase &db, Statistics &s) { s.countries = PerfPerCo(db, kCountry); },
+    [](const DataBase &db, Statistics &s) { s.regions = PerfPerCo(db, kRegion); },
+    [](const DataBase &db, Statistics &s) { s.manyAuthors = CountPapersWithMoreAuthors(db); },
+    [](const DataBase &db, Statistics &s) { s.fieldPapers = CountPapersPerField(db); },
+    [](const DataBase &db, Statistics &s) { s.countryPapers = CountPapersPerValue(db, kCountry); },
+    [](const DataBase &db, Statistics &s) { s.regionPapers = CountPapersPerValue(db, kRegion); },
 };
 
 } // namespace
 
-std::vector<int> ComputeHistogram(int c)
+std::vector<int> ComputeHistogram(const DataBase &db, int c)
 {
-    std::vector<int> histo(nNB(c), 0);
-    for (const Record &rec : DB)
+    std::vector<int> histo(nNB(db, c), 0);
+    for (const Record &rec : db.DB)
         histo[rec[c]]++;
     return histo;
 }
@@ -148,9 +148,9 @@ std::vector<int> Histo2Freq(const std::vector<int> &histo)
 }
 
 // The authors are walked once; each adds to the cell of its rejected and accepted counts.
-OutcomeGrid CountOutcomeGrid()
+OutcomeGrid CountOutcomeGrid(const DataBase &db)
 {
-    AuthorOutcomes o = CountAuthorOutcomes();
+    AuthorOutcomes o = CountAuthorOutcomes(db);
     OutcomeGrid grid;
     grid.accepted = Labels(o.accepted, o.mostAccepted);
     grid.rejected = Labels(o.rejected, o.mostRejected);
@@ -163,70 +163,70 @@ OutcomeGrid CountOutcomeGrid()
     return grid;
 }
 
-AuthorsPerPaper CountAuthorsPerPaper()
+AuthorsPerPaper CountAuthorsPerPaper(const DataBase &db)
 {
-    std::vector<int> freq = Histo2Freq(ComputeHistogram(kPaper));
+    std::vector<int> freq = Histo2Freq(ComputeHistogram(db, kPaper));
     AuthorsPerPaper perPaper;
     for (int k = 1; k <= kMostAuthors; k++)
         perPaper[k - 1] = PapersWith(freq, k);
     return perPaper;
 }
 
-int CountPapersWithMoreAuthors()
+int CountPapersWithMoreAuthors(const DataBase &db)
 {
-    std::vector<int> freq = Histo2Freq(ComputeHistogram(kPaper));
+    std::vector<int> freq = Histo2Freq(ComputeHistogram(db, kPaper));
     int papers = 0;
     for (size_t k = kMostAuthors + 1; k < freq.size(); k++)
         papers += freq[k];
     return papers;
 }
 
-Outcomes CountStatus(int c)
+Outcomes CountStatus(const DataBase &db, int c)
 {
-    std::vector<int> last(nNB(c), 0);
-    for (const Record &rec : DB)
+    std::vector<int> last(nNB(db, c), 0);
+    for (const Record &rec : db.DB)
         last[rec[c]] = rec[kAccepted];
     std::vector<int> freq = Histo2Freq(last);
-    return Outcomes{nNB(c) - 1, PapersWith(freq, kYes), PapersWith(freq, kNo)};
+    return Outcomes{nNB(db, c) - 1, PapersWith(freq, kYes), PapersWith(freq, kNo)};
 }
 
-AcceptanceRates CountAcceptanceRates()
+AcceptanceRates CountAcceptanceRates(const DataBase &db)
 {
-    std::vector<int> histo = ComputeHistogram(kAccepted);
-    return AcceptanceRates{CountStatus(kAuthor), CountStatus(kPaper),
-                           Outcomes{NDBread(), histo[kYes], histo[kNo]}};
+    std::vector<int> histo = ComputeHistogram(db, kAccepted);
+    return AcceptanceRates{CountStatus(db, kAuthor), CountStatus(db, kPaper),
+                           Outcomes{NDBread(db), histo[kYes], histo[kNo]}};
 }
 
 // Papers are told apart by adjacency: an accepted record starts a paper unless the record
 // before it has the same paper.
-std::vector<FieldRow> CountAcceptedPerField()
+std::vector<FieldRow> CountAcceptedPerField(const DataBase &db)
 {
-    std::vector<int> papers(nNB(kField), 0);
-    std::vector<int> pairs(nNB(kField), 0);
-    for (size_t r = 0; r < DB.size(); r++) {
-        if (DB[r][kAccepted] != kYes)
+    std::vector<int> papers(nNB(db, kField), 0);
+    std::vector<int> pairs(nNB(db, kField), 0);
+    for (size_t r = 0; r < db.DB.size(); r++) {
+        if (db.DB[r][kAccepted] != kYes)
             continue;
-        int v = DB[r][kField];
+        int v = db.DB[r][kField];
         pairs[v]++;
-        if (r == 0 || DB[r][kPaper] != DB[r - 1][kPaper])
+        if (r == 0 || db.DB[r][kPaper] != db.DB[r - 1][kPaper])
             papers[v]++;
     }
     std::vector<FieldRow> fields;
-    for (int v = 1; v < nNB(kField); v++)
-        fields.push_back(FieldRow{NB[kField][v], papers[v], pairs[v]});
+    for (int v = 1; v < nNB(db, kField); v++)
+        fields.push_back(FieldRow{db.NB[kField][v], papers[v], pairs[v]});
     return fields;
 }
 
 // Each author counts once as a member, for the value of the author's last record, and only
 // if that record says Yes. Walking the records from the last, an author's first record met
 // is the author's last record; an author without a complete record is never met.
-ValueTable PerfPerCo(int c)
+ValueTable PerfPerCo(const DataBase &db, int c)
 {
-    std::vector<int> submitted(nNB(c), 0);
-    std::vector<int> accepted(nNB(c), 0);
-    std::vector<int> members(nNB(c), 0);
-    std::vector<bool> seen(nNB(kAuthor), false);
-    for (auto rec = DB.rbegin(); rec != DB.rend(); ++rec) {
+    std::vector<int> submitted(nNB(db, c), 0);
+    std::vector<int> accepted(nNB(db, c), 0);
+    std::vector<int> members(nNB(db, c), 0);
+    std::vector<bool> seen(nNB(db, kAuthor), false);
+    for (auto rec = db.DB.rbegin(); rec != db.DB.rend(); ++rec) {
         int v = (*rec)[c];
         submitted[v]++;
         if ((*rec)[kAccepted] == kYes)
@@ -238,20 +238,20 @@ ValueTable PerfPerCo(int c)
                 members[v]++;
         }
     }
-    ValueTable table{NB[c][0], {}};
-    for (int v = 1; v < nNB(c); v++)
-        table.rows.push_back(ValueRow{NB[c][v], submitted[v], accepted[v], members[v]});
+    ValueTable table{db.NB[c][0], {}};
+    for (int v = 1; v < nNB(db, c); v++)
+        table.rows.push_back(ValueRow{db.NB[c][v], submitted[v], accepted[v], members[v]});
     return table;
 }
 
-PapersPerValue CountPapersPerField()
+PapersPerValue CountPapersPerField(const DataBase &db)
 {
-    PapersPerValue p{std::vector<PaperCounts>(nNB(kField)), {}};
-    for (size_t r = 0; r < DB.size(); r++)
-        if (StartsPaper(r))
-            CountPaper(p.values[DB[r][kField]], DB[r][kAccepted] == kYes);
+    PapersPerValue p{std::vector<PaperCounts>(nNB(db, kField)), {}};
+    for (size_t r = 0; r < db.DB.size(); r++)
+        if (StartsPaper(db, r))
+            CountPaper(p.values[db.DB[r][kField]], db.DB[r][kAccepted] == kYes);
     std::vector<bool> charted = Charted(p.values);
-    for (int v = 1; v < nNB(kField); v++)
+    for (int v = 1; v < nNB(db, kField); v++)
         if (!charted[v]) {
             p.rest.submitted += p.values[v].submitted;
             p.rest.accepted += p.values[v].accepted;
@@ -261,24 +261,24 @@ PapersPerValue CountPapersPerField()
 
 // Each value remembers the last paper that it counted, so that a paper with several authors
 // from one country counts once there.
-PapersPerValue CountPapersPerValue(int c)
+PapersPerValue CountPapersPerValue(const DataBase &db, int c)
 {
-    PapersPerValue p{std::vector<PaperCounts>(nNB(c)), {}};
-    std::vector<int> last(nNB(c), -1);
+    PapersPerValue p{std::vector<PaperCounts>(nNB(db, c)), {}};
+    std::vector<int> last(nNB(db, c), -1);
     int paper = -1;
     bool accepted = false;
-    for (size_t r = 0; r < DB.size(); r++) {
-        if (StartsPaper(r)) {
+    for (size_t r = 0; r < db.DB.size(); r++) {
+        if (StartsPaper(db, r)) {
             paper++;
-            accepted = DB[r][kAccepted] == kYes;
+            accepted = db.DB[r][kAccepted] == kYes;
         }
-        int v = DB[r][c];
+        int v = db.DB[r][c];
         if (last[v] != paper) {
             last[v] = paper;
             CountPaper(p.values[v], accepted);
         }
     }
-    p.rest = CountRest(c, Charted(p.values));
+    p.rest = CountRest(db, c, Charted(p.values));
     return p;
 }
 
@@ -298,12 +298,12 @@ std::vector<int> RankValues(const std::vector<PaperCounts> &values, size_t n)
     return ranked;
 }
 
-Statistics CountStatistics(int threads)
+Statistics CountStatistics(const DataBase &db, int threads)
 {
     Statistics s;
-    s.records = NDBread();
-    int err = RunTasks(threads, std::size(kSections), [&s](size_t task) {
-        kSections[task](s);
+    s.records = NDBread(db);
+    int err = RunTasks(threads, std::size(kSections), [&db, &s](size_t task) {
+        kSections[task](db, s);
         return 0;
     });
     if (err != 0)

@@ -4,6 +4,7 @@
 #define TALLIVOX_STATISTICS_H
 
 #include "print.h"
+#include "tables.h"
 
 #include <array>
 #include <string_view>
@@ -84,28 +85,28 @@ struct Statistics {
 };
 
 // Per value index of column c, the records that hold it.
-std::vector<int> ComputeHistogram(int c);
+std::vector<int> ComputeHistogram(const DataBase &db, int c);
 // Per count k, the values whose histogram entry is k, up to the largest entry.
 std::vector<int> Histo2Freq(const std::vector<int> &histo);
-OutcomeGrid CountOutcomeGrid();
-AuthorsPerPaper CountAuthorsPerPaper();
-int CountPapersWithMoreAuthors();
+OutcomeGrid CountOutcomeGrid(const DataBase &db);
+AuthorsPerPaper CountAuthorsPerPaper(const DataBase &db);
+int CountPapersWithMoreAuthors(const DataBase &db);
 // An author's or a paper's outcome is that of its last record.
-Outcomes CountStatus(int c);
-AcceptanceRates CountAcceptanceRates();
-std::vector<FieldRow> CountAcceptedPerField();
+Outcomes CountStatus(const DataBase &db, int c);
+AcceptanceRates CountAcceptanceRates(const DataBase &db);
+std::vector<FieldRow> CountAcceptedPerField(const DataBase &db);
 // The submissions, acceptances and committee members per value of column c.
-ValueTable PerfPerCo(int c);
+ValueTable PerfPerCo(const DataBase &db, int c);
 // A paper counts under the field of its first record, so that the fields' papers add up.
-PapersPerValue CountPapersPerField();
+PapersPerValue CountPapersPerField(const DataBase &db);
 // A paper counts under every value of column c that one of its records has.
-PapersPerValue CountPapersPerValue(int c);
+PapersPerValue CountPapersPerValue(const DataBase &db, int c);
 // The value indices 1 and up with the most submitted papers, at most n of them, in the
 // report's order among equals.
 std::vector<int> RankValues(const std::vector<PaperCounts> &values, size_t n);
 // Every section, each counted on its own thread of up to threads; the counts are the same
 // for any number.
-Statistics CountStatistics(int threads);
+Statistics CountStatistics(const DataBase &db, int threads);
 
 // The truncated percentage accepted/submitted, and the average records per paper; nothing
 // ("-") where the divisor is 0.

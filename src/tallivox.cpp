@@ -3,11 +3,18 @@
 // base and writes nothing.
 #include "check.h"
 #include "csv.h"
+#include "database.h"
+#include "error.h"
+#include "findings.h"
 #include "output.h"
 #include "page.h"
 #include "print.h"
+#include "report.h"
+#include "statistics.h"
 #include "tables.h"
+#include "tasks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -117,22 +124,24 @@ void SurviveClosedPipe()
 #endif
 }
 
-// Writes "tallivox: FILE: reason", or "tallivox: FILE:LINE: reason" for a line of the file
-// from 1 on, after what the console shows so far; returns the status.
-int Complain(const char *file, int64_t line, const char *reason)
+// Writes "tallivox: FILE: reason", or "tallivox: FILE:LINE: reason" where the error has a
+// line, after what the console shows so far; returns the status.
+int Complain(const Error &e)
 {
     fflush(stdout);
-    if (line > 0)
-        fprintf(stderr, "tallivox: %s:%lld: %s\n", file, static_cast<long long>(line), reason);
+    std::string reason = ReasonOf(e);
+    if (e.line > 0)
+        fprintf(stderr, "tallivox: %s:%lld: %s\n", e.file, static_cast<long long>(e.line),
+                reason.c_str());
     else
-        fprintf(stderr, "tallivox: %s: %s\n", file, reason);
+        fprintf(stderr, "tallivox: %s: %s\n", e.file, reason.c_str());
     return 1;
 }
 
-// The same with the reason for errno.
-int Fail(const char *file)
+// 0, or the status of a failure, which is shown.
+int StatusOf(const Error &e)
 {
-    return Complain(file, 0, ErrorText(errno));
+    return Failed(e) ? Complain(e) : 0;
 }
 
 // Argument i as UTF-8. Windows hands main its arguments in the system's code page, which
@@ -224,18 +233,6 @@ int Answer(const Command &command)
     return kUsageStatus;
 }
 
-// Seeding makes the column tables; a run without the memory for them fails like any other.
-bool Seeded()
-{
-    try {
-        InitCPS();
-    } catch (const std::bad_alloc &) {
-        errno = ENOMEM;
-        return false;
-    }
-    return true;
-}
-
 const char *DataBaseOf(const Command &command)
 {
     return command.csv ? kCsvName : kDataBaseName;
@@ -248,61 +245,121 @@ void Announce(const Command &command)
     fflush(stdout);
 }
 
-// The page's title as UTF-8; false, with errno set, when memory runs out.
-bool PageTitle(std::string &title, const Command &command, char **argv)
+// The page's title as UTF-8.
+std::string PageTitle(const Command &command, char **argv)
 {
-    try {
-        title = command.title != 0 ? Utf8Argument(argv, command.title) : std::string(kPageTitle);
-    } catch (const std::bad_alloc &) {
-        errno = ENOMEM;
-        return false;
-    }
-    return true;
+    return command.title != 0 ? Utf8Argument(argv, command.title) : std::string(kPageTitle);
 }
 
-// Reads the data base that the command line names, keeping it open in keep if given; a data
-// base whose contents are refused is named with the line at fault. Returns 0 or the status.
-int ReadTables(const Command &command, int &threads, DataBaseFile *keep)
+// Reads the data base that the command line names, keeping its file open in keep if given.
+Error Read(const Command &command, DataBase &db, int &threads, DataBaseFile *keep)
+{
+    return command.csv ? ReadCsvTable(db, threads, keep) : ReadStringTable(db, threads, keep);
+}
+
+// The checks of the data base as it was read; 0 or an errno value.
+int Check(const Command &command, const DataBase &db, const DataBaseFile &file, int threads,
+          Findings &findings)
+{
+    return command.csv ? CheckCsvDataBase(db, file.file, threads, findings)
+                       : CheckDataBase(db, file.file, file.size, threads, findings);
+}
+
+// The temporary files of the report and the page; those not placed are removed, also when the
+// run ends by running out of memory.
+struct Outputs {
+    Output report{};
+    Output page{};
+    int open = 0;
+    ~Outputs()
+    {
+        if (open > 0)
+            DiscardOutput(report);
+        if (open > 1)
+            DiscardOutput(page);
+    }
+};
+
+Error Open(bool withPage, Outputs &outs)
+{
+    if (!OpenOutput(outs.report, kReportName))
+        return ErrnoError(kReportName, errno);
+    outs.open = 1;
+    if (withPage && !OpenOutput(outs.page, kPageName))
+        return ErrnoError(kPageName, errno);
+    outs.open = withPage ? 2 : 1;
+    return Error{};
+}
+
+// Writes and closes a temporary file; false, with errno set, when that fails.
+bool Complete(Output &out, const std::function<void(Sink &)> &write)
+{
+    return WriteAll(out.file, write) && FinishOutput(out);
+}
+
+// The page's checks run while the report is written, as that leaves processors idle; a task
+// that runs out of memory ends before it can tell, so each result counts as that until told.
+Error Write(const Command &command, const DataBase &db, const Statistics &s,
+            const DataBaseFile &file, int threads, std::string_view title, Outputs &outs)
 {
     const char *dataBase = DataBaseOf(command);
-    CsvFault fault;
-    if (!Seeded() ||
-        !(command.csv ? ReadCsvTable(threads, fault, keep) : ReadStringTable(threads, keep)))
-        return fault.line > 0 ? Complain(dataBase, fault.line, fault.reason.c_str())
-                              : Fail(dataBase);
-    return 0;
+    int written = ENOMEM;
+    int checked = ENOMEM;
+    Findings findings;
+    int tasks = outs.open;
+    RunTasks(std::min(threads, tasks), tasks, [&](size_t task) {
+        if (task == 1)
+            checked = Check(command, db, file, threads, findings);
+        else
+            written = Complete(outs.report,
+                               [&](Sink &out) { WriteReport(out, db, s, threads, dataBase); })
+                          ? 0
+                          : errno;
+        return 0;
+    });
+    if (written != 0)
+        return ErrnoError(kReportName, written);
+    if (tasks > 1 && checked != 0)
+        return ErrnoError(dataBase, checked);
+    if (tasks > 1 &&
+        !Complete(outs.page, [&](Sink &out) { WritePage(out, s, dataBase, title, findings); }))
+        return ErrnoError(kPageName, errno);
+    return Error{};
 }
 
-// The checks of the data base as it was read.
-int Check(const Command &command, const DataBaseFile &db, int threads, Findings &findings)
+// Both files are complete before either replaces its previous version.
+Error Place(Outputs &outs)
 {
-    return command.csv ? CheckCsvDataBase(db.file, threads, findings)
-                       : CheckDataBase(db.file, db.size, threads, findings);
+    Output *placing[] = {&outs.report, &outs.page};
+    const char *failed = PlaceOutputs(placing, outs.open);
+    outs.open = 0;
+    return failed != nullptr ? ErrnoError(failed, errno) : Error{};
 }
 
-// The page shows what the checks find; a run without it checks nothing.
-int ReadAndReport(const Command &command, char **argv)
+// The steps of a run: read, count, write the report and the page, place them. file names the
+// file of the step under way, for a failure to allocate memory.
+Error ReadAndReport(const Command &command, char **argv, const char *&file)
 {
+    DataBase db;
     int threads = 1;
-    DataBaseFile db;
-    if (int status = ReadTables(command, threads, command.page ? &db : nullptr))
-        return status;
-    std::string title;
-    if (command.page && !PageTitle(title, command, argv)) {
-        CloseDataBase(db);
-        return Fail(kPageName);
-    }
-    // A std::function made from a reference needs no memory of its own.
-    auto check = [&](Findings &findings) { return Check(command, db, threads, findings); };
-    const char *failed =
-        PrintCPS(command.page, threads, DataBaseOf(command), title, std::ref(check));
-    int err = errno;
-    CloseDataBase(db);
-    errno = err;
-    if (failed != nullptr)
-        return Fail(failed);
-    fputs(kDone, stdout);
-    return 0;
+    DataBaseFile dataBaseFile;
+    Error e = Read(command, db, threads, command.page ? &dataBaseFile : nullptr);
+    if (Failed(e))
+        return e;
+    file = command.page ? kPageName : kReportName;
+    std::string title = command.page ? PageTitle(command, argv) : std::string();
+    file = kReportName;
+    Statistics s = CountStatistics(db, threads);
+    Outputs outs;
+    e = Open(command.page, outs);
+    if (!Failed(e))
+        e = Write(command, db, s, dataBaseFile, threads, title, outs);
+    if (!Failed(e))
+        e = Place(outs);
+    CloseDataBase(dataBaseFile);
+    if (!Failed(e))
+        fputs(kDone, stdout);
+    return e;
 }
 
 // The wait takes exactly one byte: with standard input unbuffered, whatever follows it in a
@@ -325,7 +382,7 @@ void WaitForKey()
 int CheckConsole(int status)
 {
     if (fflush(stdout) != 0 || ferror(stdout))
-        return Fail(kStandardOutput);
+        return Complain(ErrnoError(kStandardOutput, errno));
     return status;
 }
 
@@ -364,21 +421,36 @@ void PrintFindings(Sink &out, const char *dataBase, const Findings &f)
 // writes no file and waits for no key.
 int CheckOnly(const Command &command)
 {
+    DataBase db;
     int threads = 1;
-    DataBaseFile db;
-    if (int status = ReadTables(command, threads, &db))
-        return status;
+    DataBaseFile file;
+    Error e = Read(command, db, threads, &file);
+    if (Failed(e))
+        return Complain(e);
     Findings findings;
-    int err = Check(command, db, threads, findings);
-    CloseDataBase(db);
-    errno = err;
+    int err = Check(command, db, file, threads, findings);
+    CloseDataBase(file);
     if (err != 0)
-        return Fail(DataBaseOf(command));
+        return Complain(ErrnoError(DataBaseOf(command), err));
     auto print = [&](Sink &out) { PrintFindings(out, DataBaseOf(command), findings); };
     // A failed write leaves the stream's error for the check of the console.
-    if (!WriteAll(stdout, std::ref(print)) && !ferror(stdout))
-        return Fail(kStandardOutput);
+    if (!WriteAll(stdout, print) && !ferror(stdout))
+        return Complain(ErrnoError(kStandardOutput, errno));
     return findings.total > 0 ? kFoundStatus : 0;
+}
+
+// Running out of memory ends the step under way, whose file it names.
+int Run(const Command &command, char **argv)
+{
+    const char *file = DataBaseOf(command);
+    try {
+        if (command.action == Action::kCheck)
+            return CheckOnly(command);
+        return StatusOf(ReadAndReport(command, argv, file));
+    } catch (const std::bad_alloc &) {
+        return Complain(
+            ErrnoError(command.action == Action::kCheck ? DataBaseOf(command) : file, ENOMEM));
+    }
 }
 
 } // namespace
@@ -389,11 +461,11 @@ int main(int argc, char **argv)
     SurviveClosedPipe();
     Command command = ReadCommandLine(argc, argv);
     if (command.action == Action::kCheck)
-        return CheckConsole(CheckOnly(command));
+        return CheckConsole(Run(command, argv));
     if (command.action != Action::kRun)
         return CheckConsole(Answer(command));
     Announce(command);
-    int status = ReadAndReport(command, argv);
+    int status = Run(command, argv);
     fputs(kPressKey, stdout);
     WaitForKey();
     return CheckConsole(status);

@@ -154,10 +154,10 @@ Lines ScannedLines(const std::string &text, int threads, uint64_t pieceBytes,
 
 void ExpectScansMatchTheReference(const std::string &text, uint64_t pieceBytes)
 {
-    Load(text);
-    std::vector<int64_t> rows = SomeRows(NDBread());
+    const DataBase &tables = Load(text);
+    std::vector<int64_t> rows = SomeRows(NDBread(tables));
     Lines want = LinesByReference(text, rows);
-    ASSERT_EQ(want.records, NDBread()) << "the reference disagrees with the reader";
+    ASSERT_EQ(want.records, NDBread(tables)) << "the reference disagrees with the reader";
     for (int threads : kThreadCounts) {
         SCOPED_TRACE("threads " + std::to_string(threads));
         for (uint64_t bytes :
@@ -230,9 +230,9 @@ class AwkwardLines : public testing::TestWithParam<NamedText> {};
 TEST_P(AwkwardLines, EveryPieceSize)
 {
     const std::string &text = GetParam().text;
-    Load(text);
+    const DataBase &tables = Load(text);
     std::vector<int64_t> rows;
-    for (int64_t r = 0; r < NDBread(); r++)
+    for (int64_t r = 0; r < NDBread(tables); r++)
         rows.push_back(r);
     Lines want = LinesByReference(text, rows);
     for (int threads : kThreadCounts)
@@ -271,9 +271,9 @@ Findings FindingsOf(const std::string &text, int threads, uint64_t pieceBytes)
     EXPECT_NE(f, nullptr);
     if (f == nullptr)
         return findings;
-    InitCPS();
-    EXPECT_TRUE(ReadDataBaseInPieces(f, threads, pieceBytes));
-    EXPECT_EQ(CheckDataBaseInPieces(f, text.size(), threads, pieceBytes, findings), 0);
+    DataBase db;
+    EXPECT_FALSE(Failed(ReadDataBaseInPieces(f, threads, pieceBytes, db)));
+    EXPECT_EQ(CheckDataBaseInPieces(db, f, text.size(), threads, pieceBytes, findings), 0);
     fclose(f);
     return findings;
 }
@@ -372,10 +372,10 @@ Findings CsvFindingsOf(const std::string &text, int threads, uint64_t pieceBytes
     EXPECT_NE(f, nullptr);
     if (f == nullptr)
         return findings;
-    InitCPS();
-    CsvFault fault;
-    EXPECT_TRUE(ReadCsvInPieces(f, threads, pieceBytes, fault)) << fault.reason;
-    EXPECT_EQ(CheckCsvDataBase(f, threads, findings), 0);
+    DataBase db;
+    Error e = ReadCsvInPieces(f, threads, pieceBytes, db);
+    EXPECT_FALSE(Failed(e)) << ReasonOf(e);
+    EXPECT_EQ(CheckCsvDataBase(db, f, threads, findings), 0);
     fclose(f);
     return findings;
 }
@@ -389,7 +389,7 @@ TEST(CheckThreads, CsvExport)
     std::string csv = CsvWithSlips(rowLines, slipped);
     ASSERT_GT(slipped.size(), kShownFindings) << kZones << " is needed (package tzdata)";
     Findings one = CsvFindingsOf(csv, 1, csv.size() + 1);
-    const KindFindings &outcomes = one.kinds[kOutcome];
+    const KindFindings &outcomes = Of(one, Kind::kOutcome);
     ASSERT_EQ(outcomes.count, static_cast<int64_t>(slipped.size()));
     ASSERT_EQ(outcomes.shown.size(), kShownFindings);
     for (size_t i = 0; i < kShownFindings; i++)
@@ -409,11 +409,11 @@ TEST(Check, ValuesAreQuotedShortAndPlain)
     std::string value = std::string(39, 'x') + "\xC3\xA9" + std::string(100, 'y');
     Findings f = FindingsOf(
         "p1 1 2 a1 UK E T " + value + " No\np2 1 2 a2 UK E T \\\x1B\xC2\x9B No\n", 1, 1000);
-    ASSERT_EQ(f.kinds[kOutcome].shown.size(), 2u);
-    EXPECT_EQ(f.kinds[kOutcome].shown[0].message,
+    ASSERT_EQ(Of(f, Kind::kOutcome).shown.size(), 2u);
+    EXPECT_EQ(Of(f, Kind::kOutcome).shown[0].message,
               "accepted is '" + std::string(39, 'x') +
                   "\xC3\xA9...', neither Yes nor No: the paper counts as not accepted");
-    EXPECT_EQ(f.kinds[kOutcome].shown[1].message,
+    EXPECT_EQ(Of(f, Kind::kOutcome).shown[1].message,
               "accepted is '\\x5C\\x1B\\xC2\\x9B', neither Yes nor No: the paper counts as not "
               "accepted");
 }
@@ -424,13 +424,13 @@ TEST(Check, AChangedFileFails)
     std::string text = "p1 1 2 a1 UK E T No No\np2 1 2 a2 UK E T No No\n";
     FILE *f = FileOf(text);
     ASSERT_NE(f, nullptr);
-    InitCPS();
-    ASSERT_TRUE(ReadDataBase(f, 1));
+    DataBase db;
+    ASSERT_FALSE(Failed(ReadDataBase(f, 1, db)));
     rewind(f);
     fputs("p1 1 2 a1 UK E T No No % c", f);
     fflush(f);
     Findings findings;
-    EXPECT_EQ(CheckDataBase(f, text.size(), 1, findings), EIO);
+    EXPECT_EQ(CheckDataBase(db, f, text.size(), 1, findings), EIO);
     fclose(f);
 }
 

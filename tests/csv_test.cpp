@@ -6,30 +6,32 @@
 #include "load.h"
 #include "reference.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 using namespace std::string_literals;
 
 namespace {
 
-// Reads text as CSV in pieces of about pieceBytes on threads threads; returns the fault, whose
-// line is 0 where the read succeeded.
-CsvFault ReadCsvText(const std::string &text, int threads, uint64_t pieceBytes)
+// Reads text as CSV in pieces of about pieceBytes on threads threads into Loaded().
+Error ReadCsvText(const std::string &text, int threads, uint64_t pieceBytes)
 {
-    InitCPS();
-    CsvFault fault;
     FILE *f = FileOf(text);
     EXPECT_NE(f, nullptr);
     if (f == nullptr)
-        return fault;
-    bool read = ReadCsvInPieces(f, threads, pieceBytes, fault);
-    EXPECT_EQ(read, fault.line == 0) << fault.reason;
+        return Error{};
+    Error e = ReadCsvInPieces(f, threads, pieceBytes, Loaded());
     fclose(f);
-    return fault;
+    return e;
 }
 
-void LoadCsv(const std::string &text)
+const DataBase &LoadCsv(const std::string &text)
 {
-    CsvFault fault = ReadCsvText(text, 1, text.size() + 1);
-    ASSERT_EQ(fault.line, 0) << fault.reason;
+    Error e = ReadCsvText(text, 1, text.size() + 1);
+    EXPECT_FALSE(Failed(e)) << ReasonOf(e);
+    return Loaded();
 }
 
 // One piece on one thread (0 bytes standing for the whole text); pieces of a few bytes, so
@@ -53,14 +55,14 @@ std::string Generated(long records)
 TEST(Csv, GeneratedDataBaseReadsAsItsCsv)
 {
     std::string db = Generated(20000);
-    Load(db);
-    Reference expected = Snapshot();
-    ASSERT_EQ(NDBread(), 20000);
+    const DataBase &tables = Load(db);
+    Reference expected = Snapshot(tables);
+    ASSERT_EQ(NDBread(tables), 20000);
     std::string csv = CsvOf(db);
     for (const auto &split : kLargeSplits) {
         SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
-        ASSERT_EQ(ReadCsvText(csv, split.first, PieceBytes(split, csv)).line, 0);
-        ExpectTablesMatch(expected);
+        ASSERT_FALSE(Failed(ReadCsvText(csv, split.first, PieceBytes(split, csv))));
+        ExpectTablesMatch(tables, expected);
     }
 }
 
@@ -106,14 +108,14 @@ std::string Spreadsheet(const std::string &csv)
 TEST(Csv, SpreadsheetExportReadsAsTheDataBase)
 {
     std::string db = Generated(3000);
-    Load(db);
-    Reference expected = Snapshot();
+    const DataBase &tables = Load(db);
+    Reference expected = Snapshot(tables);
     std::string csv = Spreadsheet(CsvOf(db));
     ASSERT_NE(csv.find("\"A \"\"title\"\"; part 3\r\nand more\";"), std::string::npos);
     for (const auto &split : kLargeSplits) {
         SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
-        ASSERT_EQ(ReadCsvText(csv, split.first, PieceBytes(split, csv)).line, 0);
-        ExpectTablesMatch(expected);
+        ASSERT_FALSE(Failed(ReadCsvText(csv, split.first, PieceBytes(split, csv))));
+        ExpectTablesMatch(tables, expected);
     }
 }
 
@@ -139,11 +141,12 @@ class CsvValues : public testing::TestWithParam<Values> {};
 TEST_P(CsvValues, AsRead)
 {
     const Values &v = GetParam();
+    const DataBase &tables = Loaded();
     for (const auto &split : kSplits) {
         SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
-        ASSERT_EQ(ReadCsvText(v.csv, split.first, PieceBytes(split, v.csv)).line, 0);
-        EXPECT_EQ(NB[v.column], v.values);
-        EXPECT_EQ(NDBread(), v.records);
+        ASSERT_FALSE(Failed(ReadCsvText(v.csv, split.first, PieceBytes(split, v.csv))));
+        EXPECT_EQ(tables.NB[v.column], v.values);
+        EXPECT_EQ(NDBread(tables), v.records);
     }
 }
 
@@ -234,12 +237,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Yes and No keep their indices, and the outcome of a spelling other than those is a value.
 TEST(Csv, AcceptedAndMemberHoldNoAndYesFirst)
 {
-    LoadCsv(kHeader + "p,1,2,a1,C,R,F,Yes,yes\np,1,2,a1,C,R,F,No,No\n");
-    EXPECT_EQ(NB[kAccepted], (std::vector<std::string>{"accepted", "No", "Yes"}));
-    EXPECT_EQ(NB[kPcMember], (std::vector<std::string>{"pcmember", "No", "Yes", "yes"}));
-    EXPECT_EQ(DB[0][kAccepted], kYes);
-    EXPECT_EQ(DB[0][kPcMember], 3);
-    EXPECT_EQ(DB[1][kAccepted], kNo);
+    const DataBase &tables = LoadCsv(kHeader + "p,1,2,a1,C,R,F,Yes,yes\np,1,2,a1,C,R,F,No,No\n");
+    EXPECT_EQ(tables.NB[kAccepted], (std::vector<std::string>{"accepted", "No", "Yes"}));
+    EXPECT_EQ(tables.NB[kPcMember], (std::vector<std::string>{"pcmember", "No", "Yes", "yes"}));
+    EXPECT_EQ(tables.DB[0][kAccepted], kYes);
+    EXPECT_EQ(tables.DB[0][kPcMember], 3);
+    EXPECT_EQ(tables.DB[1][kAccepted], kNo);
 }
 
 // A CSV text refused for its contents, with the line and the reason of its first fault.
@@ -262,7 +265,8 @@ TEST_P(CsvRefused, AtItsFirstFault)
     const Refused &r = GetParam();
     for (const auto &split : kSplits) {
         SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
-        CsvFault fault = ReadCsvText(r.csv, split.first, PieceBytes(split, r.csv));
+        Error fault = ReadCsvText(r.csv, split.first, PieceBytes(split, r.csv));
+        EXPECT_EQ(fault.err, 0);
         EXPECT_EQ(fault.line, r.line);
         EXPECT_EQ(fault.reason, r.reason);
     }
@@ -306,33 +310,82 @@ INSTANTIATE_TEST_SUITE_P(
                 "no value for 'country'"}),
     [](const testing::TestParamInfo<Refused> &info) { return info.param.name; });
 
-TEST(Csv, Utf16IsRefused)
-{
-    for (std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
-        InitCPS();
-        FILE *f = FileOf(mark + "p\0,\0"s);
-        ASSERT_NE(f, nullptr);
-        CsvFault fault;
-        errno = 0;
-        EXPECT_FALSE(ReadCsv(f, 4, fault));
-        EXPECT_STREQ(ErrorText(errno), "UTF-16 text; save it as UTF-8");
-        EXPECT_EQ(fault.line, 0);
-        fclose(f);
+// A folder of its own as the current directory while a test runs, with files written there.
+class InFolder : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NE(mkdtemp(folder_), nullptr);
+        previous_ = getcwd(nullptr, 0);
+        ASSERT_EQ(chdir(folder_), 0);
     }
+    void TearDown() override
+    {
+        for (const std::string &name : written_)
+            remove(name.c_str());
+        rmdir("dir.csv");
+        EXPECT_EQ(chdir(previous_), 0);
+        free(previous_);
+        rmdir(folder_);
+    }
+    void Write(const std::string &name, const std::string &text)
+    {
+        FILE *f = fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+        written_.push_back(name);
+    }
+
+  private:
+    char folder_[32] = "/tmp/tallivox_csv_XXXXXX";
+    char *previous_ = nullptr;
+    std::vector<std::string> written_;
+};
+
+// The columns asked for, in their order, from a header with others around them, in another
+// case and with blanks; empty rows are none, quoted line breaks stay in their cell, and each
+// row's line is the one on which it begins.
+TEST_F(InFolder, CsvColumnsByName)
+{
+    Write("author.csv", "\xEF\xBB\xBF"
+                        "submission #,First Name, last name ,email,country\r\n"
+                        "1,Wei,Zhang,w@x,China\r\n"
+                        "\r\n"
+                        "2,\"Ann\nMarie\",Lee,,\r\n"
+                        "3,Bo\r\n");
+    CsvRows rows;
+    Error e = ReadCsvColumns("author.csv", {"country", "submission #", "first name"}, rows);
+    ASSERT_FALSE(Failed(e)) << ReasonOf(e);
+    using Cells = std::vector<std::string>;
+    EXPECT_EQ(rows.cells, (std::vector<Cells>{
+                              {"China", "1", "Wei"}, {"", "2", "Ann\nMarie"}, {"", "3", "Bo"}}));
+    EXPECT_EQ(rows.lines, (std::vector<uint64_t>{2, 4, 6}));
 }
 
-TEST(Csv, ReadErrorIsReported)
+// The failures name the file, with the line where there is one.
+TEST_F(InFolder, CsvColumnsRefused)
 {
-    for (int threads : {1, 4}) {
-        InitCPS();
-        FILE *dir = fopen(".", "rb");
-        ASSERT_NE(dir, nullptr);
-        CsvFault fault;
-        errno = 0;
-        EXPECT_FALSE(ReadCsvInPieces(dir, threads, 1, fault));
-        EXPECT_EQ(errno, EISDIR);
-        EXPECT_EQ(fault.line, 0);
-        fclose(dir);
+    Write("author.csv", "submission #,first name\n1,Wei\n");
+    Write("open.csv", "Person #,submission #\n1,1\n\"2\n");
+    Write("wide.csv", "\xFF\xFEp\0"s);
+    ASSERT_EQ(mkdir("dir.csv", 0700), 0);
+    struct Case {
+        const char *file;
+        int64_t line;
+        int err;
+        std::string reason;
+    };
+    for (const Case &c : {Case{"author.csv", 1, 0, "no column 'person #'"},
+                          Case{"open.csv", 3, 0, "no closing quote"},
+                          Case{"wide.csv", 0, 0, "UTF-16 text; save it as UTF-8"},
+                          Case{"missing.csv", 0, ENOENT, ""}, Case{"dir.csv", 0, EISDIR, ""}}) {
+        CsvRows rows;
+        Error e = ReadCsvColumns(c.file, {"submission #", "person #"}, rows);
+        EXPECT_STREQ(e.file, c.file);
+        EXPECT_EQ(e.line, c.line) << c.file;
+        EXPECT_EQ(e.err, c.err) << c.file;
+        EXPECT_EQ(e.reason, c.reason) << c.file;
     }
 }
 

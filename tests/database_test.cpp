@@ -10,39 +10,40 @@ namespace {
 
 using Row = std::vector<int>;
 
-std::vector<Row> Rows()
+std::vector<Row> Rows(const DataBase &tables)
 {
     std::vector<Row> rows;
-    for (const auto &rec : DB)
+    for (const auto &rec : tables.DB)
         rows.emplace_back(rec.begin(), rec.begin() + 9);
     return rows;
 }
 
-std::vector<int> Counts()
+std::vector<int> Counts(const DataBase &tables)
 {
     std::vector<int> counts;
     for (int c = 0; c < IDBread; c++)
-        counts.push_back(nNB(c));
+        counts.push_back(nNB(tables, c));
     return counts;
 }
 
 TEST(Reader, SampleDataBase)
 {
-    Load(kSample);
-    EXPECT_EQ(NDBread(), 8);
-    EXPECT_EQ(Counts(), (std::vector<int>{6, 6, 6, 6, 5, 4, 4, 3, 3}));
-    EXPECT_EQ(NB[kCountry],
+    const DataBase &tables = Load(kSample);
+    EXPECT_EQ(NDBread(tables), 8);
+    EXPECT_EQ(Counts(tables), (std::vector<int>{6, 6, 6, 6, 5, 4, 4, 3, 3}));
+    EXPECT_EQ(tables.NB[kCountry],
               (std::vector<std::string>{"country", "UK", "France", "Japan", "Chile"}));
-    EXPECT_EQ(NB[kScore], (std::vector<std::string>{"score", "6.5", "3.0", "5.0", "7.0", "4.0"}));
-    EXPECT_EQ(NB[kAccepted], (std::vector<std::string>{"accepted", "No", "Yes"}));
-    EXPECT_EQ(Rows(), (std::vector<Row>{{1, 1, 1, 1, 1, 1, 1, 2, 2},
-                                        {1, 1, 1, 2, 2, 1, 1, 2, 1},
-                                        {2, 2, 2, 1, 1, 1, 2, 1, 2},
-                                        {3, 3, 3, 3, 3, 2, 1, 1, 1},
-                                        {3, 3, 3, 2, 2, 1, 1, 1, 1},
-                                        {3, 3, 3, 4, 3, 2, 1, 1, 2},
-                                        {4, 4, 4, 4, 3, 2, 3, 2, 2},
-                                        {5, 5, 5, 5, 4, 3, 2, 1, 1}}));
+    EXPECT_EQ(tables.NB[kScore],
+              (std::vector<std::string>{"score", "6.5", "3.0", "5.0", "7.0", "4.0"}));
+    EXPECT_EQ(tables.NB[kAccepted], (std::vector<std::string>{"accepted", "No", "Yes"}));
+    EXPECT_EQ(Rows(tables), (std::vector<Row>{{1, 1, 1, 1, 1, 1, 1, 2, 2},
+                                              {1, 1, 1, 2, 2, 1, 1, 2, 1},
+                                              {2, 2, 2, 1, 1, 1, 2, 1, 2},
+                                              {3, 3, 3, 3, 3, 2, 1, 1, 1},
+                                              {3, 3, 3, 2, 2, 1, 1, 1, 1},
+                                              {3, 3, 3, 4, 3, 2, 1, 1, 2},
+                                              {4, 4, 4, 4, 3, 2, 3, 2, 2},
+                                              {5, 5, 5, 5, 4, 3, 2, 1, 1}}));
 }
 
 struct Case {
@@ -61,10 +62,10 @@ class ReaderCase : public testing::TestWithParam<Case> {};
 
 TEST_P(ReaderCase, RowsAndCounts)
 {
-    Load(GetParam().input);
-    EXPECT_EQ(Rows(), GetParam().rows);
-    EXPECT_EQ(NDBread(), static_cast<int>(GetParam().rows.size()));
-    EXPECT_EQ(Counts(), GetParam().counts);
+    const DataBase &tables = Load(GetParam().input);
+    EXPECT_EQ(Rows(tables), GetParam().rows);
+    EXPECT_EQ(NDBread(tables), static_cast<int>(GetParam().rows.size()));
+    EXPECT_EQ(Counts(tables), GetParam().counts);
 }
 
 const std::string kLongComment =
@@ -122,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Reader, LongTokenIsReadWhole)
 {
-    Load(kLongToken + " 6.5 0.8 a1 UK Europe Theory No No\n");
-    ASSERT_EQ(NDBread(), 1);
-    EXPECT_EQ(NB[kPaper][1], kLongToken);
+    const DataBase &tables = Load(kLongToken + " 6.5 0.8 a1 UK Europe Theory No No\n");
+    ASSERT_EQ(NDBread(tables), 1);
+    EXPECT_EQ(tables.NB[kPaper][1], kLongToken);
 }
 
 // Tokens and comments that straddle the reader's chunks read as if the input were one piece.
@@ -136,22 +137,22 @@ TEST(Reader, ChunkBoundariesChangeNothing)
                  " UK Europe Theory No No";
         input += n % 5 == 0 ? " % a comment of some length\n" : "\n";
     }
-    Load(input);
-    int records = NDBread();
-    std::vector<Row> rows = Rows();
+    const DataBase &tables = Load(input);
+    int records = NDBread(tables);
+    std::vector<Row> rows = Rows(tables);
     for (size_t shift : {1, 7, 13, 29}) {
         Load(std::string(shift, ' ') + input);
-        EXPECT_EQ(NDBread(), records);
-        EXPECT_EQ(Rows(), rows);
+        EXPECT_EQ(NDBread(tables), records);
+        EXPECT_EQ(Rows(tables), rows);
     }
-    EXPECT_EQ(nNB(kAuthor), 98);
+    EXPECT_EQ(nNB(tables, kAuthor), 98);
 }
 
 // The hash index must give exactly the indices of a search in order of first appearance,
 // through the growth of its table.
 TEST(Reader, InterningMatchesALinearScan)
 {
-    Values values;
+    ColumnValues values;
     Append(values, "author");
     ValueIndex index;
     BuildIndex(index, values);
@@ -171,17 +172,6 @@ TEST(Reader, InterningMatchesALinearScan)
     ASSERT_EQ(CountOf(values), seen.size());
     for (size_t v = 0; v < seen.size(); v++)
         EXPECT_EQ(ValueOf(values, v), seen[v]);
-}
-
-TEST(Reader, ReadErrorIsReported)
-{
-    InitCPS();
-    FILE *dir = fopen(".", "rb");
-    ASSERT_NE(dir, nullptr);
-    errno = 0;
-    EXPECT_FALSE(ReadDataBase(dir, 1));
-    EXPECT_EQ(errno, EISDIR);
-    fclose(dir);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
-// Test helper: reads a data base given as text into the data base's tables, and gives what a
-// writer writes as text.
+// Test helper: reads a data base given as text, compares tables, and gives what a writer writes
+// as text.
 #ifndef TALLIVOX_TEST_LOAD_H
 #define TALLIVOX_TEST_LOAD_H
 
+#include "database.h"
 #include "print.h"
+#include "reference.h"
 #include "report.h"
+#include "statistics.h"
 #include "tables.h"
 
 #include <gtest/gtest.h>
@@ -23,20 +26,31 @@ inline FILE *FileOf(const std::string &text)
     return f;
 }
 
-// Reads text in pieces of about pieceBytes on threads threads.
-inline void LoadInPieces(const std::string &text, int threads, uint64_t pieceBytes)
+// The data base that the tests' helpers read into, the last one read.
+inline DataBase &Loaded()
 {
-    InitCPS();
+    static DataBase db;
+    return db;
+}
+
+// Reads text in pieces of about pieceBytes on threads threads.
+inline const DataBase &LoadInPieces(const std::string &text, int threads, uint64_t pieceBytes)
+{
+    DataBase &db = Loaded();
     FILE *f = FileOf(text);
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(ReadDataBaseInPieces(f, threads, pieceBytes));
+    EXPECT_NE(f, nullptr);
+    if (f == nullptr)
+        return db;
+    Error e = ReadDataBaseInPieces(f, threads, pieceBytes, db);
+    EXPECT_FALSE(Failed(e)) << ReasonOf(e);
     fclose(f);
+    return db;
 }
 
 // Reads text in one piece, as a small data base is read.
-inline void Load(const std::string &text)
+inline const DataBase &Load(const std::string &text)
 {
-    LoadInPieces(text, 1, text.size() + 1);
+    return LoadInPieces(text, 1, text.size() + 1);
 }
 
 // What write writes, through a sink of a temporary file.
@@ -54,13 +68,27 @@ inline std::string WrittenBy(const std::function<void(Sink &)> &write)
     return text;
 }
 
-// The report of the tables as they stand, its control copy formatted on threads threads.
-inline std::string ReportText(int threads)
+// The report of db, its control copy formatted on threads threads.
+inline std::string ReportText(const DataBase &db, int threads)
 {
-    return WrittenBy([threads](Sink &out) {
-        Statistics s;
-        WriteReport(out, s, threads, kDataBaseName);
+    return WrittenBy([&db, threads](Sink &out) {
+        WriteReport(out, db, CountStatistics(db, threads), threads, kDataBaseName);
     });
+}
+
+// Compares the data base's tables with ref. Reports the first difference only: values can be
+// long, and whole tables are large.
+inline void ExpectTablesMatch(const DataBase &db, const Reference &ref)
+{
+    ASSERT_EQ(db.DB.size(), ref.rows.size());
+    for (int c = 0; c < 9; c++) {
+        ASSERT_EQ(db.NB[c].size(), ref.values[c].size()) << "column " << c;
+        for (size_t v = 0; v < db.NB[c].size(); v++)
+            ASSERT_TRUE(db.NB[c][v] == ref.values[c][v]) << "column " << c << " value " << v;
+    }
+    for (size_t r = 0; r < db.DB.size(); r++)
+        for (int c = 0; c < 9; c++)
+            ASSERT_EQ(db.DB[r][c], ref.rows[r][c]) << "record " << r << " column " << c;
 }
 
 inline const char *const kSample = "% Sample paper data base: one record per author of each "

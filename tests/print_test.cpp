@@ -77,17 +77,16 @@ TEST(Print, FirstFailedWriteEndsTheReport)
     for (int i = 0; i < 20000; i++)
         db +=
             "p" + std::to_string(i) + " 5 0.5 a" + std::to_string(i) + " UK Europe Theory No No\n";
-    Load(db);
+    const DataBase &tables = Load(db);
     for (int threads : {1, 8}) {
         int writes = 0;
         cookie_io_functions_t io{nullptr, FullDisk, nullptr, nullptr};
         FILE *f = fopencookie(&writes, "w", io);
         ASSERT_NE(f, nullptr);
         errno = 0;
-        EXPECT_FALSE(WriteAll(f, [threads](Sink &out) {
-            Statistics s;
-            WriteReport(out, s, threads, kDataBaseName);
-        }));
+        Statistics s = CountStatistics(tables, threads);
+        EXPECT_FALSE(
+            WriteAll(f, [&](Sink &out) { WriteReport(out, tables, s, threads, kDataBaseName); }));
         EXPECT_EQ(errno, ENOSPC) << threads << " threads";
         EXPECT_EQ(writes, 1) << threads << " threads";
         fclose(f);

@@ -1,13 +1,14 @@
-// Test helper: a straightforward reference reader (tokens split one at a time, interned
-// with a map), and the random text and generated data base that the reader is checked on.
+// Test helper, for the unit tests and the fuzz target alike: a straightforward reference reader
+// (tokens split one at a time, interned with a map), and the random text that the reader is
+// checked on.
 #ifndef TALLIVOX_TEST_REFERENCE_H
 #define TALLIVOX_TEST_REFERENCE_H
 
 #include "tables.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -30,12 +31,17 @@ struct Reference {
     std::vector<Record> rows;
 };
 
-inline Reference Snapshot()
+inline bool operator==(const Reference &a, const Reference &b)
+{
+    return a.rows == b.rows && std::equal(a.values, a.values + IDBread, b.values);
+}
+
+inline Reference Snapshot(const DataBase &db)
 {
     Reference t;
     for (int c = 0; c < IDBread; c++)
-        t.values[c] = NB[c];
-    t.rows = DB;
+        t.values[c] = db.NB[c];
+    t.rows = db.DB;
     return t;
 }
 
@@ -79,21 +85,6 @@ inline Reference ReadByReference(const std::string &text)
         i = end;
     }
     return ref;
-}
-
-// Compares the data base's tables with ref. Reports the first difference only: values can be
-// long, and whole tables are large.
-inline void ExpectTablesMatch(const Reference &ref)
-{
-    ASSERT_EQ(DB.size(), ref.rows.size());
-    for (int c = 0; c < 9; c++) {
-        ASSERT_EQ(NB[c].size(), ref.values[c].size()) << "column " << c;
-        for (size_t v = 0; v < NB[c].size(); v++)
-            ASSERT_TRUE(NB[c][v] == ref.values[c][v]) << "column " << c << " value " << v;
-    }
-    for (size_t r = 0; r < DB.size(); r++)
-        for (int c = 0; c < 9; c++)
-            ASSERT_EQ(DB[r][c], ref.rows[r][c]) << "record " << r << " column " << c;
 }
 
 // Tokens of every length, comments, repeats and odd bytes, so that tokens and comments

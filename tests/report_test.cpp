@@ -30,8 +30,8 @@ class Primitives : public testing::TestWithParam<Case> {};
 
 TEST_P(Primitives, HistogramAndFrequency)
 {
-    Load(kEight);
-    std::vector<int> histo = ComputeHistogram(GetParam().column);
+    const DataBase &tables = Load(kEight);
+    std::vector<int> histo = ComputeHistogram(tables, GetParam().column);
     EXPECT_EQ(histo, GetParam().histo);
     EXPECT_EQ(Histo2Freq(histo), GetParam().freq);
 }
@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Report, Primitives,
 
 TEST(Report, EmptyDataBaseCountsEveryValueUnderZero)
 {
-    Load("");
-    std::vector<int> histo = ComputeHistogram(kAccepted);
+    const DataBase &tables = Load("");
+    std::vector<int> histo = ComputeHistogram(tables, kAccepted);
     EXPECT_EQ(histo, (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(Histo2Freq(histo), (std::vector<int>{3}));
 }
@@ -53,11 +53,11 @@ TEST(Report, EmptyDataBaseCountsEveryValueUnderZero)
 // counted alone, in any order.
 TEST(Report, SectionsCountAloneAsTogether)
 {
-    Load(kSample);
-    ValueTable countries = PerfPerCo(kCountry);
-    OutcomeGrid grid = CountOutcomeGrid();
+    const DataBase &tables = Load(kSample);
+    ValueTable countries = PerfPerCo(tables, kCountry);
+    OutcomeGrid grid = CountOutcomeGrid(tables);
     for (int threads : {1, 2, 8}) {
-        Statistics s = CountStatistics(threads);
+        Statistics s = CountStatistics(tables, threads);
         ASSERT_EQ(s.countries.rows.size(), countries.rows.size());
         for (size_t v = 0; v < countries.rows.size(); v++) {
             EXPECT_EQ(s.countries.rows[v].submitted, countries.rows[v].submitted);
@@ -87,9 +87,9 @@ class Papers : public testing::TestWithParam<PaperCase> {};
 
 TEST_P(Papers, PerValue)
 {
-    Load(GetParam().db);
-    PapersPerValue p = GetParam().column == kField ? CountPapersPerField()
-                                                   : CountPapersPerValue(GetParam().column);
+    const DataBase &tables = Load(GetParam().db);
+    PapersPerValue p = GetParam().column == kField ? CountPapersPerField(tables)
+                                                   : CountPapersPerValue(tables, GetParam().column);
     std::vector<std::pair<int, int>> papers;
     for (size_t v = 1; v < p.values.size(); v++)
         papers.emplace_back(p.values[v].submitted, p.values[v].accepted);
@@ -129,11 +129,11 @@ TEST(Report, RestCountsEachPaperOnce)
                   std::to_string(c) + " R L No No\n";
     db += "q1 1 1 a c16 R L Yes No\nq1 1 1 b c17 R L Yes No\nq2 1 1 a c16 R L No No\n"
           "q3 1 1 a country R L No No\n";
-    Load(db);
-    PapersPerValue p = CountPapersPerValue(kCountry);
+    const DataBase &tables = Load(db);
+    PapersPerValue p = CountPapersPerValue(tables, kCountry);
     EXPECT_EQ(p.rest.submitted, 2);
     EXPECT_EQ(p.rest.accepted, 1);
-    PapersPerValue fields = CountPapersPerField();
+    PapersPerValue fields = CountPapersPerField(tables);
     EXPECT_EQ(fields.rest.submitted, 0) << "one field has a bar";
 }
 
@@ -151,9 +151,9 @@ TEST(Report, PapersOfMoreThanNineAuthors)
         db += "big 1 1 a" + std::to_string(a) + " UK Europe L No No\n";
     for (int a = 0; a < 9; a++)
         db += "nine 1 1 a" + std::to_string(a) + " UK Europe L No No\n";
-    Load(db);
-    EXPECT_EQ(CountPapersWithMoreAuthors(), 1);
-    EXPECT_EQ(CountAuthorsPerPaper()[8], 1);
+    const DataBase &tables = Load(db);
+    EXPECT_EQ(CountPapersWithMoreAuthors(tables), 1);
+    EXPECT_EQ(CountAuthorsPerPaper(tables)[8], 1);
 }
 
 } // namespace
@@ -162,8 +162,8 @@ namespace {
 
 std::string ReportOf(const std::string &db)
 {
-    Load(db);
-    return ReportText(1);
+    const DataBase &tables = Load(db);
+    return ReportText(tables, 1);
 }
 
 // A placeholder author on thousands of records, accepted and rejected, would ask for a grid
@@ -202,11 +202,11 @@ TEST(Report, SameReportForEveryThreadCount)
         db += "p" + std::to_string(i / 3) + " 5 0.5 a" + std::to_string(i % 701) +
               (i % 97 ? " UK" : " a-country-name-beyond-twelve") + " Europe Theory " +
               (i % 5 ? "No" : "Yes") + " No\n";
-    Load(db);
-    std::string alone = ReportText(1);
+    const DataBase &tables = Load(db);
+    std::string alone = ReportText(tables, 1);
     EXPECT_NE(alone.find("\np1666        5            0.5          a92 "), std::string::npos);
     for (int threads : {2, 3, 8, 64})
-        EXPECT_TRUE(ReportText(threads) == alone) << threads << " threads";
+        EXPECT_TRUE(ReportText(tables, threads) == alone) << threads << " threads";
 }
 
 } // namespace

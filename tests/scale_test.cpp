@@ -28,10 +28,10 @@ TEST(Scale, ControlCopyMatchesPrintf)
 {
     std::string db = GenerateDataBase(7, 100000, kZones);
     ASSERT_FALSE(db.empty()) << kZones << " is needed (package tzdata)";
-    Load(db);
+    const DataBase &tables = Load(db);
     Reference ref = ReadByReference(db);
     ASSERT_EQ(ref.rows.size(), 100000u);
-    std::string report = ReportText(1);
+    std::string report = ReportText(tables, 1);
     std::string copy = ControlCopyByPrintf(ref);
     ASSERT_GE(report.size(), copy.size());
     EXPECT_TRUE(report.compare(report.size() - copy.size(), copy.size(), copy) == 0);

@@ -90,12 +90,12 @@ std::string DataBaseOf(long records)
 long ThreadsOfReadAndReport(const std::string &text, int threads)
 {
     long before = ThreadsStarted();
-    InitCPS();
     FILE *f = FileOf(text);
     EXPECT_NE(f, nullptr);
-    EXPECT_TRUE(ReadDataBase(f, threads));
+    DataBase db;
+    EXPECT_FALSE(Failed(ReadDataBase(f, threads, db)));
     fclose(f);
-    ReportText(threads);
+    ReportText(db, threads);
     return ThreadsStarted() - before;
 }
 
@@ -117,17 +117,18 @@ enum class After { kReport, kPage, kCheck };
 
 const After kRuns[] = {After::kReport, After::kPage, After::kCheck};
 
-void Finish(After run, int threads, DataBaseFile &file)
+void Finish(const DataBase &db, After run, int threads, DataBaseFile &file)
 {
-    CheckFor check = [&file, threads](Findings &findings) {
-        return CheckDataBase(file.file, file.size, threads, findings);
-    };
-    if (run == After::kCheck) {
-        Findings findings;
-        EXPECT_EQ(check(findings), 0);
-    } else
-        EXPECT_EQ(PrintCPS(run == After::kPage, threads, kDataBaseName, kPageTitle, check),
-                  nullptr);
+    Findings findings;
+    if (run != After::kReport) {
+        EXPECT_EQ(CheckDataBase(db, file.file, file.size, threads, findings), 0);
+    }
+    if (run == After::kCheck)
+        return;
+    Statistics s = CountStatistics(db, threads);
+    WrittenBy([&](Sink &out) { WriteReport(out, db, s, threads, kDataBaseName); });
+    if (run == After::kPage)
+        WrittenBy([&](Sink &out) { WritePage(out, s, kDataBaseName, kPageTitle, findings); });
 }
 
 // A whole run in a folder of its own: reads paperdb.dat holding text and does what run says;
@@ -143,11 +144,11 @@ long ThreadsOfRun(const std::string &text, After run)
     fwrite(text.data(), 1, text.size(), f);
     fclose(f);
     long before = ThreadsStarted();
-    InitCPS();
     int threads = 0;
     DataBaseFile file;
-    EXPECT_TRUE(ReadStringTable(threads, run == After::kReport ? nullptr : &file));
-    Finish(run, threads, file);
+    DataBase db;
+    EXPECT_FALSE(Failed(ReadStringTable(db, threads, run == After::kReport ? nullptr : &file)));
+    Finish(db, run, threads, file);
     CloseDataBase(file);
     long started = ThreadsStarted() - before;
     remove(kDataBaseName);

@@ -1,5 +1,6 @@
 // Reading on any number of threads and in pieces of any size gives the tables of reading
 // in one piece on one thread, and those of the reference reader.
+#include "csv.h"
 #include "generator.h"
 #include "index.h"
 #include "load.h"
@@ -18,15 +19,15 @@ const int kThreadCounts[] = {1, 2, 3, 8, 64};
 // pieceBytes, against one thread in one piece and against the reference.
 void ExpectEveryThreadCountAlike(const std::string &text, uint64_t pieceBytes)
 {
-    Load(text);
-    Reference one = Snapshot();
-    ExpectTablesMatch(ReadByReference(text));
+    const DataBase &tables = Load(text);
+    Reference one = Snapshot(tables);
+    ExpectTablesMatch(tables, ReadByReference(text));
     for (int threads : kThreadCounts) {
         SCOPED_TRACE("threads " + std::to_string(threads));
         for (uint64_t bytes : {(text.size() + threads - 1) / threads, pieceBytes}) {
             SCOPED_TRACE("pieces of " + std::to_string(bytes) + " bytes");
             LoadInPieces(text, threads, bytes);
-            ExpectTablesMatch(one);
+            ExpectTablesMatch(tables, one);
             if (testing::Test::HasFatalFailure())
                 return;
         }
@@ -56,15 +57,15 @@ class AwkwardSplit : public testing::TestWithParam<NamedText> {};
 TEST_P(AwkwardSplit, EveryPieceSize)
 {
     const std::string &text = GetParam().text;
-    Load(text);
-    Reference one = Snapshot();
-    ExpectTablesMatch(ReadByReference(text));
+    const DataBase &tables = Load(text);
+    Reference one = Snapshot(tables);
+    ExpectTablesMatch(tables, ReadByReference(text));
     for (int threads : kThreadCounts)
         for (uint64_t bytes = 1; bytes <= text.size(); bytes++) {
             SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " +
                          std::to_string(bytes) + " bytes");
             LoadInPieces(text, threads, bytes);
-            ExpectTablesMatch(one);
+            ExpectTablesMatch(tables, one);
             if (testing::Test::HasFatalFailure())
                 return;
         }
@@ -123,51 +124,73 @@ TEST(Threads, ValuesWhoseTagsAgree)
     std::string text;
     for (const std::string &v : {a, b, b, a, b})
         text += v + " 1 2 " + v + " UK E T No No\n";
-    Load(text);
-    ExpectTablesMatch(ReadByReference(text));
-    EXPECT_EQ(NB[kPaper].size(), 3u);
+    const DataBase &tables = Load(text);
+    ExpectTablesMatch(tables, ReadByReference(text));
+    EXPECT_EQ(tables.NB[kPaper].size(), 3u);
     for (int threads : kThreadCounts)
         for (uint64_t bytes : {uint64_t{30}, uint64_t{60}}) {
             SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " +
                          std::to_string(bytes) + " bytes");
             LoadInPieces(text, threads, bytes);
-            ExpectTablesMatch(ReadByReference(text));
+            ExpectTablesMatch(tables, ReadByReference(text));
         }
 }
 
 // Only a mark at the very start of the file is skipped; elsewhere its bytes are data.
 TEST(Threads, ByteOrderMarkIsSkippedOnlyAtTheStart)
 {
-    Load("\xEF\xBB\xBFp1 6.5 0.8 a1 UK Europe Theory No No \xEF\xBB\xBFp2");
-    ASSERT_EQ(NDBread(), 1);
-    EXPECT_EQ(NB[kPaper], (std::vector<std::string>{"paper", "p1", "\xEF\xBB\xBFp2"}));
+    const DataBase &tables =
+        Load("\xEF\xBB\xBFp1 6.5 0.8 a1 UK Europe Theory No No \xEF\xBB\xBFp2");
+    ASSERT_EQ(NDBread(tables), 1);
+    EXPECT_EQ(tables.NB[kPaper], (std::vector<std::string>{"paper", "p1", "\xEF\xBB\xBFp2"}));
 }
 
-TEST(Threads, Utf16IsRefused)
+// A reading that fails, of either format: the file's bytes or a directory in its place, and
+// the error, the same on every thread count.
+struct ReadFailure {
+    const char *name;
+    bool csv;
+    std::string bytes;
+    bool directory;
+    int err;
+    std::string reason;
+};
+
+void PrintTo(const ReadFailure &r, std::ostream *os)
 {
-    for (std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
-        InitCPS();
-        FILE *f = FileOf(mark + "p\0001\0"s);
-        ASSERT_NE(f, nullptr);
-        errno = 0;
-        EXPECT_FALSE(ReadDataBase(f, 4));
-        EXPECT_STREQ(ErrorText(errno), "UTF-16 text; save it as UTF-8");
-        EXPECT_EQ(NDBread(), 0);
-        fclose(f);
-    }
+    *os << r.name;
 }
 
-TEST(Threads, ReadErrorOnEveryThreadCount)
+class ReadFailures : public testing::TestWithParam<ReadFailure> {};
+
+TEST_P(ReadFailures, OnEveryThreadCount)
 {
+    const ReadFailure &r = GetParam();
     for (int threads : kThreadCounts) {
-        InitCPS();
-        FILE *dir = fopen(".", "rb");
-        ASSERT_NE(dir, nullptr);
-        errno = 0;
-        EXPECT_FALSE(ReadDataBaseInPieces(dir, threads, 1));
-        EXPECT_EQ(errno, EISDIR);
-        fclose(dir);
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        FILE *f = r.directory ? fopen(".", "rb") : FileOf(r.bytes);
+        ASSERT_NE(f, nullptr);
+        DataBase db;
+        Error e =
+            r.csv ? ReadCsvInPieces(f, threads, 1, db) : ReadDataBaseInPieces(f, threads, 1, db);
+        fclose(f);
+        EXPECT_EQ(e.err, r.err);
+        EXPECT_EQ(e.reason, r.reason);
+        EXPECT_EQ(e.line, 0);
+        EXPECT_EQ(NDBread(db), 0);
     }
 }
+
+const char *const kUtf16 = "UTF-16 text; save it as UTF-8";
+
+INSTANTIATE_TEST_SUITE_P(
+    Read, ReadFailures,
+    testing::Values(ReadFailure{"Utf16LittleEndian", false, "\xFF\xFEp\0001\0"s, false, 0, kUtf16},
+                    ReadFailure{"Utf16BigEndian", false, "\xFE\xFFp\0001\0"s, false, 0, kUtf16},
+                    ReadFailure{"CsvUtf16LittleEndian", true, "\xFF\xFEp\0,\0"s, false, 0, kUtf16},
+                    ReadFailure{"CsvUtf16BigEndian", true, "\xFE\xFFp\0,\0"s, false, 0, kUtf16},
+                    ReadFailure{"Directory", false, "", true, EISDIR, ""},
+                    ReadFailure{"CsvDirectory", true, "", true, EISDIR, ""}),
+    [](const testing::TestParamInfo<ReadFailure> &info) { return info.param.name; });
 
 } // namespace

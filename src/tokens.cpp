@@ -1,5 +1,6 @@
-// The scanner of one piece: its counting pass, and its interning pass into its own tables.
-#include "piece.h"
+// The scanner of paperdb.dat's tokens: a piece's counting pass, and its interning pass into
+// its own tables.
+#include "tokens.h"
 
 #include "memory.h"
 #include "readat.h"
@@ -7,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -153,6 +155,7 @@ struct Pending {
 
 struct Interning {
     Piece &piece;
+    std::vector<Record> &rows;
     std::string token;  // a token cut by the end of a chunk
     std::string joined; // the last such token, padded
     bool inComment;
@@ -169,9 +172,9 @@ void Emit(Interning &s)
 {
     Piece &piece = s.piece;
     if (piece.alone)
-        DB.push_back(s.record);
-    else if (static_cast<uint64_t>(piece.firstRow + piece.rows) < DB.size())
-        DB[piece.firstRow + piece.rows] = s.record;
+        s.rows.push_back(s.record);
+    else if (static_cast<uint64_t>(piece.firstRow + piece.rows) < s.rows.size())
+        s.rows[piece.firstRow + piece.rows] = s.record;
     piece.rows++;
 }
 
@@ -203,7 +206,7 @@ void Resolve(Interning &s)
     size_t n = s.queued;
     // A lone piece appends its records, at most one for every IDBread tokens.
     if (s.piece.alone)
-        RoomFor(DB, n / IDBread + 1);
+        RoomFor(s.rows, n / IDBread + 1);
     for (size_t k = 0; k < n && k < kSlotAhead; k++)
         if (s.batch[k].kind == Kind::kFetch)
             FetchSlot(s.piece.index[s.batch[k].column], s.batch[k].hash);
@@ -307,29 +310,19 @@ void Scan(Interning &s, const char *p, const char *end)
     }
 }
 
-// A lone piece appends its records to DB, which holds them twice while it grows by copying.
-// The rest of the file is taken to hold records as densely as the part scanned, with some
-// room to spare.
-void ReserveRows(const Piece &piece, uint64_t scanned)
+// A lone piece appends its records to the rows, which hold them twice while they grow by
+// copying. The rest of the file is taken to hold records as densely as the part scanned, with
+// some room to spare.
+void ReserveRows(const Piece &piece, std::vector<Record> &rows, uint64_t scanned)
 {
     if (piece.end == kToEnd || piece.rows == 0)
         return;
-    double rows = static_cast<double>(piece.rows) * static_cast<double>(piece.end - piece.begin) /
-                  static_cast<double>(scanned);
-    ReserveLarge(DB, DB.size() + static_cast<size_t>(rows * kRowsToSpare));
+    double records = static_cast<double>(piece.rows) *
+                     static_cast<double>(piece.end - piece.begin) / static_cast<double>(scanned);
+    ReserveLarge(rows, rows.size() + static_cast<size_t>(records * kRowsToSpare));
 }
 
 } // namespace
-
-// The merge places the values by their hashes, which the slots hold.
-void KeepTags(Piece &piece, int c)
-{
-    piece.tags[c].resize(CountOf(piece.values[c]));
-    for (Slot slot : piece.index[c].slots)
-        if (slot.value != 0)
-            piece.tags[c][slot.value - 1] = slot.tag;
-    piece.index[c] = ValueIndex{};
-}
 
 int CountPiece(FILE *in, Piece &piece)
 {
@@ -345,27 +338,17 @@ int CountPiece(FILE *in, Piece &piece)
     return err;
 }
 
-void SeedTables(Piece &piece)
-{
-    for (int c = 0; c < IDBread; c++) {
-        piece.values[c] = Values{};
-        for (int v = 0; v < SeedCount(c); v++)
-            Append(piece.values[c], NB[c][v]);
-        BuildIndex(piece.index[c], piece.values[c]);
-    }
-}
-
-int InternPiece(FILE *in, Piece &piece)
+int InternPiece(FILE *in, Piece &piece, std::vector<Record> &rows)
 {
     SeedTables(piece);
-    std::unique_ptr<Interning> s(
-        new Interning{piece, {}, {}, false, piece.start, piece.start != 0, {}, {}, {}, {}, 0});
+    std::unique_ptr<Interning> s(new Interning{
+        piece, rows, {}, {}, false, piece.start, piece.start != 0, {}, {}, {}, {}, 0});
     uint64_t scanned = 0;
     int err = ForEachChunk(in, piece, [&](const char *p, const char *end) {
         Scan(*s, p, end);
         Resolve(*s);
         if (piece.alone && scanned == 0)
-            ReserveRows(piece, static_cast<uint64_t>(end - p));
+            ReserveRows(piece, rows, static_cast<uint64_t>(end - p));
         scanned += static_cast<uint64_t>(end - p);
     });
     if (!s->token.empty()) {

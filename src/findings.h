@@ -1,0 +1,68 @@
+// The findings of the checks of the data base, as the console and the page show them.
+#ifndef TALLIVOX_FINDINGS_H
+#define TALLIVOX_FINDINGS_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The kinds of findings, in the order in which they are shown.
+enum class Kind {
+    kShifted,
+    kOutcome,
+    kHeaderLine,
+    kPaperApart,
+    kPaperDisagrees,
+    kAuthorDisagrees,
+    kTwoRegions,
+    kLostValues,
+    kManyAuthors
+};
+constexpr int kKinds = static_cast<int>(Kind::kManyAuthors) + 1;
+
+// Each kind's name, as a heading, and the anchor of its list on the page.
+constexpr std::string_view kKindNames[kKinds] = {"Shifted records",
+                                                 "Outcome values",
+                                                 "Header lines read as data",
+                                                 "Papers apart",
+                                                 "Papers that disagree with themselves",
+                                                 "Authors who disagree with themselves",
+                                                 "Countries in two regions",
+                                                 "Lost values",
+                                                 "Papers with more than 9 authors"};
+constexpr std::string_view kKindIds[kKinds] = {
+    "check-shifted", "check-outcome", "check-header", "check-apart",       "check-paper",
+    "check-author",  "check-region",  "check-lost",   "check-many-authors"};
+
+// Past this many findings of one kind, the rest are counted, not shown.
+constexpr size_t kShownFindings = 20;
+
+// A finding: the line that holds the token at fault (a record's first token for a finding
+// about a whole record), 1-based, and what was found, with what it does to the report.
+struct Finding {
+    uint64_t line;
+    std::string message;
+};
+
+struct KindFindings {
+    int64_t count = 0;
+    std::vector<Finding> shown; // the first, in the order of the file
+};
+
+struct Findings {
+    int records = 0;
+    int64_t total = 0;
+    KindFindings kinds[kKinds];
+};
+
+inline KindFindings &Of(Findings &f, Kind kind)
+{
+    return f.kinds[static_cast<int>(kind)];
+}
+inline const KindFindings &Of(const Findings &f, Kind kind)
+{
+    return f.kinds[static_cast<int>(kind)];
+}
+
+#endif
