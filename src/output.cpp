@@ -2,39 +2,29 @@
 // own, all of them or none.
 #include "output.h"
 
+#include "outfile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <csignal>
-#include <unistd.h>
-#endif
+// Defined here, outside the unnamed namespace, so that the system's side of the temporary files
+// and its signal handler share them.
+char Temp[kOutputs][kTempSize];
+std::atomic<bool> Live[kOutputs];
 
 namespace {
 
-// The report and the page can be open at the same time.
-constexpr int kOutputs = 2;
 // A temporary name is the output's name, a dot, random letters and ".tmp": a run that is
 // killed outright leaves a file that says where it came from and collides with nothing.
 constexpr int kRandomLetters = 10;
 constexpr const char *kTempEnding = ".tmp";
-constexpr size_t kTempSize = 64;
 // Names that other files already have, before the run gives up.
 constexpr int kAttempts = 100;
 constexpr const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
-// The temporary files that exist, for the signal handler to remove. A name is complete
-// before its entry is marked live, and it is written again only after the mark is cleared.
-char Temp[kOutputs][kTempSize];
-std::atomic<bool> Live[kOutputs];
 // The entries held by an output, open or not yet placed.
 bool Taken[kOutputs];
 // Per entry, the name that an output's previous version is moved aside to while the outputs
@@ -57,11 +47,7 @@ uint64_t Unique()
     static uint64_t counter;
     auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     int local;
-#ifdef _WIN32
-    uint64_t pid = GetCurrentProcessId();
-#else
-    uint64_t pid = static_cast<uint64_t>(getpid());
-#endif
+    uint64_t pid = ProcessId();
     return Mix(static_cast<uint64_t>(now) ^ Mix(pid) ^ Mix(++counter) ^
                Mix(reinterpret_cast<uintptr_t>(&local)));
 }
@@ -76,209 +62,6 @@ void NameTemp(char (&temp)[kTempSize], const char *name)
     snprintf(temp, kTempSize, "%s.%s%s", name, letters, kTempEnding);
 }
 
-#ifdef _WIN32
-
-int ErrnoOf(DWORD error)
-{
-    switch (error) {
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return EACCES;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return EEXIST;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return ENOENT;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return ENOMEM;
-    default:
-        return EIO;
-    }
-}
-
-// The console handler runs on a thread of its own. This lock makes a temporary file's
-// creation and its entry in the table one step for it, and once the handler has run, no new
-// temporary file is made: the process is about to end.
-CRITICAL_SECTION Lock;
-bool Stopping;
-
-// Ctrl+C, Ctrl+Break and a closed console window. The file may still be open: it was made
-// shareable for deletion, so it goes when the process ends, which the next handler, the
-// system's, brings about.
-BOOL WINAPI RemoveTemps(DWORD)
-{
-    EnterCriticalSection(&Lock);
-    Stopping = true;
-    for (int s = 0; s < kOutputs; s++)
-        if (Live[s])
-            DeleteFileA(Temp[s]);
-    LeaveCriticalSection(&Lock);
-    return FALSE;
-}
-
-void CatchSignals()
-{
-    static bool caught;
-    if (caught)
-        return;
-    caught = true;
-    InitializeCriticalSection(&Lock);
-    SetConsoleCtrlHandler(RemoveTemps, TRUE);
-}
-
-struct Guard {
-    Guard()
-    {
-        EnterCriticalSection(&Lock);
-    }
-    ~Guard()
-    {
-        LeaveCriticalSection(&Lock);
-    }
-};
-
-FILE *CreateTemp(int slot)
-{
-    if (Stopping) {
-        errno = EINTR;
-        return nullptr;
-    }
-    HANDLE h = CreateFileA(Temp[slot], GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        errno = ErrnoOf(GetLastError());
-        return nullptr;
-    }
-    Live[slot] = true;
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_TEXT);
-    if (fd == -1) {
-        CloseHandle(h);
-        return nullptr;
-    }
-    FILE *file = _fdopen(fd, "w");
-    if (file == nullptr)
-        _close(fd);
-    return file;
-}
-
-// An empty file that holds a name for the run; false, with errno set, where the name is taken.
-bool Reserve(const char *name)
-{
-    if (Stopping) {
-        errno = EINTR;
-        return false;
-    }
-    HANDLE h =
-        CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        errno = ErrnoOf(GetLastError());
-        return false;
-    }
-    CloseHandle(h);
-    return true;
-}
-
-// rename() on Windows refuses to replace an existing file. A file that another program holds
-// open without sharing its deletion can be neither moved nor replaced.
-bool Rename(const char *from, const char *to)
-{
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING))
-        return true;
-    errno = ErrnoOf(GetLastError());
-    return false;
-}
-
-#else
-
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// Removes the run's temporary files, then ends the run by the same signal, so that the
-// caller still sees it.
-void RemoveTemps(int sig)
-{
-    for (int s = 0; s < kOutputs; s++)
-        if (Live[s])
-            unlink(Temp[s]);
-    raise(sig);
-}
-
-// A signal that the run was started to ignore, as under nohup, stays ignored. A write past
-// the file-size limit fails instead of killing the run, which then says so and removes its
-// temporary file.
-void CatchSignals()
-{
-    static bool caught;
-    if (caught)
-        return;
-    caught = true;
-    signal(SIGXFSZ, SIG_IGN);
-    for (int sig : kSignals) {
-        struct sigaction old;
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = RemoveTemps;
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
-}
-
-// Holds the signals back while a temporary file and its entry in the table change together.
-// Only the thread that writes the output runs then.
-struct Guard {
-    sigset_t old;
-    Guard()
-    {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : kSignals)
-            sigaddset(&set, sig);
-        pthread_sigmask(SIG_BLOCK, &set, &old);
-    }
-    ~Guard()
-    {
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    }
-};
-
-// O_EXCL creates the file or fails; it never opens one that is there, nor follows a link.
-FILE *CreateTemp(int slot)
-{
-    int fd = open(Temp[slot], O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd == -1)
-        return nullptr;
-    Live[slot] = true;
-    FILE *file = fdopen(fd, "w");
-    if (file == nullptr)
-        close(fd);
-    return file;
-}
-
-// An empty file that holds a name for the run; false, with errno set, where the name is taken.
-bool Reserve(const char *name)
-{
-    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd == -1)
-        return false;
-    close(fd);
-    return true;
-}
-
-// In a sticky folder another user's file can be neither moved nor replaced.
-bool Rename(const char *from, const char *to)
-{
-    return rename(from, to) == 0;
-}
-
-#endif
-
 void Forget(int slot)
 {
     Live[slot] = false;
@@ -292,25 +75,6 @@ void RemoveTemp(int slot)
     remove(Temp[slot]);
     Forget(slot);
     errno = err;
-}
-
-// A directory in an output's place would be moved aside as a file is, or refused with a
-// reason that names the move; it is looked for before any output is placed, and errno
-// becomes what a rename over it sets.
-bool InTheWay(const char *name)
-{
-    struct stat st;
-#ifdef _WIN32
-    if (stat(name, &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    errno = EACCES;
-#else
-    // A link is replaced by the rename, whatever it points to.
-    if (lstat(name, &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    errno = EISDIR;
-#endif
-    return true;
 }
 
 // Where an output stands while the outputs are placed.

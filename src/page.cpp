@@ -1,14 +1,11 @@
 // The page tallivox.html: the statistics as charts and tables in one file that needs nothing else.
 #include "page.h"
 
-#include "widths.h"
-
-#include <utf8.h>
+#include "chart.h"
+#include "escape.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -75,119 +72,17 @@ td.finding { text-align: left; overflow-wrap: anywhere; }
 )";
 constexpr std::string_view kTail = "</body>\n</html>\n";
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 constexpr std::string_view kDot = " \xC2\xB7 ";
 
-// The charts' own font, so that a downloaded chart looks the same on a slide; every text of a
-// chart is at least kFont, which the page shows at least as large as the body's text.
-constexpr std::string_view kChartFont =
-    R"( font-family="DejaVu Sans, Segoe UI, Arial, Helvetica, sans-serif" font-size="24")";
-constexpr int kFont = 24;
-constexpr std::string_view kDark = "#1f5fbf";
-constexpr std::string_view kLight = "#a9c4ea";
-constexpr std::string_view kAxis = "#444";
-constexpr std::string_view kEmptyCell = "#f2f2f2";
-// The heat map runs from the lightest to the darkest shade, in red, green and blue.
-constexpr int kCold[3] = {0xdc, 0xe8, 0xf7};
-constexpr int kHot[3] = {0x08, 0x2a, 0x66};
-
-// Bar charts, in the units of the chart's view box, which the page shows at most at their
-// size: sixteen rows at 1280 px fit in 720 px of height.
-constexpr int kChartWidth = 960;
-constexpr int kLeastBarSpace = 300;
-constexpr int kRowHeight = 40;
-constexpr int kBarHeight = 28;
-constexpr int kLegendHeight = 56;
-constexpr int kGap = 12;
-// Labels longer than this are cut in a chart on the page, where they would squeeze the bars;
-// a download, which stands alone, has room for more.
-constexpr int kLabelWidth = 320;
-constexpr int kSlideLabelWidth = 900;
 // The most characters of a value that the page shows anywhere, so that a data base of huge
 // tokens still makes a page that a browser opens.
 constexpr size_t kValueChars = 200;
 // Tables list the values with the most submissions; the report lists them all.
 constexpr size_t kTableRows = 1000;
 
-// A download fills a 16:9 slide, with its title above the chart.
-constexpr int kSlideWidth = 1280;
-constexpr int kSlideHeight = 720;
-constexpr int kSlideMargin = 30;
-constexpr int kSlideHeading = 120;
-constexpr int kHeadingFont = 34;
-
-constexpr int kColumnChartHeight = 400;
 // The heat map shows every count up to kGridCounts, as the report does, and gathers larger
 // ones in a last row and column.
 constexpr int kGridCounts = 20;
-constexpr int kCellHeight = 52;
-constexpr int kLeastCellWidth = 56;
-// A digit of the charts' font is 0.64 of its size.
-constexpr int kDigitWidth = 16;
-// The row labels and the title of the rows stand left of the grid, the column labels and
-// their title above it.
-constexpr int kGridLeft = 170;
-constexpr int kGridTop = 84;
-
-// C0 and C1 controls and non-characters are not allowed in a page either.
-bool Unfit(uint32_t cp)
-{
-    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || (cp >= 0xFDD0 && cp <= 0xFDEF) ||
-           (cp & 0xFFFE) == 0xFFFE;
-}
-
-// Text from the data base or the command line as valid UTF-8 that a page may hold, U+FFFD in
-// place of each invalid sequence and unfit character; at most chars characters, the last of
-// a longer text becoming an ellipsis. Only the bytes that can make those characters are read.
-std::string Clean(std::string_view text, size_t chars = std::string_view::npos)
-{
-    if (chars != std::string_view::npos && text.size() / 4 > chars + 1)
-        text = text.substr(0, 4 * (chars + 1));
-    std::string valid;
-    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
-    std::string clean;
-    size_t n = 0;
-    for (auto it = valid.begin(); it != valid.end(); n++) {
-        auto start = it;
-        uint32_t cp = utf8::unchecked::next(it);
-        if (n + 1 == chars && it != valid.end())
-            return clean.append(kEllipsis);
-        if (Unfit(cp))
-            clean.append(kReplacement);
-        else
-            clean.append(start, it);
-    }
-    return clean;
-}
-
-// Clean text as HTML.
-std::string Html(std::string_view clean)
-{
-    std::string html;
-    for (char c : clean) {
-        switch (c) {
-        case '&':
-            html += "&amp;";
-            break;
-        case '<':
-            html += "&lt;";
-            break;
-        case '>':
-            html += "&gt;";
-            break;
-        case '"':
-            html += "&quot;";
-            break;
-        case '\'':
-            html += "&#39;";
-            break;
-        default:
-            html += c;
-        }
-    }
-    return html;
-}
 
 // A value of the data base as a table shows it.
 std::string Escape(std::string_view text)
@@ -212,11 +107,6 @@ std::string Base64(const std::string &data)
         text += i + 2 < data.size() ? digits[bits & 63] : '=';
     }
     return text;
-}
-
-std::string Num(long long n)
-{
-    return std::to_string(n);
 }
 
 // A rate or an average as the report shows it, "-" where there is nothing to divide by.
@@ -244,92 +134,9 @@ std::string Share(long long accepted, long long submitted)
            Shown(Rate(accepted, submitted));
 }
 
-// The length of a bar for value of a largest value, at least a sliver when it is not 0.
-int Length(long long value, long long largest, int space)
-{
-    if (value <= 0 || largest <= 0)
-        return 0;
-    return std::max(2, static_cast<int>(value * space / largest));
-}
-
 void Write(Sink &out, std::string_view text)
 {
     Print(out, "%s", {text});
-}
-
-// A chart's contents in the units of its view box, which the page and a download frame.
-struct Drawing {
-    int width;
-    int height;
-    std::string body;
-};
-
-void Rect(std::string &svg, int x, int y, int w, int h, std::string_view fill)
-{
-    svg += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(w) + "\" height=\"" +
-           Num(h) + "\" fill=\"";
-    svg += fill;
-    svg += "\"/>\n";
-}
-
-// anchor is start, middle or end; text is HTML already.
-void Text(std::string &svg, int x, int y, std::string_view anchor, std::string_view text,
-          std::string_view extra = "")
-{
-    svg += "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" text-anchor=\"";
-    svg += anchor;
-    svg += "\"";
-    svg += extra;
-    svg += ">";
-    svg += text;
-    svg += "</text>\n";
-}
-
-void Line(std::string &svg, int x1, int y1, int x2, int y2)
-{
-    svg += "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
-           Num(y2) + "\" stroke=\"";
-    svg += kAxis;
-    svg += "\" stroke-width=\"2\"/>\n";
-}
-
-// The chart as the page shows it: as wide as the page, at most at its own size, and at least
-// as wide as keeps its text as large as the body's.
-std::string PageSvg(const Drawing &d, std::string_view title)
-{
-    std::string svg = "<svg width=\"" + Num(d.width) + "\" height=\"" + Num(d.height) +
-                      "\" viewBox=\"0 0 " + Num(d.width) + " " + Num(d.height) +
-                      "\" role=\"img\" aria-label=\"";
-    svg += title;
-    svg += "\" style=\"max-width: " + Num(d.width) +
-           "px; min-width: " + Fixed(static_cast<double>(d.width) / kFont, 2) + "em\">\n<g";
-    svg += kChartFont;
-    svg += ">\n";
-    Rect(svg, 0, 0, d.width, d.height, "#fff");
-    return svg + d.body + "</g>\n</svg>\n";
-}
-
-// The chart alone on a 16:9 slide, white, with its title and the page's above it.
-std::string SlideSvg(const Drawing &d, std::string_view title, std::string_view pageTitle)
-{
-    int width = std::max(d.width + 2 * kSlideMargin,
-                         (d.height + kSlideHeading + kSlideMargin) * kSlideWidth / kSlideHeight);
-    width = (width + kSlideWidth / 80 - 1) / (kSlideWidth / 80) * (kSlideWidth / 80);
-    int height = width * kSlideHeight / kSlideWidth;
-    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + Num(kSlideWidth) +
-                      "\" height=\"" + Num(kSlideHeight) + "\" viewBox=\"0 0 " + Num(width) + " " +
-                      Num(height) + "\">\n<title>";
-    svg += title;
-    svg += "</title>\n<rect width=\"" + Num(width) + "\" height=\"" + Num(height) +
-           "\" fill=\"#fff\"/>\n<g";
-    svg += kChartFont;
-    svg += ">\n";
-    Text(svg, kSlideMargin, 48, "start", title,
-         " font-size=\"" + Num(kHeadingFont) + "\" font-weight=\"bold\" fill=\"#0b2f66\"");
-    Text(svg, kSlideMargin, 92, "start", Html(FitText(pageTitle, kFont, width - 2 * kSlideMargin)));
-    int top = kSlideHeading + (height - kSlideHeading - kSlideMargin - d.height) / 2;
-    svg += "<g transform=\"translate(" + Num((width - d.width) / 2) + " " + Num(top) + ")\">\n";
-    return svg + d.body + "</g>\n</g>\n</svg>\n";
 }
 
 // Where a chart's heading, the page's title and a file name for its download come from.
@@ -349,82 +156,6 @@ void Figure(Sink &out, const Chart &chart, const Drawing &page, const Drawing &s
     Write(out, "\" href=\"data:image/svg+xml;base64,");
     Write(out, Base64(SlideSvg(slide, chart.title, pageTitle)));
     Write(out, "\">Download this chart as SVG</a></figcaption>\n</figure>\n");
-}
-
-void Legend(std::string &svg, int left, std::string_view dark, std::string_view light)
-{
-    Rect(svg, left, 14, 24, 24, kDark);
-    Text(svg, left + 32, 34, "start", dark);
-    int x = left + 32 + TextWidth(dark, kFont) + 40;
-    Rect(svg, x, 14, 24, 24, kLight);
-    Text(svg, x + 32, 34, "start", light);
-}
-
-// One row of a bar chart: the dark bar lies over the light one, which is as long or longer,
-// and a note follows them.
-struct Bar {
-    std::string label; // clean text
-    long long light;
-    long long dark;
-    std::string note;
-    bool rest; // the bar of the values beyond the chart's
-};
-
-struct BarChart {
-    std::string_view darkName;
-    std::string_view lightName;
-    bool shares; // each light bar is the whole, and the dark one its share
-    std::vector<Bar> bars;
-};
-
-// A gap across a bar that is longer than the chart has room for.
-void Break(std::string &svg, int x, int y)
-{
-    svg += "<path d=\"M" + Num(x) + " " + Num(y + kBarHeight) + " l10 -" + Num(kBarHeight) +
-           " h8 l-10 " + Num(kBarHeight) + " z\" fill=\"#fff\"/>\n";
-}
-
-// The labels and the notes take what their longest needs, the bars the rest. The bar of the
-// rest may be longer than the largest value's; it is cut, so that the values' bars keep
-// their scale.
-Drawing DrawBars(const BarChart &chart, int labelWidth)
-{
-    std::vector<std::string> labels;
-    int left = 0;
-    int note = 0;
-    long long largest = 0;
-    for (const Bar &b : chart.bars) {
-        labels.push_back(FitText(b.label, kFont, labelWidth));
-        left = std::max(left, TextWidth(labels.back(), kFont));
-        note = std::max(note, TextWidth(b.note, kFont));
-        if (!b.rest)
-            largest = std::max(largest, b.light);
-    }
-    if (largest == 0 && !chart.bars.empty())
-        largest = chart.bars.back().light;
-    left += 2 * kGap;
-    int space = std::max(kLeastBarSpace, kChartWidth - left - note - 2 * kGap);
-    Drawing d{left + space + note + 2 * kGap,
-              kLegendHeight + static_cast<int>(chart.bars.size()) * kRowHeight + kGap, ""};
-    Legend(d.body, left, chart.darkName, chart.lightName);
-    int y = kLegendHeight;
-    for (size_t i = 0; i < chart.bars.size(); i++, y += kRowHeight) {
-        const Bar &b = chart.bars[i];
-        long long whole = chart.shares ? b.light : largest;
-        int light = std::min(space, Length(b.light, whole, space));
-        int dark = std::min(space, Length(b.dark, whole, space));
-        std::string label = Html(labels[i]);
-        if (labels[i] != b.label)
-            label = "<title>" + Html(b.label) + "</title>" + label;
-        Text(d.body, left - kGap, y + 29, "end", label, b.rest ? " font-style=\"italic\"" : "");
-        Rect(d.body, left, y + 6, light, kBarHeight, kLight);
-        Rect(d.body, left, y + 6, dark, kBarHeight, kDark);
-        if (b.light > whole)
-            Break(d.body, left + space - 3 * kGap, y + 6);
-        Text(d.body, left + std::max(light, dark) + kGap, y + 29, "start", Html(b.note));
-    }
-    Line(d.body, left, kLegendHeight, left, y + 6);
-    return d;
 }
 
 void BarFigure(Sink &out, const Chart &info, const BarChart &chart, std::string_view pageTitle)
@@ -516,45 +247,6 @@ void RatesSection(Sink &out, const AcceptanceRates &r, std::string_view pageTitl
           {Shown(Average(r.pairs.submitted, r.papers.submitted)),
            Shown(Average(r.pairs.accepted, r.papers.accepted)),
            Shown(Average(r.pairs.rejected, r.papers.rejected))});
-}
-
-// The papers with 1 to 9 authors and with more, so that the columns add up to the papers.
-constexpr int kPerPaperColumns = kMostAuthors + 1;
-constexpr std::string_view kMoreAuthors = "10+";
-
-int PapersIn(const AuthorsPerPaper &n, int many, int column)
-{
-    return column < kMostAuthors ? n[column] : many;
-}
-
-std::string AuthorsIn(int column)
-{
-    return column < kMostAuthors ? Num(column + 1) : std::string(kMoreAuthors);
-}
-
-Drawing DrawColumns(const AuthorsPerPaper &n, int many)
-{
-    constexpr int left = 70;
-    constexpr int slot = (kChartWidth - left - 20) / kPerPaperColumns;
-    constexpr int base = kColumnChartHeight - 80;
-    constexpr int space = base - 50;
-    int largest = many;
-    for (int papers : n)
-        largest = std::max(largest, papers);
-    Drawing d{kChartWidth, kColumnChartHeight, ""};
-    for (int k = 0; k < kPerPaperColumns; k++) {
-        int papers = PapersIn(n, many, k);
-        int h = Length(papers, largest, space);
-        int x = left + k * slot;
-        Rect(d.body, x + 14, base - h, slot - 28, h, kDark);
-        Text(d.body, x + slot / 2, base - h - 10, "middle", Num(papers));
-        Text(d.body, x + slot / 2, base + 30, "middle", AuthorsIn(k));
-    }
-    Line(d.body, left, base, left + slot * kPerPaperColumns, base);
-    Text(d.body, left + slot * kPerPaperColumns / 2, base + 66, "middle", "authors per paper");
-    Text(d.body, 30, base / 2, "middle", "papers",
-         " transform=\"rotate(-90 30 " + Num(base / 2) + ")\"");
-    return d;
 }
 
 void PerPaperSection(Sink &out, const AuthorsPerPaper &n, int many, std::string_view pageTitle)
@@ -681,31 +373,6 @@ void ValueSection(Sink &out, const ValueTable &table, const PapersPerValue &p, c
     Write(out, "</section>\n");
 }
 
-// Shades from light to dark by the logarithm of the count, so that the few authors with many
-// papers do not wash out the many with few.
-std::string Shade(int count, int largest, bool &dark)
-{
-    double t = std::log1p(count) / std::log1p(std::max(largest, 1));
-    dark = t > 0.5;
-    char color[8];
-    int rgb[3];
-    for (int i = 0; i < 3; i++)
-        rgb[i] = static_cast<int>(std::lround(kCold[i] + t * (kHot[i] - kCold[i])));
-    snprintf(color, sizeof color, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
-    return color;
-}
-
-// The author grid as the page shows it: the counts up to kGridCounts each in a row and a
-// column of their own, larger ones gathered in one, so that its size does not depend on the
-// data base.
-struct ShownGrid {
-    std::vector<std::string> columns;
-    std::vector<std::string> rows;
-    std::vector<long long> authors; // the cells, row after row
-    size_t gatheredColumns;         // the report's columns that the last one gathers
-    size_t gatheredRows;
-};
-
 // Per label, its row or column in the shown grid.
 std::vector<size_t> Gather(const std::vector<int> &labels, std::vector<std::string> &shown)
 {
@@ -739,65 +406,6 @@ ShownGrid ShowGrid(const OutcomeGrid &g)
             s.authors[row[y] * s.columns.size() + column[x]] +=
                 g.authors[y * g.accepted.size() + x];
     return s;
-}
-
-// A count in at most four characters, so that the cells stay narrow however many authors the
-// data base has; the table under the heat map and the cell's tooltip have it exact.
-std::string Rounded(long long n)
-{
-    if (n < 10000)
-        return Num(n);
-    if (n < 999500)
-        return Num((n + 500) / 1000) + "k";
-    if (n < 9950000)
-        return Fixed(static_cast<double>(n) / 1e6, 1) + "M";
-    return Num((n + 500000) / 1000000) + "M";
-}
-
-std::string CellText(long long n)
-{
-    std::string shown = Rounded(n);
-    return shown == Num(n) ? shown : "<title>" + Num(n) + "</title>" + shown;
-}
-
-// Cells are as wide as the largest count needs.
-int CellWidth(long long largest)
-{
-    return std::max(kLeastCellWidth, kDigitWidth * static_cast<int>(Rounded(largest).size()) + 8);
-}
-
-Drawing DrawGrid(const ShownGrid &g)
-{
-    int columns = static_cast<int>(g.columns.size());
-    int rows = static_cast<int>(g.rows.size());
-    long long largest =
-        g.authors.empty() ? 0 : *std::max_element(g.authors.begin(), g.authors.end());
-    int w = CellWidth(largest);
-    int h = kCellHeight;
-    std::string_view across = "accepted \xE2\x86\x92";
-    Drawing d{kGridLeft + std::max(columns * w, TextWidth(across, kFont) + 20) + kGap,
-              kGridTop + rows * h + kGap, ""};
-    Text(d.body, kGridLeft, 30, "start", across, " font-weight=\"bold\"");
-    Text(d.body, 8, kGridTop - 12, "start", "rejected \xE2\x86\x93", " font-weight=\"bold\"");
-    for (int x = 0; x < columns; x++)
-        Text(d.body, kGridLeft + x * w + w / 2, kGridTop - 12, "middle", g.columns[x]);
-    for (int y = 0; y < rows; y++) {
-        int top = kGridTop + y * h;
-        Text(d.body, kGridLeft - kGap, top + h / 2 + 8, "end", g.rows[y]);
-        for (int x = 0; x < columns; x++) {
-            long long n = g.authors[static_cast<size_t>(y) * columns + x];
-            int left = kGridLeft + x * w;
-            bool dark = false;
-            Rect(d.body, left + 1, top + 1, w - 2, h - 2,
-                 n == 0 ? std::string(kEmptyCell)
-                        : Shade(static_cast<int>(std::min<long long>(n, INT32_MAX)),
-                                static_cast<int>(std::min<long long>(largest, INT32_MAX)), dark));
-            if (n != 0)
-                Text(d.body, left + w / 2, top + h / 2 + 8, "middle", CellText(n),
-                     dark ? " fill=\"#fff\"" : "");
-        }
-    }
-    return d;
 }
 
 void GridTable(Sink &out, const ShownGrid &g)

@@ -1,4 +1,5 @@
-// Positional reads of an open file: pread on POSIX systems, ReadFile at an offset on Windows.
+// Positional reads of an open file, the same on every system: whole reads from the system's
+// single reads, the copy of a pipe, and the split of a file at line ends.
 #include "readat.h"
 
 #include <algorithm>
@@ -6,47 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include <sys/stat.h>
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 // Bytes copied at a time from a pipe to the temporary file.
 constexpr size_t kSpoolBlock = 1 << 16;
-
-#ifdef _WIN32
-long ReadOnce(FILE *in, uint64_t offset, char *buffer, size_t n)
-{
-    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in)));
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD got = 0;
-    DWORD want = n > (1u << 30) ? 1u << 30 : static_cast<DWORD>(n);
-    if (ReadFile(file, buffer, want, &got, &at))
-        return static_cast<long>(got);
-    DWORD err = GetLastError();
-    if (err == ERROR_HANDLE_EOF)
-        return 0;
-    errno = err == ERROR_ACCESS_DENIED || err == ERROR_LOCK_VIOLATION ? EACCES : EIO;
-    return -1;
-}
-#else
-long ReadOnce(FILE *in, uint64_t offset, char *buffer, size_t n)
-{
-    ssize_t got;
-    do
-        got = pread(fileno(in), buffer, n, static_cast<off_t>(offset));
-    while (got < 0 && errno == EINTR);
-    return static_cast<long>(got);
-}
-#endif
 
 } // namespace
 
@@ -62,29 +26,6 @@ long ReadAt(FILE *in, uint64_t offset, char *buffer, size_t n)
         done += static_cast<size_t>(got);
     }
     return static_cast<long>(done);
-}
-
-uint64_t FileSize(FILE *in)
-{
-#ifdef _WIN32
-    struct _stat64 st;
-    if (_fstat64(_fileno(in), &st) != 0 || (st.st_mode & S_IFMT) != S_IFREG)
-        return 0;
-#else
-    struct stat st;
-    if (fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
-#endif
-    return static_cast<uint64_t>(st.st_size);
-}
-
-bool Positional(FILE *in)
-{
-#ifdef _WIN32
-    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in)))) == FILE_TYPE_DISK;
-#else
-    return lseek(fileno(in), 0, SEEK_CUR) != -1;
-#endif
 }
 
 FILE *Spooled(FILE *in)

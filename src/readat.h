@@ -27,6 +27,9 @@ struct Range {
 // Reads up to n bytes at offset, fewer only at the end of the file; returns the bytes read,
 // or -1 with errno set on a read error. The stream's own position and buffer are not used.
 long ReadAt(FILE *in, uint64_t offset, char *buffer, size_t n);
+// One read of the system of up to n bytes at offset, which may read fewer anywhere; returns
+// the bytes read, 0 at the end of the file, or -1 with errno set.
+long ReadOnce(FILE *in, uint64_t offset, char *buffer, size_t n);
 // The size of the file, or 0 when it has none to tell (a pipe, a file of /proc).
 uint64_t FileSize(FILE *in);
 // Ranges of about pieceBytes of a file of this size, each ending after a line end; the last

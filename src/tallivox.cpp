@@ -2,6 +2,7 @@
 // statistics report tallivox.dat, and the page tallivox.html when asked to; or checks the data
 // base and writes nothing.
 #include "check.h"
+#include "console.h"
 #include "csv.h"
 #include "database.h"
 #include "error.h"
@@ -21,17 +22,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-
-#ifdef _WIN32
-#include <conio.h>
-#include <windows.h>
-
-#include <shellapi.h>
-#else
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -103,27 +93,6 @@ const char *const kDone = "done. ";
 // The program is often started by a double click, so the console waits before it closes.
 const char *const kPressKey = "Press any key to exit.\n";
 
-// A closed standard stream would hand its number to the next file opened, and console text
-// would then land in the data base or the report; /dev/null takes its place instead.
-void OpenStandardStreams()
-{
-#ifndef _WIN32
-    for (int fd = 0; fd <= 2; fd++)
-        if (fcntl(fd, F_GETFD) == -1)
-            open("/dev/null", O_RDWR);
-#endif
-}
-
-// A console pipe whose reader has gone fails the writes to it, as a full disk would, instead
-// of ending the run by SIGPIPE: the run still writes its report, removes its temporary files,
-// and says what failed with status 1, as on Windows, which has no such signal.
-void SurviveClosedPipe()
-{
-#ifndef _WIN32
-    signal(SIGPIPE, SIG_IGN);
-#endif
-}
-
 // Writes "tallivox: FILE: reason", or "tallivox: FILE:LINE: reason" where the error has a
 // line, after what the console shows so far; returns the status.
 int Complain(const Error &e)
@@ -142,27 +111,6 @@ int Complain(const Error &e)
 int StatusOf(const Error &e)
 {
     return Failed(e) ? Complain(e) : 0;
-}
-
-// Argument i as UTF-8. Windows hands main its arguments in the system's code page, which
-// cannot hold every name; there the argument is taken from the command line's UTF-16.
-std::string Utf8Argument(char **argv, int i)
-{
-#ifdef _WIN32
-    int n = 0;
-    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &n);
-    std::string text = argv[i];
-    if (wide != nullptr && i < n) {
-        int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        text.assign(bytes > 0 ? bytes : 1, '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &text[0], bytes, nullptr, nullptr);
-        text.pop_back();
-    }
-    LocalFree(wide);
-    return text;
-#else
-    return argv[i];
-#endif
 }
 
 // An unknown option outweighs the others, then a misused --title and a check that is to write a
@@ -360,23 +308,6 @@ Error ReadAndReport(const Command &command, char **argv, const char *&file)
     if (!Failed(e))
         fputs(kDone, stdout);
     return e;
-}
-
-// The wait takes exactly one byte: with standard input unbuffered, whatever follows it in a
-// pipe is left to the caller. A Windows console hands over its input line by line, after
-// Enter, so there the wait reads one key press of the console itself, without echo.
-void WaitForKey()
-{
-    fflush(stdout);
-#ifdef _WIN32
-    DWORD mode;
-    if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
-        _getch();
-        return;
-    }
-#endif
-    setvbuf(stdin, nullptr, _IONBF, 0);
-    getchar();
 }
 
 int CheckConsole(int status)

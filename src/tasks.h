@@ -14,6 +14,8 @@
 // A CPU quota that sets no limit.
 constexpr int kNoQuota = INT_MAX;
 
+// The whitespace-separated words of a text.
+std::vector<std::string_view> Words(std::string_view text);
 // The CPUs that a cgroup v2 cpu.max text ("150000 100000": a quota and its period, in
 // microseconds) allows, rounded up; kNoQuota for "max" and for a text that is not one.
 int QuotaCpus(std::string_view cpuMax);

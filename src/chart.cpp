@@ -1,0 +1,316 @@
+// The page's charts: SVG primitives, the bar and column charts and the heat map, sized from
+// their text.
+#include "chart.h"
+
+#include "escape.h"
+#include "widths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The charts' own font, so that a downloaded chart looks the same on a slide; every text of a
+// chart is at least kFont, which the page shows at least as large as the body's text.
+constexpr std::string_view kChartFont =
+    R"( font-family="DejaVu Sans, Segoe UI, Arial, Helvetica, sans-serif" font-size="24")";
+constexpr int kFont = 24;
+constexpr std::string_view kDark = "#1f5fbf";
+constexpr std::string_view kLight = "#a9c4ea";
+constexpr std::string_view kAxis = "#444";
+constexpr std::string_view kEmptyCell = "#f2f2f2";
+// The heat map runs from the lightest to the darkest shade, in red, green and blue.
+constexpr int kCold[3] = {0xdc, 0xe8, 0xf7};
+constexpr int kHot[3] = {0x08, 0x2a, 0x66};
+
+// Bar charts, in the units of the chart's view box, which the page shows at most at their
+// size: sixteen rows at 1280 px fit in 720 px of height.
+constexpr int kChartWidth = 960;
+constexpr int kLeastBarSpace = 300;
+constexpr int kRowHeight = 40;
+constexpr int kBarHeight = 28;
+constexpr int kLegendHeight = 56;
+constexpr int kGap = 12;
+
+// A download fills a 16:9 slide, with its title above the chart.
+constexpr int kSlideWidth = 1280;
+constexpr int kSlideHeight = 720;
+constexpr int kSlideMargin = 30;
+constexpr int kSlideHeading = 120;
+constexpr int kHeadingFont = 34;
+
+constexpr int kColumnChartHeight = 400;
+constexpr int kCellHeight = 52;
+constexpr int kLeastCellWidth = 56;
+// A digit of the charts' font is 0.64 of its size.
+constexpr int kDigitWidth = 16;
+// The row labels and the title of the rows stand left of the grid, the column labels and
+// their title above it.
+constexpr int kGridLeft = 170;
+constexpr int kGridTop = 84;
+
+} // namespace
+
+std::string Num(long long n)
+{
+    return std::to_string(n);
+}
+
+namespace {
+
+// The length of a bar for value of a largest value, at least a sliver when it is not 0.
+int Length(long long value, long long largest, int space)
+{
+    if (value <= 0 || largest <= 0)
+        return 0;
+    return std::max(2, static_cast<int>(value * space / largest));
+}
+
+void Rect(std::string &svg, int x, int y, int w, int h, std::string_view fill)
+{
+    svg += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(w) + "\" height=\"" +
+           Num(h) + "\" fill=\"";
+    svg += fill;
+    svg += "\"/>\n";
+}
+
+// anchor is start, middle or end; text is HTML already.
+void SvgText(std::string &svg, int x, int y, std::string_view anchor, std::string_view text,
+             std::string_view extra = "")
+{
+    svg += "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" text-anchor=\"";
+    svg += anchor;
+    svg += "\"";
+    svg += extra;
+    svg += ">";
+    svg += text;
+    svg += "</text>\n";
+}
+
+void Line(std::string &svg, int x1, int y1, int x2, int y2)
+{
+    svg += "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
+           Num(y2) + "\" stroke=\"";
+    svg += kAxis;
+    svg += "\" stroke-width=\"2\"/>\n";
+}
+
+} // namespace
+
+std::string PageSvg(const Drawing &d, std::string_view title)
+{
+    std::string svg = "<svg width=\"" + Num(d.width) + "\" height=\"" + Num(d.height) +
+                      "\" viewBox=\"0 0 " + Num(d.width) + " " + Num(d.height) +
+                      "\" role=\"img\" aria-label=\"";
+    svg += title;
+    svg += "\" style=\"max-width: " + Num(d.width) +
+           "px; min-width: " + Fixed(static_cast<double>(d.width) / kFont, 2) + "em\">\n<g";
+    svg += kChartFont;
+    svg += ">\n";
+    Rect(svg, 0, 0, d.width, d.height, "#fff");
+    return svg + d.body + "</g>\n</svg>\n";
+}
+
+std::string SlideSvg(const Drawing &d, std::string_view title, std::string_view pageTitle)
+{
+    int width = std::max(d.width + 2 * kSlideMargin,
+                         (d.height + kSlideHeading + kSlideMargin) * kSlideWidth / kSlideHeight);
+    width = (width + kSlideWidth / 80 - 1) / (kSlideWidth / 80) * (kSlideWidth / 80);
+    int height = width * kSlideHeight / kSlideWidth;
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + Num(kSlideWidth) +
+                      "\" height=\"" + Num(kSlideHeight) + "\" viewBox=\"0 0 " + Num(width) + " " +
+                      Num(height) + "\">\n<title>";
+    svg += title;
+    svg += "</title>\n<rect width=\"" + Num(width) + "\" height=\"" + Num(height) +
+           "\" fill=\"#fff\"/>\n<g";
+    svg += kChartFont;
+    svg += ">\n";
+    SvgText(svg, kSlideMargin, 48, "start", title,
+            " font-size=\"" + Num(kHeadingFont) + "\" font-weight=\"bold\" fill=\"#0b2f66\"");
+    SvgText(svg, kSlideMargin, 92, "start",
+            Html(FitText(pageTitle, kFont, width - 2 * kSlideMargin)));
+    int top = kSlideHeading + (height - kSlideHeading - kSlideMargin - d.height) / 2;
+    svg += "<g transform=\"translate(" + Num((width - d.width) / 2) + " " + Num(top) + ")\">\n";
+    return svg + d.body + "</g>\n</g>\n</svg>\n";
+}
+
+namespace {
+
+void Legend(std::string &svg, int left, std::string_view dark, std::string_view light)
+{
+    Rect(svg, left, 14, 24, 24, kDark);
+    SvgText(svg, left + 32, 34, "start", dark);
+    int x = left + 32 + TextWidth(dark, kFont) + 40;
+    Rect(svg, x, 14, 24, 24, kLight);
+    SvgText(svg, x + 32, 34, "start", light);
+}
+
+// A gap across a bar that is longer than the chart has room for.
+void Break(std::string &svg, int x, int y)
+{
+    svg += "<path d=\"M" + Num(x) + " " + Num(y + kBarHeight) + " l10 -" + Num(kBarHeight) +
+           " h8 l-10 " + Num(kBarHeight) + " z\" fill=\"#fff\"/>\n";
+}
+
+} // namespace
+
+Drawing DrawBars(const BarChart &chart, int labelWidth)
+{
+    std::vector<std::string> labels;
+    int left = 0;
+    int note = 0;
+    long long largest = 0;
+    for (const Bar &b : chart.bars) {
+        labels.push_back(FitText(b.label, kFont, labelWidth));
+        left = std::max(left, TextWidth(labels.back(), kFont));
+        note = std::max(note, TextWidth(b.note, kFont));
+        if (!b.rest)
+            largest = std::max(largest, b.light);
+    }
+    if (largest == 0 && !chart.bars.empty())
+        largest = chart.bars.back().light;
+    left += 2 * kGap;
+    int space = std::max(kLeastBarSpace, kChartWidth - left - note - 2 * kGap);
+    Drawing d{left + space + note + 2 * kGap,
+              kLegendHeight + static_cast<int>(chart.bars.size()) * kRowHeight + kGap, ""};
+    Legend(d.body, left, chart.darkName, chart.lightName);
+    int y = kLegendHeight;
+    for (size_t i = 0; i < chart.bars.size(); i++, y += kRowHeight) {
+        const Bar &b = chart.bars[i];
+        long long whole = chart.shares ? b.light : largest;
+        int light = std::min(space, Length(b.light, whole, space));
+        int dark = std::min(space, Length(b.dark, whole, space));
+        std::string label = Html(labels[i]);
+        if (labels[i] != b.label)
+            label = "<title>" + Html(b.label) + "</title>" + label;
+        SvgText(d.body, left - kGap, y + 29, "end", label, b.rest ? " font-style=\"italic\"" : "");
+        Rect(d.body, left, y + 6, light, kBarHeight, kLight);
+        Rect(d.body, left, y + 6, dark, kBarHeight, kDark);
+        if (b.light > whole)
+            Break(d.body, left + space - 3 * kGap, y + 6);
+        SvgText(d.body, left + std::max(light, dark) + kGap, y + 29, "start", Html(b.note));
+    }
+    Line(d.body, left, kLegendHeight, left, y + 6);
+    return d;
+}
+
+namespace {
+
+constexpr std::string_view kMoreAuthors = "10+";
+
+} // namespace
+
+int PapersIn(const AuthorsPerPaper &n, int many, int column)
+{
+    return column < kMostAuthors ? n[column] : many;
+}
+
+std::string AuthorsIn(int column)
+{
+    return column < kMostAuthors ? Num(column + 1) : std::string(kMoreAuthors);
+}
+
+Drawing DrawColumns(const AuthorsPerPaper &n, int many)
+{
+    constexpr int left = 70;
+    constexpr int slot = (kChartWidth - left - 20) / kPerPaperColumns;
+    constexpr int base = kColumnChartHeight - 80;
+    constexpr int space = base - 50;
+    int largest = many;
+    for (int papers : n)
+        largest = std::max(largest, papers);
+    Drawing d{kChartWidth, kColumnChartHeight, ""};
+    for (int k = 0; k < kPerPaperColumns; k++) {
+        int papers = PapersIn(n, many, k);
+        int h = Length(papers, largest, space);
+        int x = left + k * slot;
+        Rect(d.body, x + 14, base - h, slot - 28, h, kDark);
+        SvgText(d.body, x + slot / 2, base - h - 10, "middle", Num(papers));
+        SvgText(d.body, x + slot / 2, base + 30, "middle", AuthorsIn(k));
+    }
+    Line(d.body, left, base, left + slot * kPerPaperColumns, base);
+    SvgText(d.body, left + slot * kPerPaperColumns / 2, base + 66, "middle", "authors per paper");
+    SvgText(d.body, 30, base / 2, "middle", "papers",
+            " transform=\"rotate(-90 30 " + Num(base / 2) + ")\"");
+    return d;
+}
+
+namespace {
+
+// Shades from light to dark by the logarithm of the count, so that the few authors with many
+// papers do not wash out the many with few.
+std::string Shade(int count, int largest, bool &dark)
+{
+    double t = std::log1p(count) / std::log1p(std::max(largest, 1));
+    dark = t > 0.5;
+    char color[8];
+    int rgb[3];
+    for (int i = 0; i < 3; i++)
+        rgb[i] = static_cast<int>(std::lround(kCold[i] + t * (kHot[i] - kCold[i])));
+    snprintf(color, sizeof color, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+    return color;
+}
+
+// A count in at most four characters, so that the cells stay narrow however many authors the
+// data base has; the table under the heat map and the cell's tooltip have it exact.
+std::string Rounded(long long n)
+{
+    if (n < 10000)
+        return Num(n);
+    if (n < 999500)
+        return Num((n + 500) / 1000) + "k";
+    if (n < 9950000)
+        return Fixed(static_cast<double>(n) / 1e6, 1) + "M";
+    return Num((n + 500000) / 1000000) + "M";
+}
+
+std::string CellText(long long n)
+{
+    std::string shown = Rounded(n);
+    return shown == Num(n) ? shown : "<title>" + Num(n) + "</title>" + shown;
+}
+
+// Cells are as wide as the largest count needs.
+int CellWidth(long long largest)
+{
+    return std::max(kLeastCellWidth, kDigitWidth * static_cast<int>(Rounded(largest).size()) + 8);
+}
+
+} // namespace
+
+Drawing DrawGrid(const ShownGrid &g)
+{
+    int columns = static_cast<int>(g.columns.size());
+    int rows = static_cast<int>(g.rows.size());
+    long long largest =
+        g.authors.empty() ? 0 : *std::max_element(g.authors.begin(), g.authors.end());
+    int w = CellWidth(largest);
+    int h = kCellHeight;
+    std::string_view across = "accepted \xE2\x86\x92";
+    Drawing d{kGridLeft + std::max(columns * w, TextWidth(across, kFont) + 20) + kGap,
+              kGridTop + rows * h + kGap, ""};
+    SvgText(d.body, kGridLeft, 30, "start", across, " font-weight=\"bold\"");
+    SvgText(d.body, 8, kGridTop - 12, "start", "rejected \xE2\x86\x93", " font-weight=\"bold\"");
+    for (int x = 0; x < columns; x++)
+        SvgText(d.body, kGridLeft + x * w + w / 2, kGridTop - 12, "middle", g.columns[x]);
+    for (int y = 0; y < rows; y++) {
+        int top = kGridTop + y * h;
+        SvgText(d.body, kGridLeft - kGap, top + h / 2 + 8, "end", g.rows[y]);
+        for (int x = 0; x < columns; x++) {
+            long long n = g.authors[static_cast<size_t>(y) * columns + x];
+            int left = kGridLeft + x * w;
+            bool dark = false;
+            Rect(d.body, left + 1, top + 1, w - 2, h - 2,
+                 n == 0 ? std::string(kEmptyCell)
+                        : Shade(static_cast<int>(std::min<long long>(n, INT32_MAX)),
+                                static_cast<int>(std::min<long long>(largest, INT32_MAX)), dark));
+            if (n != 0)
+                SvgText(d.body, left + w / 2, top + h / 2 + 8, "middle", CellText(n),
+                        dark ? " fill=\"#fff\"" : "");
+        }
+    }
+    return d;
+}

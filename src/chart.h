@@ -1,0 +1,71 @@
+// The page's charts: bar charts, the column chart of authors per paper and the heat map of the
+// authors' outcomes, as SVG for the page and for a slide.
+#ifndef TALLIVOX_CHART_H
+#define TALLIVOX_CHART_H
+
+#include "statistics.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Labels longer than this are cut in a chart on the page, where they would squeeze the bars;
+// a download, which stands alone, has room for more.
+constexpr int kLabelWidth = 320;
+constexpr int kSlideLabelWidth = 900;
+
+// A chart's contents in the units of its view box, which the page and a download frame.
+struct Drawing {
+    int width;
+    int height;
+    std::string body;
+};
+
+// One row of a bar chart: the dark bar lies over the light one, which is as long or longer,
+// and a note follows them.
+struct Bar {
+    std::string label; // clean text
+    long long light;
+    long long dark;
+    std::string note;
+    bool rest; // the bar of the values beyond the chart's
+};
+
+struct BarChart {
+    std::string_view darkName;
+    std::string_view lightName;
+    bool shares; // each light bar is the whole, and the dark one its share
+    std::vector<Bar> bars;
+};
+
+// The author grid as the page shows it: the counts up to kGridCounts each in a row and a
+// column of their own, larger ones gathered in one, so that its size does not depend on the
+// data base.
+struct ShownGrid {
+    std::vector<std::string> columns;
+    std::vector<std::string> rows;
+    std::vector<long long> authors; // the cells, row after row
+    size_t gatheredColumns;         // the report's columns that the last one gathers
+    size_t gatheredRows;
+};
+
+// The papers with 1 to 9 authors and with more, so that the columns add up to the papers.
+constexpr int kPerPaperColumns = kMostAuthors + 1;
+
+std::string Num(long long n);
+// The chart as the page shows it: as wide as the page, at most at its own size, and at least
+// as wide as keeps its text as large as the body's.
+std::string PageSvg(const Drawing &d, std::string_view title);
+// The chart alone on a 16:9 slide, white, with its title and the page's above it.
+std::string SlideSvg(const Drawing &d, std::string_view title, std::string_view pageTitle);
+// The labels and the notes take what their longest needs, the bars the rest. The bar of the
+// rest may be longer than the largest value's; it is cut, so that the values' bars keep
+// their scale.
+Drawing DrawBars(const BarChart &chart, int labelWidth);
+// The papers of a column of the chart of authors per paper, and its label.
+int PapersIn(const AuthorsPerPaper &n, int many, int column);
+std::string AuthorsIn(int column);
+Drawing DrawColumns(const AuthorsPerPaper &n, int many);
+Drawing DrawGrid(const ShownGrid &g);
+
+#endif

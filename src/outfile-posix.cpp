@@ -1,0 +1,109 @@
+// The run's temporary output files on POSIX systems: created exclusively, removed by the
+// handler of the signals that end a run, and renamed over the files that they replace.
+#include "outfile.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Removes the run's temporary files, then ends the run by the same signal, so that the
+// caller still sees it.
+void RemoveTemps(int sig)
+{
+    for (int s = 0; s < kOutputs; s++)
+        if (Live[s])
+            unlink(Temp[s]);
+    raise(sig);
+}
+
+} // namespace
+
+uint64_t ProcessId()
+{
+    return static_cast<uint64_t>(getpid());
+}
+
+// A signal that the run was started to ignore, as under nohup, stays ignored. A write past
+// the file-size limit fails instead of killing the run, which then says so and removes its
+// temporary file.
+void CatchSignals()
+{
+    static bool caught;
+    if (caught)
+        return;
+    caught = true;
+    signal(SIGXFSZ, SIG_IGN);
+    for (int sig : kSignals) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = RemoveTemps;
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+static_assert(sizeof(sigset_t) <= sizeof Guard::saved, "a guard holds a signal mask");
+
+// Only the thread that writes the output runs while a guard holds.
+Guard::Guard()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kSignals)
+        sigaddset(&set, sig);
+    pthread_sigmask(SIG_BLOCK, &set, reinterpret_cast<sigset_t *>(saved));
+}
+
+Guard::~Guard()
+{
+    pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t *>(saved), nullptr);
+}
+
+// O_EXCL creates the file or fails; it never opens one that is there, nor follows a link.
+FILE *CreateTemp(int slot)
+{
+    int fd = open(Temp[slot], O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd == -1)
+        return nullptr;
+    Live[slot] = true;
+    FILE *file = fdopen(fd, "w");
+    if (file == nullptr)
+        close(fd);
+    return file;
+}
+
+// An empty file that holds a name for the run; false, with errno set, where the name is taken.
+bool Reserve(const char *name)
+{
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd == -1)
+        return false;
+    close(fd);
+    return true;
+}
+
+// In a sticky folder another user's file can be neither moved nor replaced.
+bool Rename(const char *from, const char *to)
+{
+    return rename(from, to) == 0;
+}
+
+bool InTheWay(const char *name)
+{
+    struct stat st;
+    // A link is replaced by the rename, whatever it points to.
+    if (lstat(name, &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    errno = EISDIR;
+    return true;
+}

@@ -1,0 +1,143 @@
+// The run's temporary output files on Windows: created shareable for deletion, removed by the
+// console's control handler, and renamed over the files that they replace.
+#include "outfile.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace {
+
+int ErrnoOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EIO;
+    }
+}
+
+// The console handler runs on a thread of its own. This lock makes a temporary file's
+// creation and its entry in the table one step for it, and once the handler has run, no new
+// temporary file is made: the process is about to end.
+CRITICAL_SECTION Lock;
+bool Stopping;
+
+// Ctrl+C, Ctrl+Break and a closed console window. The file may still be open: it was made
+// shareable for deletion, so it goes when the process ends, which the next handler, the
+// system's, brings about.
+BOOL WINAPI RemoveTemps(DWORD)
+{
+    EnterCriticalSection(&Lock);
+    Stopping = true;
+    for (int s = 0; s < kOutputs; s++)
+        if (Live[s])
+            DeleteFileA(Temp[s]);
+    LeaveCriticalSection(&Lock);
+    return FALSE;
+}
+
+} // namespace
+
+uint64_t ProcessId()
+{
+    return GetCurrentProcessId();
+}
+
+void CatchSignals()
+{
+    static bool caught;
+    if (caught)
+        return;
+    caught = true;
+    InitializeCriticalSection(&Lock);
+    SetConsoleCtrlHandler(RemoveTemps, TRUE);
+}
+
+Guard::Guard()
+{
+    EnterCriticalSection(&Lock);
+}
+
+Guard::~Guard()
+{
+    LeaveCriticalSection(&Lock);
+}
+
+FILE *CreateTemp(int slot)
+{
+    if (Stopping) {
+        errno = EINTR;
+        return nullptr;
+    }
+    HANDLE h = CreateFileA(Temp[slot], GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(GetLastError());
+        return nullptr;
+    }
+    Live[slot] = true;
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_TEXT);
+    if (fd == -1) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE *file = _fdopen(fd, "w");
+    if (file == nullptr)
+        _close(fd);
+    return file;
+}
+
+// An empty file that holds a name for the run; false, with errno set, where the name is taken.
+bool Reserve(const char *name)
+{
+    if (Stopping) {
+        errno = EINTR;
+        return false;
+    }
+    HANDLE h =
+        CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(GetLastError());
+        return false;
+    }
+    CloseHandle(h);
+    return true;
+}
+
+// rename() on Windows refuses to replace an existing file. A file that another program holds
+// open without sharing its deletion can be neither moved nor replaced.
+bool Rename(const char *from, const char *to)
+{
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING))
+        return true;
+    errno = ErrnoOf(GetLastError());
+    return false;
+}
+
+bool InTheWay(const char *name)
+{
+    struct stat st;
+    if (stat(name, &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    errno = EACCES;
+    return true;
+}

@@ -1,0 +1,29 @@
+// Positional reads of an open file on POSIX systems: pread, fstat and lseek.
+#include "readat.h"
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+long ReadOnce(FILE *in, uint64_t offset, char *buffer, size_t n)
+{
+    ssize_t got;
+    do
+        got = pread(fileno(in), buffer, n, static_cast<off_t>(offset));
+    while (got < 0 && errno == EINTR);
+    return static_cast<long>(got);
+}
+
+uint64_t FileSize(FILE *in)
+{
+    struct stat st;
+    if (fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool Positional(FILE *in)
+{
+    return lseek(fileno(in), 0, SEEK_CUR) != -1;
+}
