@@ -297,7 +297,7 @@ JoinedRecord RecordOf(const ExportRow &submission, const ExportRow &author, cons
     r.places[kConfidence] = sub;
     r.values[kAuthor] = name;
     r.places[kAuthor] = by;
-    r.values[kCountry] = country.empty() ? std::string(kNoCountry) : country;
+    r.values[kCountry] = Trimmed(country).empty() ? std::string(kNoCountry) : country;
     r.places[kCountry] = by;
     RegionFound region = RegionOf(regions, r.values[kCountry]);
     r.values[kRegion] = region.region;
