@@ -13,6 +13,8 @@ constexpr unsigned char kLatin1CapitalLast = 0x9E;  // Þ
 constexpr unsigned char kLatin1Times = 0x97;        // ×, which has no small letter
 constexpr unsigned char kLatin1Case = 0x20;
 constexpr std::string_view kRightQuote = "\u2019";
+// An article that a country's name may have in front or not (The Gambia, the Netherlands).
+constexpr std::string_view kThe = "the ";
 
 bool Blank(char c)
 {
@@ -21,7 +23,7 @@ bool Blank(char c)
 
 // The text as the table's keys are written (tools/regions.py, key): ASCII and Latin-1 letters
 // in lower case, dots left out, a right single quote as an apostrophe, each run of blanks as
-// one blank, none at the ends.
+// one blank, none at the ends, and without a leading "the ".
 std::string Key(std::string_view text)
 {
     std::string key;
@@ -51,6 +53,8 @@ std::string Key(std::string_view text)
     }
     if (!key.empty() && key.back() == ' ')
         key.pop_back();
+    if (key.compare(0, kThe.size(), kThe) == 0)
+        key.erase(0, kThe.size());
     return key;
 }
 

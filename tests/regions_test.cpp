@@ -61,6 +61,13 @@ const Known kKnown[] = {
     {"Australia", "Oceania"},
     {"New Zealand", "Oceania"},
     {"NZL", "Oceania"},
+    {"The Netherlands", "Europe"},
+    {"Netherlands", "Europe"},
+    {"the Gambia", "Africa"},
+    {"Republic of Korea", "Asia"},
+    {"Democratic Republic of the Congo", "Africa"},
+    {"Congo", "Africa"},
+    {"Holy See", "Europe"},
 };
 
 TEST(Regions, KnownByNameShortNameAndCode)
@@ -79,8 +86,8 @@ TEST(Regions, WithoutRegardToCaseOrBlanks)
 
 TEST(Regions, UnknownAndAntarcticaHaveNone)
 {
-    for (const char *country : {"Atlantis", "", "   ", "U", "Unite States", "USAA", "Antarctica",
-                                "AQ", "ATA", "(no country)", "Europe"})
+    for (const char *country : {"Atlantis", "", "   ", "U", "Unite States", "USAA", "The",
+                                "the the", "Antarctica", "AQ", "ATA", "(no country)", "Europe"})
         EXPECT_EQ(RegionText(country), "(no region)") << country;
 }
 

@@ -32,7 +32,8 @@ ALIASES = {
     "AE": ["UAE"],
     "MM": ["Burma"],
     "MK": ["Macedonia"],
-    "KR": ["Republic of Korea"],
+    "MO": ["Macau"],
+    "VA": ["Vatican"],
 }
 
 # The regions in the order of the enum of src/region_table.h.
@@ -42,12 +43,13 @@ CONTINENTS = {"002": "kAfrica", "142": "kAsia", "150": "kEurope", "009": "kOcean
 AMERICAS = "019"
 NORTHERN_AMERICA = "021"
 OUTLYING_OCEANIA = "QO"
+THE = "the "
 
 
 def key(name):
     """The name as the lookup compares it (src/regions.cpp, Key): ASCII and Latin-1 letters in
     lower case, dots left out, a right single quote as an apostrophe, blanks and tabs
-    as one blank, none at the ends."""
+    as one blank, none at the ends, and without a leading "the "."""
     out = []
     for ch in name:
         if "A" <= ch <= "Z" or ("\u00c0" <= ch <= "\u00de" and ch != "\u00d7"):
@@ -61,13 +63,22 @@ def key(name):
             if not out or out[-1] == " ":
                 continue
         out.append(ch)
-    return "".join(out).rstrip(" ")
+    text = "".join(out).rstrip(" ")
+    return text[len(THE):] if text.startswith(THE) else text
 
 
-def ascii_form(name):
-    """The name without its accents, as it is often typed (Turkiye, Cote d'Ivoire)."""
-    return "".join(c for c in unicodedata.normalize("NFKD", name)
-                   if not unicodedata.combining(c))
+def derived_forms(name):
+    """The forms of a name as it is also written: without its accents (Turkiye, Cote
+    d'Ivoire), without what stands in parentheses (Holy See), and turned around its comma
+    (Republic of Korea)."""
+    forms = [unicodedata.normalize("NFKD", name)]
+    forms[0] = "".join(c for c in forms[0] if not unicodedata.combining(c))
+    if "(" in name and name.endswith(")"):
+        forms.append(name.split("(", 1)[0])
+    if name.count(",") == 1:
+        first, second = name.split(",")
+        forms.append(second + " " + first)
+    return forms
 
 
 def icu_territories():
@@ -100,6 +111,28 @@ def region_of(continent, subcontinent):
     return CONTINENTS[continent]
 
 
+def names_of(codes, names):
+    """Each key with its country: the names as the sources write them, then the forms derived
+    from them where they name no other country. A key of two countries is left out."""
+    keys = {}
+    for derived in (False, True):
+        taken = dict(keys)
+        ambiguous = set()
+        for code in codes:
+            for name in names[code]:
+                for form in derived_forms(name) if derived else [name]:
+                    k = key(form)
+                    if k in taken:
+                        continue
+                    if keys.get(k, code) != code:
+                        ambiguous.add(k)
+                    keys[k] = code
+        for k in sorted(ambiguous):
+            print("regions.py: '%s' names more than one country: left out" % k, file=sys.stderr)
+            del keys[k]
+    return keys
+
+
 def main():
     version, territories, icu_names = icu_territories()
     iso = json.load(open(ISO_CODES, encoding="utf-8"))["3166-1"]
@@ -118,18 +151,7 @@ def main():
         names[code] += aliases
     codes = sorted(territories)
     index = {code: i for i, code in enumerate(codes)}
-    keys = {}
-    ambiguous = set()
-    for code in codes:
-        for name in names[code]:
-            for form in (name, ascii_form(name)):
-                k = key(form)
-                if keys.get(k, code) != code:
-                    ambiguous.add(k)
-                keys[k] = code
-    for k in sorted(ambiguous):
-        print("regions.py: '%s' names more than one country: left out" % k, file=sys.stderr)
-        del keys[k]
+    keys = names_of(codes, names)
 
     print("// The countries with their regions and the names and codes they are known by, printed")
     print("// by tools/regions.py from CLDR as ICU %s ships it and from iso-codes %s." %
