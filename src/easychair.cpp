@@ -21,12 +21,13 @@ constexpr std::string_view kPersonMark = " #";
 constexpr std::string_view kYes = "Yes";
 constexpr std::string_view kNo = "No";
 
-// A total score has at most this many digits before its point and after it, so that the sum of
-// a paper's scores in millionths stays far within 64 bits.
-constexpr int kScoreDigits = 9;
+// A total score has at most this many digits before its point and after it. A paper's sum
+// of whole units then stays within 64 bits for more reviews than memory can hold, and its
+// millionths are carried into them as they add up.
+constexpr int kScoreDigits = 6;
 constexpr int kScoreDecimals = 6;
-constexpr int64_t kScoreUnit = 1000000;   // a score in millionths
-constexpr int64_t kHundredthUnit = 10000; // millionths in a hundredth
+constexpr int64_t kMillion = 1000000;
+constexpr int64_t kMillionthsInHundredth = 10000;
 
 std::string_view Trimmed(std::string_view text)
 {
@@ -105,56 +106,74 @@ Submissions CountSubmissions(const ExportTable &file, ExportNotes &notes)
     return s;
 }
 
-// Whether text is a number as a total score is written (-2, 1.5), and its value in millionths.
-bool ScoreValue(std::string_view text, int64_t &value)
+// A number of whole units and millionths, of one sign, as a total score is written (-2,
+// 1.5), or the sum of such.
+struct Score {
+    int64_t whole = 0;
+    int64_t millionths = 0;
+    int64_t n = 0;
+    uint64_t line = 0; // of the first review
+};
+
+bool Digits(std::string_view text)
+{
+    return text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether text is such a number, then added to score.
+bool AddScore(std::string_view text, Score &score)
 {
     text = Trimmed(text);
-    bool negative = !text.empty() && text[0] == '-';
+    int64_t sign = !text.empty() && text[0] == '-' ? -1 : 1;
     if (!text.empty() && (text[0] == '-' || text[0] == '+'))
         text.remove_prefix(1);
     size_t point = text.find('.');
     std::string_view whole = text.substr(0, point);
     std::string_view part = point == std::string_view::npos ? "" : text.substr(point + 1);
     if ((whole.empty() && part.empty()) || whole.size() > kScoreDigits ||
-        part.size() > kScoreDecimals)
+        part.size() > kScoreDecimals || !Digits(whole) || !Digits(part))
         return false;
+    int64_t units = 0;
+    for (char c : whole)
+        units = units * 10 + (c - '0');
     int64_t millionths = 0;
-    for (char c : whole) {
-        if (c < '0' || c > '9')
-            return false;
-        millionths = millionths * 10 + (c - '0');
-    }
-    millionths *= kScoreUnit;
-    int64_t place = kScoreUnit;
-    for (char c : part) {
-        if (c < '0' || c > '9')
-            return false;
-        place /= 10;
-        millionths += (c - '0') * place;
-    }
-    value = negative ? -millionths : millionths;
+    int64_t place = kMillion;
+    for (char c : part)
+        millionths += (c - '0') * (place /= 10);
+    score.whole += sign * units;
+    score.millionths += sign * millionths;
+    score.whole += score.millionths / kMillion;
+    score.millionths %= kMillion;
+    score.n++;
     return true;
 }
 
-// The mean of sum millionths over n scores in hundredths, half a hundredth rounded away from
-// zero, as "5.33" or "-0.67".
-std::string Mean(int64_t sum, int64_t n)
+// The mean of a paper's scores in hundredths, half a hundredth rounded away from zero, as
+// "5.33" or "-0.67".
+std::string Mean(const Score &score)
 {
-    bool negative = sum < 0;
-    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(sum) : static_cast<uint64_t>(sum);
-    uint64_t divisor = static_cast<uint64_t>(n) * kHundredthUnit;
+    int64_t whole = score.whole;
+    int64_t millionths = score.millionths;
+    // Both of the sign of the sum, so that its magnitude is whole units and millionths.
+    if (whole > 0 && millionths < 0) {
+        whole--;
+        millionths += kMillion;
+    } else if (whole < 0 && millionths > 0) {
+        whole++;
+        millionths -= kMillion;
+    }
+    bool negative = whole < 0 || millionths < 0;
+    uint64_t units = static_cast<uint64_t>(negative ? -whole : whole);
+    uint64_t rest = static_cast<uint64_t>(negative ? -millionths : millionths);
+    uint64_t n = static_cast<uint64_t>(score.n);
+    uint64_t over = units % n * kMillion + rest;
+    uint64_t divisor = n * kMillionthsInHundredth;
     uint64_t hundredths =
-        magnitude / divisor + (magnitude % divisor >= divisor - magnitude % divisor);
+        units / n * 100 + over / divisor + (over % divisor >= divisor - over % divisor);
     std::string cents = std::to_string(hundredths % 100);
     return std::string(negative && hundredths > 0 ? "-" : "") + std::to_string(hundredths / 100) +
            "." + (cents.size() < 2 ? "0" : "") + cents;
 }
-
-struct Score {
-    int64_t sum = 0;
-    int64_t n = 0;
-    uint64_t line = 0; // of the first review
-};
 
 std::vector<Score> Scores(const ExportTable &file, const Submissions &s, ExportNotes &notes)
 {
@@ -164,13 +183,10 @@ std::vector<Score> Scores(const ExportTable &file, const Submissions &s, ExportN
         if (of == s.countedOf.end())
             continue;
         Score &score = scores[of->second];
-        int64_t value = 0;
-        if (!ScoreValue(row.cells[kTotalScore], value)) {
+        if (!AddScore(row.cells[kTotalScore], score)) {
             notes.badScores.push_back({row.cells[kTotalScore], row.line});
             continue;
         }
-        score.sum += value;
-        score.n++;
         if (score.line == 0)
             score.line = row.line;
     }
@@ -291,7 +307,7 @@ JoinedRecord RecordOf(const ExportRow &submission, const ExportRow &author, cons
     const std::string &country = author.cells[kAuthorCountry];
     r.values[kPaper] = submission.cells[kSubmissionNumber];
     r.places[kPaper] = sub;
-    r.values[kScore] = score.n == 0 ? std::string(kNoValue) : Mean(score.sum, score.n);
+    r.values[kScore] = score.n == 0 ? std::string(kNoValue) : Mean(score);
     r.places[kScore] = score.n == 0 ? sub : Place{kReviewFile, score.line};
     r.values[kConfidence] = kNoValue;
     r.places[kConfidence] = sub;
