@@ -297,20 +297,40 @@ std::unordered_set<std::string_view> Committee(const ExportTable &file)
     return persons;
 }
 
-JoinedRecord RecordOf(const ExportRow &submission, const ExportRow &author, const Counted &c,
-                      const Score &score, const Field &field, const std::string &name, bool member,
-                      const Regions &regions)
+// The values that the records of one submission share, and their places.
+struct Paper {
+    std::string_view number;
+    Place row;
+    std::string score;
+    Place scorePlace;
+    Field field;
+    bool accepted;
+};
+
+Paper PaperOf(const ExportRow &submission, const Counted &c, const Score &score, const Field &field)
+{
+    Place row{kSubmissionFile, submission.line};
+    bool reviewed = score.n > 0;
+    return {submission.cells[kSubmissionNumber],
+            row,
+            reviewed ? Mean(score) : std::string(kNoValue),
+            reviewed ? Place{kReviewFile, score.line} : row,
+            field,
+            c.accepted};
+}
+
+JoinedRecord RecordOf(const Paper &paper, const ExportRow &author, const std::string &name,
+                      bool member, const Regions &regions)
 {
     JoinedRecord r;
-    Place sub{kSubmissionFile, submission.line};
     Place by{kAuthorFile, author.line};
     const std::string &country = author.cells[kAuthorCountry];
-    r.values[kPaper] = submission.cells[kSubmissionNumber];
-    r.places[kPaper] = sub;
-    r.values[kScore] = score.n == 0 ? std::string(kNoValue) : Mean(score);
-    r.places[kScore] = score.n == 0 ? sub : Place{kReviewFile, score.line};
+    r.values[kPaper] = paper.number;
+    r.places[kPaper] = paper.row;
+    r.values[kScore] = paper.score;
+    r.places[kScore] = paper.scorePlace;
     r.values[kConfidence] = kNoValue;
-    r.places[kConfidence] = sub;
+    r.places[kConfidence] = paper.row;
     r.values[kAuthor] = name;
     r.places[kAuthor] = by;
     r.values[kCountry] = Trimmed(country).empty() ? std::string(kNoCountry) : country;
@@ -318,10 +338,10 @@ JoinedRecord RecordOf(const ExportRow &submission, const ExportRow &author, cons
     RegionFound region = RegionOf(regions, r.values[kCountry]);
     r.values[kRegion] = region.region;
     r.places[kRegion] = region.line == 0 ? by : Place{kRegionsFile, region.line};
-    r.values[kField] = field.text;
-    r.places[kField] = field.place;
-    r.values[kAccepted] = c.accepted ? kYes : kNo;
-    r.places[kAccepted] = sub;
+    r.values[kField] = paper.field.text;
+    r.places[kField] = paper.field.place;
+    r.values[kAccepted] = paper.accepted ? kYes : kNo;
+    r.places[kAccepted] = paper.row;
     r.values[kPcMember] = member ? kYes : kNo;
     r.places[kPcMember] = by;
     return r;
@@ -352,13 +372,14 @@ std::vector<JoinedRecord> Records(const Export &e, Submissions &s, ExportNotes &
         const ExportRow &submission = submissions.rows[counted.row];
         if (counted.authors == 0)
             notes.withoutAuthors.push_back({submission.cells[kSubmissionNumber], submission.line});
+        Paper paper = PaperOf(submission, counted, scores[c], fields[c]);
         for (uint64_t a = 0; a < counted.authors; a++) {
             const ExportRow &author = authors.rows[order[counted.firstAuthor + a]];
             const std::string &person = author.cells[kAuthorPerson];
             std::string name = NameOf(author);
             if (!person.empty() && shared.count(name) != 0)
                 name += std::string(kPersonMark) + person;
-            records.push_back(RecordOf(submission, author, counted, scores[c], fields[c], name,
+            records.push_back(RecordOf(paper, author, name,
                                        !person.empty() && committee.count(person) != 0, regions));
         }
     }
