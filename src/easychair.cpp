@@ -461,14 +461,14 @@ std::string Thousands(int64_t n)
     return digits;
 }
 
-std::string Counted(int64_t n, std::string_view thing)
+std::string Numbered(int64_t n, std::string_view thing)
 {
     return Thousands(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
 
 std::string LeftOut(int64_t n, std::string_view reason)
 {
-    return Counted(n, "submission") + " left out: " + std::string(reason);
+    return Numbered(n, "submission") + " left out: " + std::string(reason);
 }
 
 void NoteSubmissions(const ExportNotes &notes, Quote quote, std::vector<Note> &lines)
@@ -491,7 +491,8 @@ void NoteSubmissions(const ExportNotes &notes, Quote quote, std::vector<Note> &l
              "submission " + quote(n.value) + " is not in submission.csv: the row adds no record"});
     for (const DecisionCount &d : notes.decisions)
         lines.push_back({kSubmissionFile, d.line,
-                         "decision " + quote(d.text) + ": " + Counted(d.submissions, "submission") +
+                         "decision " + quote(d.text) + ": " +
+                             Numbered(d.submissions, "submission") +
                              (d.accepted ? ", counted as accepted" : ", counted as not accepted")});
     for (const Noted &n : notes.badScores)
         lines.push_back(
@@ -504,7 +505,7 @@ void NoteCountryLines(const ExportNotes &notes, Quote quote, std::vector<Note> &
     for (const CountryCount &c : notes.noRegion)
         lines.push_back({kAuthorFile, c.line,
                          "country " + quote(c.country) + " has no region: " +
-                             Counted(c.authors, "author") + " under '(no region)'"});
+                             Numbered(c.authors, "author") + " under '(no region)'"});
     for (const std::vector<Noted> &ways : notes.spellings) {
         std::string text = "country " + quote(ways[0].value) + " is also written ";
         for (size_t w = 1; w < ways.size(); w++)
@@ -514,7 +515,7 @@ void NoteCountryLines(const ExportNotes &notes, Quote quote, std::vector<Note> &
     }
     if (notes.authorsWithoutCountry > 0)
         lines.push_back({kAuthorFile, notes.firstWithoutCountry,
-                         Counted(notes.authorsWithoutCountry, "author") +
+                         Numbered(notes.authorsWithoutCountry, "author") +
                              " without a country: under '(no country)'"});
 }
 
