@@ -82,6 +82,10 @@ Submissions CountSubmissions(const ExportTable &file, ExportNotes &notes)
         const ExportRow &row = file.rows[r];
         const std::string &number = row.cells[kSubmissionNumber];
         const std::string &decision = row.cells[kDecision];
+        if (Trimmed(number).empty()) {
+            notes.unnumbered.push_back(row.line);
+            continue;
+        }
         auto [first, added] = s.lineOf.emplace(number, row.line);
         if (!added) {
             notes.repeated.push_back({number, row.line, first->second});
@@ -221,7 +225,8 @@ std::vector<Field> Fields(const Export &e, const Submissions &s)
     std::vector<bool> found(s.counted.size());
     for (const ExportRow &row : e.files[kSubmissionTopicFile].rows) {
         auto of = s.countedOf.find(row.cells[kTopicSubmission]);
-        if (of == s.countedOf.end() || found[of->second])
+        if (of == s.countedOf.end() || found[of->second] ||
+            Trimmed(row.cells[kSubmissionTopic]).empty())
             continue;
         found[of->second] = true;
         const std::string &topic = row.cells[kSubmissionTopic];
@@ -477,6 +482,8 @@ void NoteSubmissions(const ExportNotes &notes, Quote quote, std::vector<Note> &l
         lines.push_back({kSubmissionFile, 0, LeftOut(notes.deleted, "deleted, with no decision")});
     if (notes.withdrawn > 0)
         lines.push_back({kSubmissionFile, 0, LeftOut(notes.withdrawn, "withdrawn")});
+    for (uint64_t line : notes.unnumbered)
+        lines.push_back({kSubmissionFile, line, "submission without a number: left out"});
     for (const Repeated &r : notes.repeated)
         lines.push_back({kSubmissionFile, r.line,
                          "submission " + quote(r.number) + " again, first on line " +

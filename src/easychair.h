@@ -129,6 +129,7 @@ struct ExportNotes {
     // The submissions left out, by reason.
     int64_t deleted = 0;
     int64_t withdrawn = 0;
+    std::vector<uint64_t> unnumbered; // the lines of rows whose # is empty
     std::vector<Repeated> repeated;
     std::vector<DecisionCount> decisions;
     std::vector<CountryCount> noRegion;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -57,7 +58,8 @@ TEST(EasyChair, WhichSubmissionsCount)
                        {"5", "withdrawn", "no"},
                        {"6", " WITHDRAWN", "yes"},
                        {"7", "no decision", "no"},
-                       {"1", "reject", "no"}},
+                       {"1", "reject", "no"},
+                       {" ", "accept", "no"}},
                       {Author("1", "A", "B", "France", "10"), Author("2", "C", "D", "France", "11"),
                        Author("3", "E", "F", "France", "12"), Author("4", "G", "H", "France", "13"),
                        Author("5", "I", "J", "France", "14"), Author("6", "K", "L", "France", "15"),
@@ -71,6 +73,7 @@ TEST(EasyChair, WhichSubmissionsCount)
     EXPECT_EQ(j.notes.repeated[0].number, "1");
     EXPECT_EQ(j.notes.repeated[0].line, 9u);
     EXPECT_EQ(j.notes.repeated[0].first, 2u);
+    EXPECT_EQ(j.notes.unnumbered, std::vector<uint64_t>{10});
     // The authors of left-out submissions are no slip.
     EXPECT_TRUE(j.notes.unknownSubmissions.empty());
 }
@@ -237,6 +240,7 @@ TEST(EasyChair, FieldIsTheFirstTopicsArea)
                                           {"1", "Vision"},
                                           {"3", "Loose"},
                                           {"4", "Unlisted"},
+                                          {"5", ""},
                                           {"2", "Parsing"}});
     e.files[kTopicsFile] = File({{"Loose", "no"},
                                  {"Language", "yes"},
@@ -324,7 +328,8 @@ TEST(EasyChair, NoteLinesInTheirOrder)
                        {"2", "withdrawn", ""},
                        {"3", "no decision", "yes"},
                        {"4", "reject", ""},
-                       {"1", "reject", ""}},
+                       {"1", "reject", ""},
+                       {"", "reject", ""}},
                       {Author("1", "A", "B", "Atlantis", "1"), Author("9", "C", "D", "", "2"),
                        Author("1", "E", "F", "UK", "3"), Author("1", "G", "H", "GB", "4"),
                        Author("1", "I", "J", "", "5")});
@@ -337,6 +342,7 @@ TEST(EasyChair, NoteLinesInTheirOrder)
     EXPECT_EQ(texts,
               (Texts{"submission.csv: 1 submission left out: deleted, with no decision",
                      "submission.csv: 1 submission left out: withdrawn",
+                     "submission.csv:7: submission without a number: left out",
                      "submission.csv:6: submission '1' again, first on line 2: left out",
                      "submission.csv:5: submission '4' has no author in author.csv: it adds no "
                      "record",
@@ -354,6 +360,63 @@ TEST(EasyChair, NoteLinesInTheirOrder)
                      "topics.csv: not found: each field is its paper's first topic, not the "
                      "topic's area",
                      "regions.csv: not found: each country has its UN M49 region"}));
+}
+
+} // namespace
+
+namespace {
+
+// Exports of random cells from a few texts each, repeated, empty and of any case: every author
+// row of a counted submission gives one record, the records of a paper stand together in
+// submission.csv's order, and no value is empty.
+TEST(EasyChair, RandomExportsKeepTheirShape)
+{
+    const std::vector<std::string> numbers = {"1", "2", "3", "4", "", " 5"};
+    const std::vector<std::string> decisions = {"accept", "Withdrawn", "no decision", "", "REJECT"};
+    const std::vector<std::string> texts = {"", "yes", "Wei", "Zhang", "1.5", "x", "-3", "USA"};
+    uint64_t state = 12345;
+    auto pick = [&state](const std::vector<std::string> &from) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return from[(state >> 33) % from.size()];
+    };
+    for (int round = 0; round < 200; round++) {
+        Export e;
+        for (int f = 0; f < kExportFiles; f++) {
+            e.files[f].present = f < 2 || pick(texts).empty();
+            for (uint64_t r = 0; r < 12; r++) {
+                Cells cells;
+                for (int c = 0; c < kExportColumns[f].count; c++)
+                    cells.push_back(c == 0             ? pick(numbers)
+                                    : f == 0 && c == 1 ? pick(decisions)
+                                                       : pick(texts));
+                e.files[f].rows.push_back({r + 2, cells});
+            }
+        }
+        Joined j = JoinExport(e);
+        // Each paper's place in submission.csv: that of its first row.
+        std::vector<std::string> order;
+        for (const ExportRow &row : e.files[kSubmissionFile].rows)
+            if (std::find(order.begin(), order.end(), row.cells[kSubmissionNumber]) == order.end())
+                order.push_back(row.cells[kSubmissionNumber]);
+        std::vector<size_t> places;
+        for (size_t r = 0; r < j.records.size(); r++) {
+            for (const std::string &value : j.records[r].values)
+                EXPECT_FALSE(value.empty());
+            if (r == 0 || j.records[r].values[kPaper] != j.records[r - 1].values[kPaper])
+                places.push_back(static_cast<size_t>(
+                    std::find(order.begin(), order.end(), j.records[r].values[kPaper]) -
+                    order.begin()));
+        }
+        for (size_t p = 1; p < places.size(); p++)
+            EXPECT_LT(places[p - 1], places[p]) << "papers apart or out of order";
+        size_t expected = 0;
+        for (const ExportRow &author : e.files[kAuthorFile].rows)
+            for (const JoinedRecord &r : j.records)
+                if (r.values[kPaper] == author.cells[kAuthorSubmission] &&
+                    r.places[kAuthor].line == author.line)
+                    expected++;
+        EXPECT_EQ(j.records.size(), expected);
+    }
 }
 
 } // namespace
