@@ -68,6 +68,8 @@ const Known kKnown[] = {
     {"Democratic Republic of the Congo", "Africa"},
     {"Congo", "Africa"},
     {"Holy See", "Europe"},
+    {"St Kitts and Nevis", "Latin America"},
+    {"Saint Helena", "Africa"},
 };
 
 TEST(Regions, KnownByNameShortNameAndCode)

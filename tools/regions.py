@@ -69,8 +69,9 @@ def key(name):
 
 def derived_forms(name):
     """The forms of a name as it is also written: without its accents (Turkiye, Cote
-    d'Ivoire), without what stands in parentheses (Holy See), and turned around its comma
-    (Republic of Korea)."""
+    d'Ivoire), without what stands in parentheses (Holy See), turned around its comma
+    (Republic of Korea), and with "and" and "Saint" written out (St. Kitts and Nevis, Saint
+    Lucia)."""
     forms = [unicodedata.normalize("NFKD", name)]
     forms[0] = "".join(c for c in forms[0] if not unicodedata.combining(c))
     if "(" in name and name.endswith(")"):
@@ -78,6 +79,8 @@ def derived_forms(name):
     if name.count(",") == 1:
         first, second = name.split(",")
         forms.append(second + " " + first)
+    forms += [f.replace(" & ", " and ") for f in forms if " & " in f]
+    forms += [f.replace("St. ", "Saint ") for f in forms if f.startswith("St. ")]
     return forms
 
 
