@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -143,4 +146,218 @@ std::string CsvOf(const std::string &dataBase)
         out += line + "\n";
     }
     return out;
+}
+
+namespace {
+
+// Texts of an export's people and papers.
+const char *const kFirstNames[] = {"Wei",    "Ana", "John", "Maria", "Yuki",  "Ahmed",  "Olga",
+                                   "Pierre", "Li",  "Sara", "David", "Chen",  "Fatima", "Ivan",
+                                   "Emma",   "Raj", "Lena", "Jun",   "Paulo", "Aisha"};
+const char *const kLastNames[] = {
+    "Zhang",  "Wang",   "Li",     "Smith",  "Garcia",  "Müller",   "Kim",    "Nguyen",
+    "Rossi",  "Silva",  "Tanaka", "Ivanov", "Martin",  "Kowalski", "Singh",  "Cohen",
+    "Dubois", "Novak",  "Jensen", "Yilmaz", "Ahmed",   "Lopez",    "Sato",   "Chen",
+    "Park",   "Santos", "Weber",  "Moreau", "Haddad",  "Okafor",   "Larsen", "Popescu",
+    "Horvat", "Kumar",  "Suzuki", "Brown",  "Fischer", "Ricci",    "Costa",  "Petrov"};
+const char *const kWords[] = {"learning", "model",     "graph",  "data",  "robust",   "neural",
+                              "sparse",   "inference", "proof",  "bound", "network",  "agent",
+                              "optimal",  "quantum",   "search", "fast",  "language", "image"};
+const char *const kRoles[] = {"PC member", "senior PC member", "chair"};
+constexpr int kTopicsPerArea = 4;
+
+// Decisions by weight in hundredths, with whether they count and are accepted.
+struct DecisionKind {
+    const char *text;
+    int weight;
+    bool deleted;
+};
+const DecisionKind kDecisions[] = {
+    {"accept", 20, false},    {"ACCEPT", 2, false},      {"accept as poster", 5, false},
+    {"reject", 53, false},    {"desk reject", 6, false}, {"no decision", 4, false},
+    {"no decision", 4, true}, {"reject", 2, true},       {"withdrawn", 4, false}};
+
+std::string Cell(const std::string &text)
+{
+    if (text.find_first_of(",\"\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+std::string Words(Random &random, size_t bytes, bool lines)
+{
+    std::string text;
+    while (text.size() < bytes) {
+        text += kWords[random.Below(sizeof kWords / sizeof kWords[0])];
+        long pick = random.Below(40);
+        text += pick == 0 && lines ? "\n" : pick < 3 ? ", " : pick == 3 ? " \"quoted\" " : " ";
+    }
+    return text;
+}
+
+std::string Row(std::initializer_list<std::string> cells)
+{
+    std::string row;
+    for (const std::string &c : cells)
+        row += (row.empty() ? "" : ",") + Cell(c);
+    return row + "\n";
+}
+
+// The mean of integer scores in hundredths, half a hundredth away from zero, as "5.33".
+std::string MeanOf(const std::vector<int> &scores)
+{
+    if (scores.empty())
+        return "-";
+    long sum = 0;
+    for (int s : scores)
+        sum += s;
+    long n = static_cast<long>(scores.size());
+    long hundredths = (200 * std::labs(sum) + n) / (2 * n);
+    char text[32];
+    snprintf(text, sizeof text, "%s%ld.%02ld", sum < 0 && hundredths > 0 ? "-" : "",
+             hundredths / 100, hundredths % 100);
+    return text;
+}
+
+struct Person {
+    std::string first, last, country;
+    long number;
+    bool member;
+};
+
+Person PersonOf(long author, uint64_t seed, const std::vector<Country> &countries)
+{
+    Random own{static_cast<uint64_t>(author) ^ seed};
+    Person p;
+    p.first = kFirstNames[own.Below(sizeof kFirstNames / sizeof kFirstNames[0])];
+    p.last = kLastNames[own.Below(sizeof kLastNames / sizeof kLastNames[0])] +
+             std::string(own.Below(4) == 0 ? "" : std::to_string(own.Below(400)));
+    p.country = own.Below(100) == 0
+                    ? ""
+                    : countries[static_cast<size_t>(std::pow(own.Unit(), 2.5) *
+                                                    static_cast<double>(countries.size()))]
+                          .code;
+    p.number = 1000 + author;
+    p.member = own.Unit() < 0.10;
+    return p;
+}
+
+} // namespace
+
+ExportFiles GenerateExport(uint64_t seed, long authorRows, const char *zoneTable)
+{
+    ExportFiles f;
+    std::vector<Country> countries = ReadCountries(zoneTable);
+    if (countries.empty())
+        return f;
+    Random random{seed};
+    std::vector<long> slots = AuthorSlots(random, authorRows);
+    f.submission = "#,title,authors,submitted,last updated,form fields,keywords,decision,notified,"
+                   "reviews sent,abstract,deleted?\n";
+    f.author = "submission #,first name,last name,email,country,affiliation,Web page,person #,"
+               "corresponding?\n";
+    f.committee = "#,person #,first name,last name,email,country,affiliation,Web page,role\n";
+    f.submissionTopic = "submission #,topic\n";
+    f.topics = "topic,header?\n";
+    f.review = "#,submission #,member #,member name,text,scores,total score,date\n";
+    f.paperdb = "paper,score,confidence,author,country,field,accepted,pcmember\n";
+    size_t areas = sizeof kFields / sizeof kFields[0];
+    for (size_t a = 0; a < areas; a++) {
+        f.topics += Row({kFields[a], "yes"});
+        for (int t = 0; t < kTopicsPerArea; t++)
+            f.topics += Row({std::string(kFields[a]) + " topic " + std::to_string(t), "no"});
+    }
+    // The papers first, so that the names that two people share among the records are known
+    // before the records are written.
+    struct Paper {
+        long number;
+        const DecisionKind *decision;
+        std::vector<long> authors;
+        std::vector<int> scores;
+        std::string field;
+    };
+    std::vector<Paper> papers;
+    std::vector<Person> people;
+    for (long r = 0, number = 1; r < authorRows; number++) {
+        Paper p{number, kDecisions, {}, {}, "(no field)"};
+        long pick = random.Below(100);
+        while (pick >= p.decision->weight)
+            pick -= p.decision++->weight;
+        for (int k = AuthorsOfAPaper(random); k > 0 && r < authorRows; k--, r++)
+            p.authors.push_back(slots[r]);
+        for (long k = random.Below(5); k > 0; k--)
+            p.scores.push_back(static_cast<int>(random.Below(7)) - 3);
+        papers.push_back(std::move(p));
+    }
+    long maxAuthor = *std::max_element(slots.begin(), slots.end());
+    for (long a = 0; a <= maxAuthor; a++)
+        people.push_back(PersonOf(a, seed, countries));
+    std::vector<std::string> names(people.size());
+    std::unordered_map<std::string, long> personOfName;
+    std::unordered_set<std::string> shared;
+    for (const Paper &p : papers) {
+        bool counts = std::string(p.decision->text) != "withdrawn" &&
+                      !(p.decision->deleted && std::string(p.decision->text) == "no decision");
+        for (long a : counts ? p.authors : std::vector<long>()) {
+            names[a] = people[a].first + " " + people[a].last;
+            auto [known, added] = personOfName.emplace(names[a], a);
+            if (!added && known->second != a)
+                shared.insert(names[a]);
+        }
+    }
+    long review = 1;
+    for (Paper &p : papers) {
+        std::string authorList;
+        for (long a : p.authors)
+            authorList += (authorList.empty() ? "" : ", ") + people[a].first + " " + people[a].last;
+        f.submission +=
+            Row({std::to_string(p.number), Words(random, 60, false), authorList, "2026-03-01 12:00",
+                 "2026-03-02 09:30", "", Words(random, 40, true), p.decision->text, "no", "no",
+                 Words(random, 1000, true), p.decision->deleted ? "yes" : "no"});
+        for (size_t k = 0; k < p.authors.size(); k++) {
+            const Person &who = people[p.authors[k]];
+            f.author += Row({std::to_string(p.number), who.first, who.last,
+                             who.first + "@example.org", who.country, "University, Department", "",
+                             std::to_string(who.number), k == 0 ? "yes" : "no"});
+        }
+        long topics = random.Below(20) == 0 ? 0 : 1 + random.Below(3);
+        for (long t = 0; t < topics; t++) {
+            size_t area = static_cast<size_t>(random.Below(static_cast<long>(areas)));
+            if (t == 0)
+                p.field = kFields[area];
+            f.submissionTopic +=
+                Row({std::to_string(p.number), std::string(kFields[area]) + " topic " +
+                                                   std::to_string(random.Below(kTopicsPerArea))});
+        }
+        for (int score : p.scores)
+            f.review += Row({std::to_string(review++), std::to_string(p.number), "7", "Reviewer",
+                             Words(random, 200, true), "Relevance: 2", std::to_string(score),
+                             "2026-04-01"});
+    }
+    for (size_t a = 0; a < people.size(); a++)
+        if (people[a].member)
+            f.committee +=
+                Row({std::to_string(a + 1), std::to_string(people[a].number), people[a].first,
+                     people[a].last, "", people[a].country, "", "", kRoles[a % 3]});
+    for (const Paper &p : papers) {
+        bool counts = std::string(p.decision->text) != "withdrawn" &&
+                      !(p.decision->deleted && std::string(p.decision->text) == "no decision");
+        if (!counts)
+            continue;
+        bool accepted = std::string(p.decision->text).rfind("accept", 0) == 0 ||
+                        std::string(p.decision->text).rfind("ACCEPT", 0) == 0;
+        for (long a : p.authors) {
+            const Person &who = people[a];
+            std::string author = names[a];
+            if (shared.count(author) != 0)
+                author += " #" + std::to_string(who.number);
+            f.paperdb += Row({std::to_string(p.number), MeanOf(p.scores), "-", author,
+                              who.country.empty() ? "(no country)" : who.country, p.field,
+                              accepted ? "Yes" : "No", who.member ? "Yes" : "No"});
+        }
+    }
+    return f;
 }

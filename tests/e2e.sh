@@ -10,10 +10,13 @@
 #   paperdb.dat  the data base (absent: the sample, examples/paperdb.dat)
 #   no-data-base present where the run starts with no data base at all
 #   paperdb.csv  the data base as CSV, read with --csv (absent: there is none)
+#   files/       further input files, such as a conference system's export, copied into the
+#                fresh folder as they are (optional)
 #   args         the program's arguments, one a line (optional)
 #   previous     an earlier tallivox.dat, put in the folder before the run (optional)
 #   previous-page  an earlier tallivox.html, put in the folder before the run (optional)
-#   setup        shell commands run in the fresh folder first (optional)
+#   setup        shell commands run in the fresh folder first, with the case's folder in $case
+#                (optional)
 #   filesize     a file-size limit for the run, in blocks of ulimit -f, past which writes
 #                fail (optional)
 #   redirect     redirections of the standard streams applied last, e.g. >&- (optional)
@@ -24,6 +27,8 @@
 #   console.windows  the same, where the system's reason for a failure differs on Windows
 #   linux-only   present where the case rests on a Linux mechanism (/proc, /dev/full, ...)
 #   status       the expected exit status
+#   pending      present where the program does not do yet what the case tests: the case is
+#                left out of the tests
 # Afterwards the folder holds the data bases, tallivox.dat, tallivox.html where the arguments
 # hold --html or there was a previous page, and what setup made there, unchanged: the program
 # may replace the report and the page and nothing else, and leaves nothing behind.
@@ -71,6 +76,7 @@ elif [ ! -f "$case/no-data-base" ]; then
     cp "$sample" "$work/"
 fi
 [ -f "$case/paperdb.csv" ] && cp "$case/paperdb.csv" "$work/"
+[ -d "$case/files" ] && cp -R "$case/files/." "$work/"
 [ -f "$case/previous" ] && cp "$case/previous" "$work/tallivox.dat"
 [ -f "$case/previous-page" ] && cp "$case/previous-page" "$work/tallivox.html"
 if [ -f "$case/args" ]; then

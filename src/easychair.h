@@ -1,0 +1,165 @@
+// The join of an EasyChair export's files into the data base's records, one for each author of
+// each submission that counts, with the notes that the check lists about the export.
+#ifndef TALLIVOX_EASYCHAIR_H
+#define TALLIVOX_EASYCHAIR_H
+
+#include "tables.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The files of the export, in the current directory.
+enum ExportFile {
+    kSubmissionFile,
+    kAuthorFile,
+    kCommitteeFile,
+    kSubmissionTopicFile,
+    kTopicsFile,
+    kReviewFile,
+    kRegionsFile,
+    kExportFiles
+};
+
+constexpr const char *kExportFileNames[kExportFiles] = {
+    "submission.csv", "author.csv", "committee.csv", "submission_topic.csv",
+    "topics.csv",     "review.csv", "regions.csv"};
+// Whether a run fails without the file; without another, what follows is a note.
+constexpr bool kExportFileNeeded[kExportFiles] = {true, true, false, false, false, false, false};
+
+// The columns that the join reads of each file, in the order of the cells of its rows, by their
+// names in the header row.
+enum SubmissionColumn { kSubmissionNumber, kDecision, kDeleted, kSubmissionColumns };
+enum AuthorColumn {
+    kAuthorSubmission,
+    kFirstName,
+    kLastName,
+    kAuthorCountry,
+    kAuthorPerson,
+    kAuthorColumns
+};
+enum CommitteeColumn { kCommitteePerson, kCommitteeColumns };
+enum SubmissionTopicColumn { kTopicSubmission, kSubmissionTopic, kSubmissionTopicColumns };
+enum TopicsColumn { kTopicName, kTopicHeader, kTopicsColumns };
+enum ReviewColumn { kReviewSubmission, kTotalScore, kReviewColumns };
+enum RegionsColumn { kRegionsCountry, kRegionsRegion, kRegionsColumns };
+
+constexpr const char *kSubmissionColumnNames[] = {"#", "decision", "deleted?"};
+constexpr const char *kAuthorColumnNames[] = {"submission #", "first name", "last name", "country",
+                                              "person #"};
+constexpr const char *kCommitteeColumnNames[] = {"person #"};
+constexpr const char *kSubmissionTopicColumnNames[] = {"submission #", "topic"};
+constexpr const char *kTopicsColumnNames[] = {"topic", "header?"};
+constexpr const char *kReviewColumnNames[] = {"submission #", "total score"};
+constexpr const char *kRegionsColumnNames[] = {"country", "region"};
+
+struct ExportColumns {
+    const char *const *names;
+    int count;
+};
+constexpr ExportColumns kExportColumns[kExportFiles] = {
+    {kSubmissionColumnNames, kSubmissionColumns},
+    {kAuthorColumnNames, kAuthorColumns},
+    {kCommitteeColumnNames, kCommitteeColumns},
+    {kSubmissionTopicColumnNames, kSubmissionTopicColumns},
+    {kTopicsColumnNames, kTopicsColumns},
+    {kReviewColumnNames, kReviewColumns},
+    {kRegionsColumnNames, kRegionsColumns}};
+
+// A row of a file: its cells in the wanted columns, and the line, from 1, on which it begins.
+struct ExportRow {
+    uint64_t line = 0;
+    std::vector<std::string> cells;
+};
+
+// A file of the export as read: whether it was there, and its rows after the header row.
+struct ExportTable {
+    bool present = false;
+    std::vector<ExportRow> rows;
+};
+
+struct Export {
+    ExportTable files[kExportFiles];
+};
+
+// Where a value of a record comes from: a file and a line in it.
+struct Place {
+    ExportFile file = kSubmissionFile;
+    uint64_t line = 0;
+};
+
+// A record of the data base as the join makes it: the nine values, and the place of each.
+struct JoinedRecord {
+    std::array<std::string, IDBread> values;
+    std::array<Place, IDBread> places;
+};
+
+// A value met in a file, at the line of its row.
+struct Noted {
+    std::string value;
+    uint64_t line = 0;
+};
+
+// A submission # listed again in submission.csv, and the line of its first row.
+struct Repeated {
+    std::string number;
+    uint64_t line = 0;
+    uint64_t first = 0;
+};
+
+// Each decision text, as first written, of the submissions that count.
+struct DecisionCount {
+    std::string text;
+    uint64_t line = 0; // its first
+    int64_t submissions = 0;
+    bool accepted = false;
+};
+
+// A country of the records, as written, with its first line and its number of authors.
+struct CountryCount {
+    std::string country;
+    uint64_t line = 0;
+    int64_t authors = 0;
+};
+
+// What the check says about the export beyond the slips in its records.
+struct ExportNotes {
+    // The submissions left out, by reason.
+    int64_t deleted = 0;
+    int64_t withdrawn = 0;
+    std::vector<uint64_t> unnumbered; // the lines of rows whose # is empty
+    std::vector<Repeated> repeated;
+    std::vector<DecisionCount> decisions;
+    std::vector<CountryCount> noRegion;
+    // The countries written in more than one way, each as its ways in the order first written.
+    std::vector<std::vector<Noted>> spellings;
+    int64_t authorsWithoutCountry = 0;
+    uint64_t firstWithoutCountry = 0;
+    std::vector<ExportFile> missing;
+    std::vector<Noted> unknownSubmissions; // author rows whose submission # is in no row
+    std::vector<Noted> withoutAuthors;     // submissions that count but have no author row
+    std::vector<Noted> badScores;          // total scores that are no number
+};
+
+struct Joined {
+    std::vector<JoinedRecord> records;
+    ExportNotes notes;
+};
+
+// The records of the export, in submission.csv's order and within a submission in author.csv's.
+// The needed files are there, and each file's rows hold its wanted columns.
+Joined JoinExport(const Export &exported);
+
+// A note as the check lists it: the file, the line (0: about the file as a whole) and the text.
+struct Note {
+    ExportFile file;
+    uint64_t line;
+    std::string text;
+};
+// The notes in the order the check lists them, each value given as quote writes it.
+using Quote = std::string (*)(std::string_view value);
+std::vector<Note> NoteLines(const ExportNotes &notes, Quote quote);
+
+#endif
