@@ -9,6 +9,7 @@
 // there, and stop when the records are complete.
 #include "lines.h"
 
+#include "pipeline.h"
 #include "readat.h"
 #include "tasks.h"
 
@@ -125,14 +126,10 @@ enum class First { kNone, kData, kComment };
 struct LinePiece {
     uint64_t begin;
     uint64_t end;
-    // From the scan, with lines counted from 0 at the piece's first: its line ends; the data
-    // tokens before its first comment (all of them when it has none), the complete records
-    // after it, and the data tokens after its last comment, modulo the columns per record.
+    // From the scan, with lines counted from 0 at the piece's first: its line ends, and its
+    // tokens counted as the reader counts them.
     uint64_t lineEnds;
-    int64_t leading;
-    bool commented;
-    int64_t inner;
-    int trailing;
+    TokenCounts counts;
     First first;
     uint64_t dataLines;
     uint64_t nineLines;
@@ -214,19 +211,15 @@ void Comment(Scanning &s)
     s.waiting = false;
     s.lineCommented = s.lineTokens > 0;
     int column = static_cast<int>(s.segment % IDBread);
-    if (!p.commented) {
-        p.leading = s.segment;
+    if (!p.counts.commented) {
         p.firstComment = s.line;
         p.deferred = judged;
         p.deferredLine = line;
-    } else {
-        p.inner += s.segment / IDBread;
-        if (column != 0)
-            Add(p.abandoned, LineSlip{s.line, column}, s.most);
-        else if (judged)
-            Add(p.odd, line, s.most);
-    }
-    p.commented = true;
+    } else if (column != 0)
+        Add(p.abandoned, LineSlip{s.line, column}, s.most);
+    else if (judged)
+        Add(p.odd, line, s.most);
+    CountComment(p.counts, s.segment);
     s.segment = 0;
 }
 
@@ -261,12 +254,7 @@ int ScanPiece(FILE *in, LinePiece &p, size_t most)
     EndLine(s);
     p.pending = s.waiting;
     p.pendingLine = s.waitingLine;
-    if (!p.commented)
-        p.leading = s.segment;
-    else {
-        p.inner += s.segment / IDBread;
-        p.trailing = static_cast<int>(s.segment % IDBread);
-    }
+    CountEnd(p.counts, s.segment);
     return err;
 }
 
@@ -305,9 +293,10 @@ int Join(std::vector<LinePiece> &pieces, size_t most, Lines &lines)
                 Add(lines.odd, pendingLine, most);
             pending = false;
         }
-        int64_t open = p.start + p.leading;
-        bool abandons = p.commented && open % IDBread != 0;
-        Append(lines.odd, p, p.odd, p.commented && p.deferred && !abandons, p.deferredLine, most);
+        int64_t open = p.start + p.counts.leading;
+        bool abandons = p.counts.commented && open % IDBread != 0;
+        Append(lines.odd, p, p.odd, p.counts.commented && p.deferred && !abandons, p.deferredLine,
+               most);
         Append(lines.abandoned, p, p.abandoned, abandons, LineSlip{p.firstComment, open % IDBread},
                most);
         lines.dataLines += p.dataLines;
@@ -316,8 +305,8 @@ int Join(std::vector<LinePiece> &pieces, size_t most, Lines &lines)
             pending = true;
             pendingLine = LineSlip{p.firstLine + p.pendingLine.line, p.pendingLine.values};
         }
-        rows += open / IDBread + (p.commented ? p.inner : 0);
-        start = p.commented ? p.trailing : static_cast<int>(open % IDBread);
+        rows += RecordsEnded(p.counts, p.start);
+        start = NextStart(p.counts, p.start);
         line += p.lineEnds;
     }
     if (pending && start == 0)

@@ -14,17 +14,16 @@ namespace {
 // 1 if the record carried into the piece completes in it, else 0.
 int64_t Crossing(const Piece &p)
 {
-    return p.start != 0 && p.start + p.leading >= IDBread;
+    return p.start != 0 && p.start + p.counts.leading >= IDBread;
 }
 
 // The records begun and completed in a counted piece.
 int64_t OwnRows(const Piece &p)
 {
-    return (p.start + p.leading) / IDBread - Crossing(p) + p.inner;
+    return RecordsEnded(p.counts, p.start) - Crossing(p);
 }
 
-// The start column of each piece is the count of data tokens after the last comment in
-// the pieces before it, modulo the columns per record. Returns the rows of all the pieces.
+// Returns the rows of all the pieces.
 int64_t Place(std::vector<Piece> &pieces)
 {
     int start = 0;
@@ -33,8 +32,7 @@ int64_t Place(std::vector<Piece> &pieces)
         p.start = start;
         p.firstRow = row + Crossing(p);
         row = p.firstRow + OwnRows(p);
-        int64_t open = p.start + p.leading;
-        start = p.commented ? p.trailing : static_cast<int>(open % IDBread);
+        start = NextStart(p.counts, start);
     }
     return row;
 }
@@ -137,6 +135,38 @@ void JoinCrossing(const std::vector<Piece> &pieces, std::vector<Record> &rows)
 }
 
 } // namespace
+
+void CountComment(TokenCounts &counts, int64_t segment)
+{
+    if (!counts.commented)
+        counts.leading = segment;
+    else
+        counts.inner += segment / IDBread;
+    counts.commented = true;
+}
+
+void CountEnd(TokenCounts &counts, int64_t segment)
+{
+    if (!counts.commented)
+        counts.leading = segment;
+    else {
+        counts.inner += segment / IDBread;
+        counts.trailing = static_cast<int>(segment % IDBread);
+    }
+}
+
+// The start column of a piece is the count of data tokens after the last comment in the
+// pieces before it, modulo the columns per record.
+int NextStart(const TokenCounts &counts, int start)
+{
+    int64_t open = start + counts.leading;
+    return counts.commented ? counts.trailing : static_cast<int>(open % IDBread);
+}
+
+int64_t RecordsEnded(const TokenCounts &counts, int start)
+{
+    return (start + counts.leading) / IDBread + (counts.commented ? counts.inner : 0);
+}
 
 int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, DataBase &db)
 {

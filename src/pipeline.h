@@ -12,17 +12,31 @@
 #include <string_view>
 #include <vector>
 
-// One piece of the input: a range of a file's bytes, or of records a reader holds in memory.
-struct Piece {
-    uint64_t begin;
-    uint64_t end;
-    // From the counting pass of a format whose records run across pieces: the data tokens
-    // before the first comment (all of them when there is none), the complete records after
-    // it, and the data tokens after the last comment, modulo the columns per record.
+// What a count of a piece of paperdb.dat's tokens finds before the column of its first token
+// is known: the data tokens before the first comment (all of them when there is none), the
+// complete records after it, and the data tokens after the last comment, modulo the columns
+// per record. The reader and the checks' line pass place their pieces by it.
+struct TokenCounts {
     int64_t leading;
     bool commented;
     int64_t inner;
     int trailing;
+};
+
+// Counts segment data tokens that a comment ends, or the end of the piece.
+void CountComment(TokenCounts &counts, int64_t segment);
+void CountEnd(TokenCounts &counts, int64_t segment);
+// For a piece whose first data token is in column start: the column of the first data token
+// after it, and the records that end in it, one carried in included.
+int NextStart(const TokenCounts &counts, int start);
+int64_t RecordsEnded(const TokenCounts &counts, int start);
+
+// One piece of the input: a range of a file's bytes, or of records a reader holds in memory.
+struct Piece {
+    uint64_t begin;
+    uint64_t end;
+    // From the counting pass of a format whose records run across pieces.
+    TokenCounts counts;
     // Where the piece stands: the column of its first data token, the row of the first record
     // begun in it, and whether it is the only piece, whose tables become the data base's.
     int start;

@@ -218,9 +218,6 @@ bool WriteAll(FILE *file, const std::function<void(Sink &)> &write)
     } catch (const WriteError &e) {
         errno = e.err;
         return false;
-    } catch (const std::bad_alloc &) {
-        errno = ENOMEM;
-        return false;
     }
     return EndPrint(out);
 }

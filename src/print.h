@@ -63,8 +63,7 @@ void AppendRow(Formatted &text, const std::string *const *cells, int n, int widt
 // Writes the text, then empties it.
 void PrintText(Sink &out, Formatted &text);
 // Runs write on a sink of file, which ends at the first write that fails, then writes what
-// is gathered and flushes the stream; false, with errno set, when a write failed or memory
-// ran out.
+// is gathered and flushes the stream; false, with errno set, when a write failed.
 bool WriteAll(FILE *file, const std::function<void(Sink &)> &write);
 
 // x, at least 0 and below 2^52, with decimals (at most 3) digits after the point, rounded

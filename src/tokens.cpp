@@ -89,11 +89,7 @@ struct Counting {
 
 void EndSegment(Piece &piece, Counting &s)
 {
-    if (!piece.commented)
-        piece.leading = s.segment;
-    else
-        piece.inner += s.segment / IDBread;
-    piece.commented = true;
+    CountComment(piece.counts, s.segment);
     s.segment = 0;
 }
 
@@ -329,12 +325,7 @@ int CountPiece(FILE *in, Piece &piece)
     Counting s{0, false, false};
     int err =
         ForEachChunk(in, piece, [&](const char *p, const char *end) { Count(piece, s, p, end); });
-    if (!piece.commented)
-        piece.leading = s.segment;
-    else {
-        piece.inner += s.segment / IDBread;
-        piece.trailing = static_cast<int>(s.segment % IDBread);
-    }
+    CountEnd(piece.counts, s.segment);
     return err;
 }
 

@@ -13,8 +13,6 @@ using namespace std::string_literals;
 
 namespace {
 
-const int kThreadCounts[] = {1, 2, 3, 8, 64};
-
 // Every slip, not only the first.
 constexpr size_t kAll = SIZE_MAX;
 
@@ -158,16 +156,10 @@ void ExpectScansMatchTheReference(const std::string &text, uint64_t pieceBytes)
     std::vector<int64_t> rows = SomeRows(NDBread(tables));
     Lines want = LinesByReference(text, rows);
     ASSERT_EQ(want.records, NDBread(tables)) << "the reference disagrees with the reader";
-    for (int threads : kThreadCounts) {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        for (uint64_t bytes :
-             {text.size() + 1, (text.size() + threads - 1) / threads, pieceBytes}) {
-            SCOPED_TRACE("pieces of " + std::to_string(bytes) + " bytes");
-            ExpectLinesMatch(ScannedLines(text, threads, bytes, rows), want);
-            if (testing::Test::HasFatalFailure())
-                return;
-        }
-    }
+    OnEverySplit(text.size(), {text.size() + 1, kPiecePerThread, pieceBytes},
+                 [&](int threads, uint64_t bytes) {
+                     ExpectLinesMatch(ScannedLines(text, threads, bytes, rows), want);
+                 });
 }
 
 // A record's line of the generated data base with a slip, for some lines.
@@ -235,14 +227,9 @@ TEST_P(AwkwardLines, EveryPieceSize)
     for (int64_t r = 0; r < NDBread(tables); r++)
         rows.push_back(r);
     Lines want = LinesByReference(text, rows);
-    for (int threads : kThreadCounts)
-        for (uint64_t bytes = 1; bytes <= text.size(); bytes++) {
-            SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " +
-                         std::to_string(bytes) + " bytes");
-            ExpectLinesMatch(ScannedLines(text, threads, bytes, rows), want);
-            if (testing::Test::HasFatalFailure())
-                return;
-        }
+    OnEverySplit(text.size(), EverySize(text.size()), [&](int threads, uint64_t bytes) {
+        ExpectLinesMatch(ScannedLines(text, threads, bytes, rows), want);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,15 +285,9 @@ void ExpectFindingsMatch(const Findings &got, const Findings &want)
 void ExpectFindingsOnEveryThreadCount(const std::string &text, uint64_t pieceBytes)
 {
     Findings one = FindingsOf(text, 1, text.size() + 1);
-    for (int threads : kThreadCounts) {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        for (uint64_t bytes : {(text.size() + threads - 1) / threads, pieceBytes}) {
-            SCOPED_TRACE("pieces of " + std::to_string(bytes) + " bytes");
-            ExpectFindingsMatch(FindingsOf(text, threads, bytes), one);
-            if (testing::Test::HasFatalFailure())
-                return;
-        }
-    }
+    OnEverySplit(text.size(), {kPiecePerThread, pieceBytes}, [&](int threads, uint64_t bytes) {
+        ExpectFindingsMatch(FindingsOf(text, threads, bytes), one);
+    });
 }
 
 TEST(CheckThreads, GeneratedDataBaseWithSlips)
@@ -394,12 +375,9 @@ TEST(CheckThreads, CsvExport)
     ASSERT_EQ(outcomes.shown.size(), kShownFindings);
     for (size_t i = 0; i < kShownFindings; i++)
         EXPECT_EQ(outcomes.shown[i].line, rowLines[slipped[i]]) << i;
-    for (int threads : kThreadCounts) {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        ExpectFindingsMatch(CsvFindingsOf(csv, threads, 4096), one);
-        if (testing::Test::HasFatalFailure())
-            return;
-    }
+    OnEverySplit(csv.size(), {4096}, [&](int threads, uint64_t bytes) {
+        ExpectFindingsMatch(CsvFindingsOf(csv, threads, bytes), one);
+    });
 }
 
 // A value is quoted fit for a terminal: control bytes and the backslash as \xHH, and a long

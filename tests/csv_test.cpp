@@ -34,17 +34,10 @@ const DataBase &LoadCsv(const std::string &text)
     return Loaded();
 }
 
-// One piece on one thread (0 bytes standing for the whole text); pieces of a few bytes, so
-// that quoted stretches and rows cross piece boundaries everywhere; and pieces of some size on
-// more threads than processors. Generated data bases, of a megabyte, take larger pieces.
-using Splits = std::vector<std::pair<int, uint64_t>>;
-const Splits kSplits = {{1, 0}, {4, 1}, {3, 7}, {4, 61}, {32, 997}};
-const Splits kLargeSplits = {{1, 0}, {4, 61}, {15, 4093}, {32, 65537}};
-
-uint64_t PieceBytes(const std::pair<int, uint64_t> &split, const std::string &text)
-{
-    return split.second == 0 ? text.size() + 1 : split.second;
-}
+// Pieces of a few bytes, so that quoted stretches and rows cross piece boundaries everywhere,
+// and pieces of some size. Generated data bases, of a megabyte, take larger pieces.
+const std::vector<uint64_t> kSizes = {kPiecePerThread, 1, 7, 61, 997};
+const std::vector<uint64_t> kLargeSizes = {kPiecePerThread, 4093, 65537};
 
 std::string Generated(long records)
 {
@@ -59,11 +52,10 @@ TEST(Csv, GeneratedDataBaseReadsAsItsCsv)
     Reference expected = Snapshot(tables);
     ASSERT_EQ(NDBread(tables), 20000);
     std::string csv = CsvOf(db);
-    for (const auto &split : kLargeSplits) {
-        SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
-        ASSERT_FALSE(Failed(ReadCsvText(csv, split.first, PieceBytes(split, csv))));
+    OnEverySplit(csv.size(), kLargeSizes, [&](int threads, uint64_t bytes) {
+        ASSERT_FALSE(Failed(ReadCsvText(csv, threads, bytes)));
         ExpectTablesMatch(tables, expected);
-    }
+    });
 }
 
 // Splits a CSV row of plain values at its commas.
@@ -112,11 +104,10 @@ TEST(Csv, SpreadsheetExportReadsAsTheDataBase)
     Reference expected = Snapshot(tables);
     std::string csv = Spreadsheet(CsvOf(db));
     ASSERT_NE(csv.find("\"A \"\"title\"\"; part 3\r\nand more\";"), std::string::npos);
-    for (const auto &split : kLargeSplits) {
-        SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
-        ASSERT_FALSE(Failed(ReadCsvText(csv, split.first, PieceBytes(split, csv))));
+    OnEverySplit(csv.size(), kLargeSizes, [&](int threads, uint64_t bytes) {
+        ASSERT_FALSE(Failed(ReadCsvText(csv, threads, bytes)));
         ExpectTablesMatch(tables, expected);
-    }
+    });
 }
 
 const std::string kHeader =
@@ -142,12 +133,11 @@ TEST_P(CsvValues, AsRead)
 {
     const Values &v = GetParam();
     const DataBase &tables = Loaded();
-    for (const auto &split : kSplits) {
-        SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
-        ASSERT_FALSE(Failed(ReadCsvText(v.csv, split.first, PieceBytes(split, v.csv))));
+    OnEverySplit(v.csv.size(), kSizes, [&](int threads, uint64_t bytes) {
+        ASSERT_FALSE(Failed(ReadCsvText(v.csv, threads, bytes)));
         EXPECT_EQ(tables.NB[v.column], v.values);
         EXPECT_EQ(NDBread(tables), v.records);
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -263,13 +253,12 @@ class CsvRefused : public testing::TestWithParam<Refused> {};
 TEST_P(CsvRefused, AtItsFirstFault)
 {
     const Refused &r = GetParam();
-    for (const auto &split : kSplits) {
-        SCOPED_TRACE(testing::Message() << split.first << " threads, pieces of " << split.second);
-        Error fault = ReadCsvText(r.csv, split.first, PieceBytes(split, r.csv));
+    OnEverySplit(r.csv.size(), kSizes, [&](int threads, uint64_t bytes) {
+        Error fault = ReadCsvText(r.csv, threads, bytes);
         EXPECT_EQ(fault.err, 0);
         EXPECT_EQ(fault.line, r.line);
         EXPECT_EQ(fault.reason, r.reason);
-    }
+    });
 }
 
 const std::string kRow = "p,1,2,a1,C,R,F,No,No\n";

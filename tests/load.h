@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A temporary file holding text, or null.
 inline FILE *FileOf(const std::string &text)
@@ -89,6 +91,36 @@ inline void ExpectTablesMatch(const DataBase &db, const Reference &ref)
     for (size_t r = 0; r < db.DB.size(); r++)
         for (int c = 0; c < 9; c++)
             ASSERT_EQ(db.DB[r][c], ref.rows[r][c]) << "record " << r << " column " << c;
+}
+
+// The thread counts that every reading is tried on.
+constexpr int kThreadCounts[] = {1, 2, 3, 8, 64};
+// In a list of piece sizes, one piece per thread.
+constexpr uint64_t kPiecePerThread = 0;
+
+// Runs run(threads, pieceBytes) on every thread count with pieces of each of sizes, of a text
+// of textSize bytes; stops at the first fatal failure.
+inline void OnEverySplit(uint64_t textSize, const std::vector<uint64_t> &sizes,
+                         const std::function<void(int threads, uint64_t pieceBytes)> &run)
+{
+    for (int threads : kThreadCounts)
+        for (uint64_t size : sizes) {
+            uint64_t bytes = size == kPiecePerThread ? (textSize + threads - 1) / threads : size;
+            SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " +
+                         std::to_string(bytes) + " bytes");
+            run(threads, bytes);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+}
+
+// Every piece size from one byte to the whole text.
+inline std::vector<uint64_t> EverySize(uint64_t textSize)
+{
+    std::vector<uint64_t> sizes;
+    for (uint64_t bytes = 1; bytes <= textSize; bytes++)
+        sizes.push_back(bytes);
+    return sizes;
 }
 
 inline const char *const kSample = "% Sample paper data base: one record per author of each "

@@ -13,8 +13,6 @@ using namespace std::string_literals;
 
 namespace {
 
-const int kThreadCounts[] = {1, 2, 3, 8, 64};
-
 // Reads text with every thread count, in one piece per thread and in pieces of
 // pieceBytes, against one thread in one piece and against the reference.
 void ExpectEveryThreadCountAlike(const std::string &text, uint64_t pieceBytes)
@@ -22,16 +20,10 @@ void ExpectEveryThreadCountAlike(const std::string &text, uint64_t pieceBytes)
     const DataBase &tables = Load(text);
     Reference one = Snapshot(tables);
     ExpectTablesMatch(tables, ReadByReference(text));
-    for (int threads : kThreadCounts) {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        for (uint64_t bytes : {(text.size() + threads - 1) / threads, pieceBytes}) {
-            SCOPED_TRACE("pieces of " + std::to_string(bytes) + " bytes");
-            LoadInPieces(text, threads, bytes);
-            ExpectTablesMatch(tables, one);
-            if (testing::Test::HasFatalFailure())
-                return;
-        }
-    }
+    OnEverySplit(text.size(), {kPiecePerThread, pieceBytes}, [&](int threads, uint64_t bytes) {
+        LoadInPieces(text, threads, bytes);
+        ExpectTablesMatch(tables, one);
+    });
 }
 
 TEST(Threads, GeneratedDataBase)
@@ -60,15 +52,10 @@ TEST_P(AwkwardSplit, EveryPieceSize)
     const DataBase &tables = Load(text);
     Reference one = Snapshot(tables);
     ExpectTablesMatch(tables, ReadByReference(text));
-    for (int threads : kThreadCounts)
-        for (uint64_t bytes = 1; bytes <= text.size(); bytes++) {
-            SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " +
-                         std::to_string(bytes) + " bytes");
-            LoadInPieces(text, threads, bytes);
-            ExpectTablesMatch(tables, one);
-            if (testing::Test::HasFatalFailure())
-                return;
-        }
+    OnEverySplit(text.size(), EverySize(text.size()), [&](int threads, uint64_t bytes) {
+        LoadInPieces(text, threads, bytes);
+        ExpectTablesMatch(tables, one);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,13 +114,10 @@ TEST(Threads, ValuesWhoseTagsAgree)
     const DataBase &tables = Load(text);
     ExpectTablesMatch(tables, ReadByReference(text));
     EXPECT_EQ(tables.NB[kPaper].size(), 3u);
-    for (int threads : kThreadCounts)
-        for (uint64_t bytes : {uint64_t{30}, uint64_t{60}}) {
-            SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " +
-                         std::to_string(bytes) + " bytes");
-            LoadInPieces(text, threads, bytes);
-            ExpectTablesMatch(tables, ReadByReference(text));
-        }
+    OnEverySplit(text.size(), {30, 60}, [&](int threads, uint64_t bytes) {
+        LoadInPieces(text, threads, bytes);
+        ExpectTablesMatch(tables, ReadByReference(text));
+    });
 }
 
 // Only a mark at the very start of the file is skipped; elsewhere its bytes are data.
@@ -166,19 +150,18 @@ class ReadFailures : public testing::TestWithParam<ReadFailure> {};
 TEST_P(ReadFailures, OnEveryThreadCount)
 {
     const ReadFailure &r = GetParam();
-    for (int threads : kThreadCounts) {
-        SCOPED_TRACE("threads " + std::to_string(threads));
+    OnEverySplit(r.bytes.size(), {kPiecePerThread, 1}, [&](int threads, uint64_t bytes) {
         FILE *f = r.directory ? fopen(".", "rb") : FileOf(r.bytes);
         ASSERT_NE(f, nullptr);
         DataBase db;
-        Error e =
-            r.csv ? ReadCsvInPieces(f, threads, 1, db) : ReadDataBaseInPieces(f, threads, 1, db);
+        Error e = r.csv ? ReadCsvInPieces(f, threads, bytes, db)
+                        : ReadDataBaseInPieces(f, threads, bytes, db);
         fclose(f);
         EXPECT_EQ(e.err, r.err);
         EXPECT_EQ(e.reason, r.reason);
         EXPECT_EQ(e.line, 0);
         EXPECT_EQ(NDBread(db), 0);
-    }
+    });
 }
 
 const char *const kUtf16 = "UTF-16 text; save it as UTF-8";
