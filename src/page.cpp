@@ -138,14 +138,19 @@ bool Unfit(uint32_t cp)
 }
 
 // Text from the data base or the command line as valid UTF-8 that a page may hold, U+FFFD in
-// place of each invalid sequence and unfit character; at most chars characters, the last of
-// a longer text becoming an ellipsis. Only the bytes that can make those characters are read.
+// place of each invalid sequence, unfit character and bidirectional control; at most chars
+// characters, the last of a longer text becoming an ellipsis. Only the bytes that can make those
+// characters are read.
 std::string Clean(std::string_view text, size_t chars = std::string_view::npos)
 {
     if (chars != std::string_view::npos && text.size() / 4 > chars + 1)
         text = text.substr(0, 4 * (chars + 1));
     std::string valid;
     utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
+    // Embeddings, overrides and isolates would reorder the page's own text around the value.
+    auto reorders = [](uint32_t cp) {
+        return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+    };
     std::string clean;
     size_t n = 0;
     for (auto it = valid.begin(); it != valid.end(); n++) {
@@ -153,7 +158,7 @@ std::string Clean(std::string_view text, size_t chars = std::string_view::npos)
         uint32_t cp = utf8::unchecked::next(it);
         if (n + 1 == chars && it != valid.end())
             return clean.append(kEllipsis);
-        if (Unfit(cp))
+        if (Unfit(cp) || reorders(cp))
             clean.append(kReplacement);
         else
             clean.append(start, it);
