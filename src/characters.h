@@ -4,6 +4,8 @@
 #define TALLIVOX_CHARACTERS_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // The bytes of the well-formed UTF-8 sequence that starts at text[i], 0 where none does: no
@@ -32,8 +34,34 @@ inline size_t SequenceBytes(std::string_view text, size_t i)
     return 0;
 }
 
+// The high bit of each byte of a word, set in no byte of ASCII.
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+// Whether text is all ASCII, read eight bytes at a time, the last eight overlapping.
+inline bool Ascii(std::string_view text)
+{
+    const char *p = text.data();
+    size_t n = text.size();
+    uint64_t bits = 0;
+    if (n < 8) {
+        for (size_t i = 0; i < n; i++)
+            bits |= static_cast<unsigned char>(p[i]);
+        return (bits & 0x80) == 0;
+    }
+    uint64_t word;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+        memcpy(&word, p + i, 8);
+        bits |= word;
+    }
+    memcpy(&word, p + n - 8, 8);
+    return ((bits | word) & kHighBits) == 0;
+}
+
+// The characters of text; ASCII, the common text, is counted by its bytes.
 inline size_t Characters(std::string_view text)
 {
+    if (Ascii(text))
+        return text.size();
     size_t n = 0;
     for (size_t i = 0; i < text.size(); n++) {
         size_t bytes = SequenceBytes(text, i);

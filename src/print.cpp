@@ -93,8 +93,9 @@ int Digits(std::string_view format, size_t &i)
 }
 
 // Copies fewer than 16 bytes in at most two loads and stores, none of them past the end;
-// true where every byte is ASCII, so that the bytes count the characters.
-bool CopyShort(char *to, const char *from, size_t n)
+// returns the bytes or-ed together, whose high bits are clear where all of them are ASCII.
+// Marked inline: the compiler would otherwise call it, which costs the rows a third more.
+inline uint64_t CopyShort(char *to, const char *from, size_t n)
 {
     if (n >= 8) {
         uint64_t head, tail;
@@ -102,7 +103,7 @@ bool CopyShort(char *to, const char *from, size_t n)
         memcpy(&tail, from + n - 8, 8);
         memcpy(to, &head, 8);
         memcpy(to + n - 8, &tail, 8);
-        return ((head | tail) & 0x8080808080808080) == 0;
+        return head | tail;
     }
     if (n >= 4) {
         uint32_t head, tail;
@@ -110,15 +111,16 @@ bool CopyShort(char *to, const char *from, size_t n)
         memcpy(&tail, from + n - 4, 4);
         memcpy(to, &head, 4);
         memcpy(to + n - 4, &tail, 4);
-        return ((head | tail) & 0x80808080) == 0;
+        return head | tail;
     }
     if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-        return ((from[0] | from[n / 2] | from[n - 1]) & 0x80) == 0;
+        unsigned char first = from[0], middle = from[n / 2], last = from[n - 1];
+        to[0] = first;
+        to[n / 2] = middle;
+        to[n - 1] = last;
+        return first | middle | last;
     }
-    return true;
+    return 0;
 }
 
 // Leaves room for at least n more bytes.
@@ -182,7 +184,7 @@ void AppendRow(Text &text, const std::string *const *cells, int n, int width)
         if (s.size() < w && w < kFast) {
             char *at = text.bytes.data() + text.used;
             memset(at, ' ', kFast);
-            if (CopyShort(at, s.data(), s.size())) {
+            if ((CopyShort(at, s.data(), s.size()) & kHighBits) == 0) {
                 text.used += w + 1;
                 continue;
             }
