@@ -94,8 +94,7 @@ int Digits(std::string_view format, size_t &i)
 
 // Copies fewer than 16 bytes in at most two loads and stores, none of them past the end;
 // returns the bytes or-ed together, whose high bits are clear where all of them are ASCII.
-// Marked inline: the compiler would otherwise call it, which costs the rows a third more.
-inline uint64_t CopyShort(char *to, const char *from, size_t n)
+uint64_t CopyShort(char *to, const char *from, size_t n)
 {
     if (n >= 8) {
         uint64_t head, tail;
