@@ -2,6 +2,7 @@
 // tells where, and finds what the tables cannot hold: lines, comments and the end of the file.
 #include "check.h"
 
+#include "characters.h"
 #include "csv.h"
 #include "lines.h"
 #include "statistics.h"
@@ -291,27 +292,38 @@ void AppendHex(std::string &text, unsigned char byte)
     text += digits[byte & 15];
 }
 
-// A value in quotes, fit for a terminal: control characters, C1 ones in UTF-8 included, and
-// the backslash are written as \xHH, and a long value is cut, not inside a character.
+// A value in quotes, fit for a terminal: control characters, C1 ones in UTF-8 and as raw bytes
+// included, the bidirectional controls that would reorder the message around them, and the
+// backslash are written as \xHH, and a long value is cut, not inside a character.
 std::string Quoted(std::string_view value)
 {
+    auto escaped = [](std::string_view character) {
+        auto byte = [&](size_t k) { return static_cast<unsigned char>(character[k]); };
+        if (character.size() == 1)
+            return byte(0) < 0x20 || (byte(0) >= 0x7F && byte(0) < 0xA0) || byte(0) == '\\';
+        if (character.size() == 2)
+            return byte(0) == 0xC2 && byte(1) < 0xA0;
+        // U+202A to U+202E are E2 80 AA to AE, U+2066 to U+2069 are E2 81 A6 to A9.
+        return character.size() == 3 && byte(0) == 0xE2 &&
+               ((byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) ||
+                (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9));
+    };
     std::string text = "'";
-    for (size_t i = 0; i < value.size(); i++) {
+    for (size_t i = 0; i < value.size();) {
         unsigned char ch = static_cast<unsigned char>(value[i]);
         bool inside = (ch & 0xC0) == 0x80;
         if (i >= kQuotedBytes + kCharacterBytes || (i >= kQuotedBytes && !inside)) {
             text += kEllipsis;
             break;
         }
-        unsigned char next = i + 1 < value.size() ? static_cast<unsigned char>(value[i + 1]) : 0;
-        if (ch == 0xC2 && next >= 0x80 && next < 0xA0) {
-            AppendHex(text, ch);
-            AppendHex(text, next);
-            i++;
-        } else if (ch < 0x20 || ch == 0x7F || ch == '\\')
-            AppendHex(text, ch);
+        // A byte that is no part of a well-formed sequence stands alone.
+        std::string_view character = value.substr(i, std::max<size_t>(SequenceBytes(value, i), 1));
+        if (escaped(character))
+            for (char c : character)
+                AppendHex(text, static_cast<unsigned char>(c));
         else
-            text += static_cast<char>(ch);
+            text += character;
+        i += character.size();
     }
     return text + "'";
 }

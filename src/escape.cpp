@@ -1,5 +1,5 @@
 // Text from the data base or the command line made fit for the page and its charts: valid
-// UTF-8 without controls, cut to a length, and escaped as HTML.
+// UTF-8 without controls or bidirectional controls, cut to a length, and escaped as HTML.
 #include "escape.h"
 
 #include <utf8.h>
@@ -19,6 +19,12 @@ bool Unfit(uint32_t cp)
            (cp & 0xFFFE) == 0xFFFE;
 }
 
+// Embeddings, overrides and isolates would reorder the page's own text around the value.
+bool Reorders(uint32_t cp)
+{
+    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
 } // namespace
 
 std::string Clean(std::string_view text, size_t chars)
@@ -34,7 +40,7 @@ std::string Clean(std::string_view text, size_t chars)
         uint32_t cp = utf8::unchecked::next(it);
         if (n + 1 == chars && it != valid.end())
             return clean.append(kEllipsis);
-        if (Unfit(cp))
+        if (Unfit(cp) || Reorders(cp))
             clean.append(kReplacement);
         else
             clean.append(start, it);

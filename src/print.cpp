@@ -1,6 +1,8 @@
 // Formatted, buffered writing of report lines, the same on every platform.
 #include "print.h"
 
+#include "characters.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -55,9 +57,11 @@ void PutBlanks(Sink &out, size_t n)
     Put(out, blanks, n);
 }
 
+// Pads text to width characters.
 void Pad(Sink &out, std::string_view text, int width, bool left)
 {
-    size_t fill = text.size() < static_cast<size_t>(width) ? width - text.size() : 0;
+    size_t shown = width > 0 ? Characters(text) : 0;
+    size_t fill = shown < static_cast<size_t>(width) ? width - shown : 0;
     if (!left)
         PutBlanks(out, fill);
     Put(out, text.data(), text.size());
@@ -88,26 +92,34 @@ int Digits(std::string_view format, size_t &i)
     return n;
 }
 
-// Copies fewer than 16 bytes in at most two loads and stores, none of them past the end.
-void CopyShort(char *to, const char *from, size_t n)
+// Copies fewer than 16 bytes in at most two loads and stores, none of them past the end;
+// returns the bytes or-ed together, whose high bits are clear where all of them are ASCII.
+uint64_t CopyShort(char *to, const char *from, size_t n)
 {
     if (n >= 8) {
-        char head[8], tail[8];
-        memcpy(head, from, 8);
-        memcpy(tail, from + n - 8, 8);
-        memcpy(to, head, 8);
-        memcpy(to + n - 8, tail, 8);
-    } else if (n >= 4) {
-        char head[4], tail[4];
-        memcpy(head, from, 4);
-        memcpy(tail, from + n - 4, 4);
-        memcpy(to, head, 4);
-        memcpy(to + n - 4, tail, 4);
-    } else if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
+        uint64_t head, tail;
+        memcpy(&head, from, 8);
+        memcpy(&tail, from + n - 8, 8);
+        memcpy(to, &head, 8);
+        memcpy(to + n - 8, &tail, 8);
+        return head | tail;
     }
+    if (n >= 4) {
+        uint32_t head, tail;
+        memcpy(&head, from, 4);
+        memcpy(&tail, from + n - 4, 4);
+        memcpy(to, &head, 4);
+        memcpy(to + n - 4, &tail, 4);
+        return head | tail;
+    }
+    if (n > 0) {
+        unsigned char first = from[0], middle = from[n / 2], last = from[n - 1];
+        to[0] = first;
+        to[n / 2] = middle;
+        to[n - 1] = last;
+        return first | middle | last;
+    }
+    return 0;
 }
 
 // Leaves room for at least n more bytes.
@@ -161,8 +173,8 @@ void Print(Sink &out, std::string_view format, std::initializer_list<Val> args)
 
 void AppendRow(Formatted &text, const std::string *const *cells, int n, int width)
 {
-    // The common cell, shorter than its width, is a run of blanks with the text over it,
-    // written in a few stores of whole words; kFast bytes of room make that safe.
+    // The common cell, ASCII and shorter than its width, is a run of blanks with the text
+    // over it, written in a few stores of whole words; kFast bytes of room make that safe.
     constexpr size_t kFast = 16;
     size_t w = static_cast<size_t>(width);
     Reserve(text, n * kFast + 1);
@@ -171,11 +183,13 @@ void AppendRow(Formatted &text, const std::string *const *cells, int n, int widt
         if (s.size() < w && w < kFast) {
             char *at = text.bytes.data() + text.used;
             memset(at, ' ', kFast);
-            CopyShort(at, s.data(), s.size());
-            text.used += w + 1;
-            continue;
+            if ((CopyShort(at, s.data(), s.size()) & kHighBits) == 0) {
+                text.used += w + 1;
+                continue;
+            }
         }
-        size_t cell = std::max(s.size(), w) + 1;
+        size_t shown = Characters(s);
+        size_t cell = s.size() + (shown < w ? w - shown : 0) + 1;
         Reserve(text, cell + (n - i) * kFast + 1);
         char *at = text.bytes.data() + text.used;
         memcpy(at, s.data(), s.size());

@@ -41,8 +41,9 @@ struct Val {
 };
 
 // Writes format with its conversions "%[-]Ns", "%Nd", "%N.Plf" and "%%" replaced as printf
-// would, strings byte for byte. A "-" in place of a number turns a "%%" right after it into a
-// blank, which is dropped at the end of a line.
+// would, strings byte for byte but padded to N characters (characters.h), not bytes. A "-"
+// in place of a number turns a "%%" right after it into a blank, which is dropped at the end
+// of a line.
 // An output stream and the bytes gathered for one write to it.
 struct Sink {
     FILE *file;
@@ -58,7 +59,8 @@ struct Formatted {
     size_t used = 0;
 };
 
-// Appends a line of n cells, each as "%-Ns " would write it with N the width.
+// Appends a line of n cells, each as "%-Ns " would write it with N the width, counted in
+// characters as Print counts them.
 void AppendRow(Formatted &text, const std::string *const *cells, int n, int width);
 // Writes the text, then empties it.
 void PrintText(Sink &out, Formatted &text);

@@ -5,6 +5,7 @@
 #include "tables.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -29,7 +30,9 @@ static_assert(kRule.size() == 64 && kTitle.size() == 64 &&
 
 constexpr std::string_view kOutcomeHeading = "\nAuthors submitting papers\n";
 constexpr std::string_view kOutcomeCorner = "re\\ac";
-constexpr std::string_view kOutcomeCell = "%5d";
+// A cell is as wide as the corner text, which holds four digits and a blank; a larger count
+// widens every cell to its digits and one blank.
+constexpr int kOutcomeCellWidth = 5;
 
 constexpr std::string_view kPerPaperHeading = "\n#Authors per Paper Statistic:\n";
 constexpr std::string_view kPerPaperLabels = "#Authors    1   2   3   4   5   6   7   8   9\n";
@@ -69,18 +72,30 @@ void Banner(Sink &out, const char *dataBase)
     Print(out, kRule);
 }
 
+int OutcomeCellWidth(const OutcomeGrid &grid)
+{
+    int widest = 0;
+    for (const std::vector<int> *counts : {&grid.accepted, &grid.rejected, &grid.authors})
+        for (int n : *counts)
+            widest = std::max(widest, n);
+    return std::max(kOutcomeCellWidth, static_cast<int>(std::to_string(widest).size()) + 1);
+}
+
 void PrintOutcomeMatrix(Sink &out, const OutcomeGrid &grid)
 {
+    std::string width = std::to_string(OutcomeCellWidth(grid));
+    std::string corner = "%" + width + "s";
+    std::string cellFormat = "%" + width + "d";
     Print(out, kOutcomeHeading);
-    Print(out, kOutcomeCorner);
+    Print(out, corner, {kOutcomeCorner});
     for (int x : grid.accepted)
-        Print(out, kOutcomeCell, {x});
+        Print(out, cellFormat, {x});
     Print(out, "\n");
     const int *cell = grid.authors.data();
     for (int y : grid.rejected) {
-        Print(out, kOutcomeCell, {y});
+        Print(out, cellFormat, {y});
         for (size_t x = 0; x < grid.accepted.size(); x++)
-            Print(out, kOutcomeCell, {*cell++});
+            Print(out, cellFormat, {*cell++});
         Print(out, "\n");
     }
 }

@@ -115,7 +115,7 @@ int StatusOf(const Error &e)
 
 // An unknown option outweighs the others, then a misused --title and a check that is to write a
 // page; help outweighs the version, and both the check. The argument after --title is its text
-// whatever it begins with.
+// whatever it begins with; an empty one is none.
 Command ReadCommandLine(int argc, char **argv)
 {
     Command command;
@@ -132,7 +132,7 @@ Command ReadCommandLine(int argc, char **argv)
             command.csv = true;
         else if (strcmp(arg, kCheckOption) == 0)
             check = true;
-        else if (strcmp(arg, kTitleOption) == 0 && i + 1 < argc)
+        else if (strcmp(arg, kTitleOption) == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
             command.title = ++i;
         else if (strcmp(arg, kTitleOption) == 0)
             command.misused = kTitleLacksText;

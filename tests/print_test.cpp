@@ -57,6 +57,68 @@ TEST(Print, FixedRoundsAsGlibc)
         }
 }
 
+// A value and the characters that it shows: a well-formed UTF-8 sequence is one, and so is
+// every byte that is not part of one.
+struct Shown {
+    std::string value;
+    size_t characters;
+};
+
+const Shown kShown[] = {
+    {"Z\xC3\xBCrich", 6},
+    {"\xE6\x97\xA5\xE6\x9C\xAC", 2},           // of three bytes each
+    {"p\xF0\x9F\x8E\x93", 2},                  // of four bytes
+    {"\xC5\x81ukasiewicz", 11},                // twelve bytes
+    {"\xC3\x86r\xC3\xB8sk\xC3\xB8ping_A", 12}, // the width, in fifteen bytes
+    {"Br\xC3\xBCssel-Hauptstadt-Region", 26},  // wider than both widths
+    {"\xFF\xFEland", 6},                       // bytes of no character
+    {"cut\xE2\x80", 5},                        // a sequence cut short
+    {"over\xC0\xAFlong", 10},                  // an overlong form
+    {"half\xED\xA0\x80", 7},                   // a surrogate
+    {"\xF4\x90\x80\x80", 4},                   // above U+10FFFF
+    {"\x80\xBF\xC3", 3},                       // continuations without a lead
+};
+
+std::string Blanks(size_t n)
+{
+    return std::string(n, ' ');
+}
+
+std::string Row(std::initializer_list<const std::string *> cells, int width)
+{
+    Formatted text;
+    AppendRow(text, cells.begin(), static_cast<int>(cells.size()), width);
+    return std::string(text.bytes.data(), text.used);
+}
+
+TEST(Print, WidthsCountCharacters)
+{
+    for (const Shown &s : kShown) {
+        SCOPED_TRACE(s.value);
+        size_t left = s.characters < 12 ? 12 - s.characters : 0;
+        size_t right = s.characters < 20 ? 20 - s.characters : 0;
+        EXPECT_EQ(Printed("%-12s|%20s|\n", {s.value, s.value}),
+                  s.value + Blanks(left) + "|" + Blanks(right) + s.value + "|\n");
+        const std::string next = "next";
+        EXPECT_EQ(Row({&s.value, &next}, 12), s.value + Blanks(left + 1) + next + Blanks(9) + "\n");
+    }
+}
+
+// The row's short cells are copied in words: a character of two bytes at any place of a
+// cell of any length shorter than the width, between ASCII cells, is counted as one.
+TEST(Print, RowsCountCharactersInCellsOfEveryLength)
+{
+    const std::string before = "p1", after = "Yes";
+    for (size_t n = 1; n <= 14; n++)
+        for (size_t at = 0; at < n; at++) {
+            std::string cell = std::string(at, 'a') + "\xC3\xA9" + std::string(n - at - 1, 'b');
+            SCOPED_TRACE(cell);
+            EXPECT_EQ(Row({&before, &cell, &after}, 12), "p1" + Blanks(11) + cell +
+                                                             Blanks(n < 12 ? 13 - n : 1) + "Yes" +
+                                                             Blanks(10) + "\n");
+        }
+}
+
 } // namespace
 
 namespace {

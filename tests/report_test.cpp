@@ -167,7 +167,8 @@ std::string ReportOf(const std::string &db)
 }
 
 // A placeholder author on thousands of records, accepted and rejected, would ask for a grid
-// of millions of cells; beyond 20 it gets only the rows and columns of the counts it has.
+// of millions of cells; beyond 20 it gets only the rows and columns of the counts it has. Its
+// five digits widen every cell, the corner included, to six characters.
 TEST(Report, OutcomeGridStaysSmallForAPlaceholderAuthor)
 {
     std::string db;
@@ -181,16 +182,16 @@ TEST(Report, OutcomeGridStaysSmallForAPlaceholderAuthor)
     ASSERT_NE(begin, std::string::npos);
     ASSERT_NE(end, std::string::npos);
     std::string grid = report.substr(begin, end - begin);
-    std::string labels = "re\\ac";
+    std::string labels = " re\\ac";
     for (int k = 0; k <= 20; k++)
-        labels += (k < 10 ? "    " : "   ") + std::to_string(k);
-    labels += "20000\n";
+        labels += (k < 10 ? "     " : "    ") + std::to_string(k);
+    labels += " 20000\n";
     EXPECT_EQ(grid.substr(grid.find('\n') + 1, labels.size()), labels);
     EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 1 + 1 + 22);
-    EXPECT_NE(grid.find("\n    0    0    1    0"), std::string::npos)
+    EXPECT_NE(grid.find("\n     0     0     1     0"), std::string::npos)
         << "a1: 1 accepted, 0 rejected";
-    EXPECT_NE(grid.find("\n20000    0"), std::string::npos);
-    EXPECT_EQ(grid.substr(grid.size() - 6), "    1\n") << "N/A: 20000 and 20000";
+    EXPECT_NE(grid.find("\n 20000     0"), std::string::npos);
+    EXPECT_EQ(grid.substr(grid.size() - 7), "     1\n") << "N/A: 20000 and 20000";
 }
 
 // The control copy is formatted in pieces by as many threads as asked, and written in order:
