@@ -138,6 +138,9 @@ void JoinCrossing(const std::vector<Piece> &pieces, std::vector<Record> &rows)
 
 int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, DataBase &db)
 {
+    // The pieces' tables take and free many megabytes, whose memory would otherwise stay with
+    // the process.
+    ReturnLargeBlocks();
     InitCPS(db);
     bool counted = static_cast<bool>(scanner.count);
     int err = counted ? CountAndPlace(pieces, scanner, threads, db) : 0;
