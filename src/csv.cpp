@@ -8,6 +8,7 @@
 #include "csv.h"
 
 #include "database.h"
+#include "piece.h"
 #include "pipeline.h"
 #include "readat.h"
 #include "tasks.h"

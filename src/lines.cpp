@@ -9,7 +9,7 @@
 // there, and stop when the records are complete.
 #include "lines.h"
 
-#include "pipeline.h"
+#include "piece.h"
 #include "readat.h"
 #include "tasks.h"
 

@@ -2,7 +2,7 @@
 #ifndef TALLIVOX_MERGE_H
 #define TALLIVOX_MERGE_H
 
-#include "pipeline.h"
+#include "piece.h"
 #include "tables.h"
 
 // Each value gets the index in db of its first appearance in the input; each piece gets the

@@ -1,8 +1,6 @@
 // The seeds of the column tables, and the bounds of the data base's counts.
 #include "tables.h"
 
-#include "memory.h"
-
 #include <climits>
 
 const char *const kHeaderWords[IDBread] = {"paper",  "score", "confidence", "author",  "country",
@@ -26,9 +24,6 @@ const char *SeedValue(int c, int v)
 
 int InitCPS(DataBase &db)
 {
-    // A reader fills and frees tables of many megabytes, whose memory would otherwise stay
-    // with the process.
-    ReturnLargeBlocks();
     for (int c = 0; c < IDBread; c++) {
         db.NB[c].clear();
         for (int v = 0; v < SeedCount(c); v++)

@@ -245,10 +245,11 @@ bool Complete(Output &out, const std::function<void(Sink &)> &write)
     return WriteAll(out.file, write) && FinishOutput(out);
 }
 
-// The page's checks run while the report is written, as that leaves processors idle; a task
-// that runs out of memory ends before it can tell, so each result counts as that until told.
-Error Write(const Command &command, const DataBase &db, const Statistics &s,
-            const DataBaseFile &file, int threads, std::string_view title, Outputs &outs)
+// Writes tallivox.dat, and with the page tallivox.html, into their temporary files. The page's
+// checks run while the report is written, as that leaves processors idle; a task that runs out
+// of memory ends before it can tell, so each result counts as that until told.
+Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
+               const DataBaseFile &file, int threads, std::string_view title, Outputs &outs)
 {
     const char *dataBase = DataBaseOf(command);
     int written = ENOMEM;
@@ -301,7 +302,7 @@ Error ReadAndReport(const Command &command, char **argv, const char *&file)
     Outputs outs;
     e = Open(command.page, outs);
     if (!Failed(e))
-        e = Write(command, db, s, dataBaseFile, threads, title, outs);
+        e = PrintCPS(command, db, s, dataBaseFile, threads, title, outs);
     if (!Failed(e))
         e = Place(outs);
     CloseDataBase(dataBaseFile);

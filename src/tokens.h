@@ -2,7 +2,7 @@
 #ifndef TALLIVOX_TOKENS_H
 #define TALLIVOX_TOKENS_H
 
-#include "pipeline.h"
+#include "piece.h"
 
 #include <cstdio>
 
