@@ -16,8 +16,9 @@ void SurviveClosedPipe();
 // cannot hold every name; there the argument is taken from the command line's UTF-16.
 std::string Utf8Argument(char **argv, int i);
 // The wait takes exactly one byte: with standard input unbuffered, whatever follows it in a
-// pipe is left to the caller. A Windows console hands over its input line by line, after
-// Enter, so there the wait reads one key press of the console itself, without echo.
+// pipe is left to the caller. A terminal or a console hands over its input line by line,
+// after Enter, so there the wait takes one key press, without echo, and leaves the terminal's
+// mode as it found it, also when a signal ends the wait.
 void WaitForKey();
 
 #endif
