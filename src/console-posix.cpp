@@ -2,6 +2,7 @@
 // takes one key press without Enter and gives the terminal back as it was.
 #include "console.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -93,14 +94,20 @@ std::string Utf8Argument(char **argv, int i)
     return argv[i];
 }
 
+// The terminal's calls leave errno as it was: a failed write to standard output is yet to be
+// reported with its reason.
 void WaitForKey()
 {
     fflush(stdout);
     setvbuf(stdin, nullptr, _IONBF, 0);
+    int err = errno;
     bool terminal = OneKeyMode();
+    errno = err;
     getchar();
+    err = errno;
     if (terminal) {
         RestoreTerminal();
         ReleaseSignals();
     }
+    errno = err;
 }

@@ -6,7 +6,8 @@
 #include <string>
 
 // A closed standard stream would hand its number to the next file opened, and console text
-// would then land in the data base or the report; /dev/null takes its place instead.
+// would then land in the data base or the report; /dev/null takes its place instead. A Windows
+// console shows UTF-8 text as written until the program ends.
 void OpenStandardStreams();
 // A console pipe whose reader has gone fails the writes to it, as a full disk would, instead
 // of ending the run by SIGPIPE: the run still writes its report, removes its temporary files,
