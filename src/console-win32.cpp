@@ -17,8 +17,10 @@
 
 namespace {
 
-// Bytes that the pipe to the console holds, and that the relay reads at a time.
+// Bytes that the pipe to the console holds, and that the relay reads, converts and writes at a
+// time: console writes of a few thousand characters keep old consoles within their limits.
 constexpr DWORD kPipeBytes = 1 << 16;
+constexpr DWORD kRelayBytes = 4096;
 
 // The relay of the standard streams to the console, for the handler at the end of the run.
 HANDLE Console;
@@ -58,9 +60,9 @@ void Show(const std::string &text)
 DWORD WINAPI RelayText(void *)
 {
     std::string pending;
-    std::vector<char> block(kPipeBytes);
+    std::vector<char> block(kRelayBytes);
     DWORD n;
-    while (ReadFile(Pipe, block.data(), kPipeBytes, &n, nullptr) && n > 0) {
+    while (ReadFile(Pipe, block.data(), kRelayBytes, &n, nullptr) && n > 0) {
         pending.append(block.data(), n);
         size_t whole = Whole(pending);
         Show(pending.substr(0, whole));
