@@ -103,6 +103,31 @@ void Report(benchmark::State &state)
     fclose(out);
 }
 
+// The report written as a run writes it, into a new file, on the threads of the second
+// argument, 0 for all processors: its control copy's pieces formatted on them and written by one
+// writer. The file is closed, and its pages freed, outside the timing.
+void ReportFile(benchmark::State &state)
+{
+    Load(state.range(0));
+    int threads = state.range(1) == 0 ? Processors() : static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        FILE *out = tmpfile();
+        if (out == nullptr) {
+            state.SkipWithError("no temporary file");
+            break;
+        }
+        bool written = WriteAll(out, [threads](Sink &sink) {
+            Statistics s;
+            WriteReport(sink, s, threads, kDataBaseName);
+        });
+        state.PauseTiming();
+        if (!written)
+            state.SkipWithError("the report could not be written");
+        fclose(out);
+        state.ResumeTiming();
+    }
+}
+
 // The page alone, from counts and findings made once, as the run with --html makes them for
 // the report.
 void Page(benchmark::State &state)
@@ -163,6 +188,7 @@ BENCHMARK(ReadCsvRows)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Rows)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReportFile)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(Page)->Arg(3000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Check)->ArgsProduct({{3000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(LineScan)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);

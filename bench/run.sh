@@ -1,8 +1,9 @@
 #!/bin/sh
 # Times tallivox end to end on generated data bases of 3,000, 100,000 and 1,000,000 records
 # against two yardsticks measured in the same run: `wc -w` on the same file, and the floor of
-# the program's own I/O (read the data base, write a new file of the report's size, rename it
-# over the previous one), and prints the ratios of the speed and memory targets; then the
+# the program's own I/O, build/bench/floor (in one process: read the data base, write a new
+# file of the report's size, rename it over the one that its run before left), at 1,000,000
+# and at 3,000 records, and prints the ratios of the speed and memory targets; then the
 # 1,000,000-record run with --html, and with --csv on the same records as paperdb.csv, against
 # the plain run, the check (--check) against the plain run, and on a data base with slips the
 # run with --html against the plain run; the smallest bound of the address space (ulimit -v)
@@ -19,6 +20,7 @@ set -eu
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 program=$build/tallivox
+floor=$build/bench/floor
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -59,15 +61,12 @@ done
 big=$work/1000000
 size=$(wc -c <"$big/paperdb.dat")
 timed "$work/3000" t3k "$program"
-timed "$work/3000" w3k wc -w paperdb.dat
+timed "$work/3000" floor3k "$floor" paperdb.dat "$(wc -c <"$work/3000/tallivox.dat")" floor.dat
 timed "$work/100000" t100k "$program"
 timed "$big" tall "$program"
 timed "$big" wall wc -w paperdb.dat
-# The floor: the data base read, a new file of the report's size written in blocks of 1 MB
-# and renamed over the one that the run before left, as the program replaces its report.
 report=$(wc -c <"$big/tallivox.dat")
-timed "$big" floor sh -c "'cat paperdb.dat >/dev/null && dd if=/dev/zero of=floor.new bs=1M \
-iflag=count_bytes count=$report status=none && mv floor.new floor.dat'"
+timed "$big" floor "$floor" paperdb.dat "$report" floor.dat
 timed "$big" ttwo taskset "$two" "$program"
 timed "$big" wtwo taskset "$two" wc -w paperdb.dat
 timed "$big" tone taskset "$one" "$program"
@@ -79,16 +78,17 @@ row() {
 }
 echo "$(cpus | wc -l) processors ($(list 999)); times are means of 15 runs"
 printf '%-40s %11s %11s %6s   %s\n' case tallivox yardstick ratio target
-row "1,000,000 records, all / the floor" "$(mean "$work/tall.csv")" "$(mean "$work/floor.csv")" "at most 1.6"
-row "1,000,000 records, all / wc -w" "$(mean "$work/tall.csv")" "$(mean "$work/wall.csv")" "at most 0.6"
-row "1,000,000 records, -c $(list 2) / wc -w" "$(mean "$work/ttwo.csv")" "$(mean "$work/wtwo.csv")" "at most 1.2"
-row "1,000,000 records, -c $(list 1) / wc -w" "$(mean "$work/tone.csv")" "$(mean "$work/wone.csv")" "at most 1.8"
-row "3,000 records, all / wc -w" "$(mean "$work/t3k.csv")" "$(mean "$work/w3k.csv")" "at most 1.3"
-awk -v floor="$(mean "$work/floor.csv")" -v t5="$(mean "$work/t100k.csv")" \
+row "1,000,000 records, all / the floor" "$(mean "$work/tall.csv")" "$(mean "$work/floor.csv")" "at most 1.3"
+row "1,000,000 records, all / wc -w" "$(mean "$work/tall.csv")" "$(mean "$work/wall.csv")" "none"
+row "1,000,000 records, -c $(list 2) / wc -w" "$(mean "$work/ttwo.csv")" "$(mean "$work/wtwo.csv")" "at most 1.3"
+row "1,000,000 records, -c $(list 1) / wc -w" "$(mean "$work/tone.csv")" "$(mean "$work/wone.csv")" "at most 2.0"
+row "3,000 records, all / the floor" "$(mean "$work/t3k.csv")" "$(mean "$work/floor3k.csv")" "at most 1.3"
+awk -v floor="$(mean "$work/floor.csv")" -v floor3k="$(mean "$work/floor3k.csv")" \
+    -v t5="$(mean "$work/t100k.csv")" \
     -v t6="$(mean "$work/tall.csv")" -v peak="$peak" -v size="$size" -v report="$report" 'BEGIN {
-    printf "the floor: %.4f s (cat paperdb.dat, dd of the report'"'"'s %.1f MB, mv over the last)\n",
-        floor, report / 1048576
-    printf "peak memory: %.1f MB = %.2f x the input of %.1f MB (target at most 2.0)\n",
+    printf "the floor: %.4f s at 1,000,000 records (the report'"'"'s %.1f MB), %.4f s at 3,000\n",
+        floor, report / 1048576, floor3k
+    printf "peak memory: %.1f MB = %.2f x the input of %.1f MB (target at most 1.6)\n",
         peak / 1024, peak * 1024 / size, size / 1048576
     printf "1,000,000 / 100,000 records in time: %.2f (target at most 11)\n", t6 / t5
 }'

@@ -13,6 +13,11 @@ namespace {
 // Pieces that a thread may format ahead of the one being written: enough that the writer
 // finds the next one ready, few enough that the text held stays small.
 constexpr int kAheadPerThread = 2;
+// The threads format faster than one writer writes, and so mostly wait for room in the ring.
+// A wakeup costs the thread that makes it a system call, on a virtual machine an interrupt
+// to another processor: the writer wakes one thread only once this share of the ring is free,
+// and each thread woken wakes the next while room remains.
+constexpr int kWakeShare = 2;
 
 struct Slot {
     Formatted text;
@@ -33,21 +38,28 @@ struct Pipeline {
     bool stop = false; // the writer has ended, or a thread ran out of memory
 };
 
+// Slots that no piece holds; under the lock.
+int Free(const Pipeline &p)
+{
+    return p.written + static_cast<int>(p.ring.size()) - p.claimed;
+}
+
 void *Format(void *pipeline)
 {
     Pipeline &p = *static_cast<Pipeline *>(pipeline);
     for (;;) {
         int piece;
+        bool more;
         {
             std::unique_lock<std::mutex> hold(p.lock);
-            p.room.wait(hold, [&] {
-                return p.stop || p.claimed == p.pieces ||
-                       p.claimed < p.written + static_cast<int>(p.ring.size());
-            });
+            p.room.wait(hold, [&] { return p.stop || p.claimed == p.pieces || Free(p) > 0; });
             if (p.stop || p.claimed == p.pieces)
                 return nullptr;
             piece = p.claimed++;
+            more = p.claimed < p.pieces && Free(p) > 0;
         }
+        if (more)
+            p.room.notify_one();
         Slot &slot = p.ring[piece % p.ring.size()];
         bool formatted = true;
         try {
@@ -75,12 +87,15 @@ void WriteInOrder(Sink &out, Pipeline &p)
                 throw std::bad_alloc();
         }
         PrintText(out, slot.text);
+        bool wake;
         {
             std::lock_guard<std::mutex> hold(p.lock);
             slot.ready = false;
             p.written++;
+            wake = Free(p) == static_cast<int>(p.ring.size()) / kWakeShare;
         }
-        p.room.notify_one();
+        if (wake)
+            p.room.notify_one();
     }
 }
 

@@ -195,11 +195,12 @@ TEST(Report, OutcomeGridStaysSmallForAPlaceholderAuthor)
 }
 
 // The control copy is formatted in pieces by as many threads as asked, and written in order:
-// every count of threads, more than there are pieces too, writes the same bytes.
+// every count of threads writes the same bytes, with far more pieces than the threads may
+// hold formatted at once (40, where two threads hold four), and more threads than pieces.
 TEST(Report, SameReportForEveryThreadCount)
 {
     std::string db;
-    for (int i = 0; i < 5000; i++)
+    for (int i = 0; i < 40000; i++)
         db += "p" + std::to_string(i / 3) + " 5 0.5 a" + std::to_string(i % 701) +
               (i % 97 ? " UK" : " a-country-name-beyond-twelve") + " Europe Theory " +
               (i % 5 ? "No" : "Yes") + " No\n";
