@@ -108,7 +108,7 @@ void Report(benchmark::State &state)
 // writer. The file is closed, and its pages freed, outside the timing.
 void ReportFile(benchmark::State &state)
 {
-    Load(state.range(0));
+    DataBase db = Load(state.range(0));
     int threads = state.range(1) == 0 ? Processors() : static_cast<int>(state.range(1));
     for (auto _ : state) {
         FILE *out = tmpfile();
@@ -116,9 +116,8 @@ void ReportFile(benchmark::State &state)
             state.SkipWithError("no temporary file");
             break;
         }
-        bool written = WriteAll(out, [threads](Sink &sink) {
-            Statistics s;
-            WriteReport(sink, s, threads, kDataBaseName);
+        bool written = WriteAll(out, [&db, threads](Sink &sink) {
+            WriteReport(sink, db, CountStatistics(db, threads), threads, kDataBaseName);
         });
         state.PauseTiming();
         if (!written)
