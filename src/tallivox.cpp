@@ -11,6 +11,7 @@
 #include "output.h"
 #include "page.h"
 #include "print.h"
+#include "regionfile.h"
 #include "report.h"
 #include "statistics.h"
 #include "tables.h"
@@ -224,20 +225,25 @@ std::string PageTitle(const Command &command, char **argv)
 }
 
 // What the checks need of the data base as it was read: its file, or an export's places of
-// the values and notes.
+// the values and notes; and the regions given to a paperdb.csv without a region column.
 struct Source {
     DataBaseFile file;
     ExportPlaces exported;
+    RegionTexts regions;
 };
 
 // Reads the data base that the command line names, keeping what the checks need in keep if
 // given.
-Error Read(const Command &command, DataBase &db, int &threads, Source *keep)
+Error Read(const Command &command, DataBase &db, int &threads, Source &keep, bool check)
 {
     if (command.easychair)
-        return ReadExport(db, threads, keep != nullptr ? &keep->exported : nullptr);
-    DataBaseFile *file = keep != nullptr ? &keep->file : nullptr;
-    return command.csv ? ReadCsvTable(db, threads, file) : ReadStringTable(db, threads, file);
+        return ReadExport(db, threads, check ? &keep.exported : nullptr);
+    DataBaseFile *file = check ? &keep.file : nullptr;
+    if (!command.csv)
+        return ReadStringTable(db, threads, file);
+    return ReadCsvTable(db, threads, file, [&keep](RegionOfCountry &regionOf) {
+        return ReadRegionFile(keep.regions, regionOf);
+    });
 }
 
 // The checks of the data base as it was read; 0 or an errno value.
@@ -329,7 +335,7 @@ Error ReadAndReport(const Command &command, char **argv, const char *&file)
     DataBase db;
     int threads = 1;
     Source source;
-    Error e = Read(command, db, threads, command.page ? &source : nullptr);
+    Error e = Read(command, db, threads, source, command.page);
     if (Failed(e))
         return e;
     file = command.page ? kPageName : kReportName;
@@ -406,7 +412,7 @@ int CheckOnly(const Command &command)
     DataBase db;
     int threads = 1;
     Source source;
-    Error e = Read(command, db, threads, &source);
+    Error e = Read(command, db, threads, source, true);
     if (Failed(e))
         return Complain(e);
     Findings findings;
