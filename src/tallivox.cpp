@@ -61,8 +61,8 @@ const char *const kVersionOption = "--version";
 // Set once, by the build, from the project's version.
 const char *const kVersion = TALLIVOX_VERSION;
 const char *const kUsage =
-    "Usage: tallivox [--csv] [--html [--title TEXT]]\n"
-    "       tallivox [--csv] --check\n"
+    "Usage: tallivox [--csv | --easychair] [--html [--title TEXT]]\n"
+    "       tallivox [--csv | --easychair] --check\n"
     "       tallivox --help | --version\n"
     "\n"
     "Reads the conference's submission data base paperdb.dat from the current directory\n"
@@ -70,6 +70,9 @@ const char *const kUsage =
     "\n"
     "  --csv         read paperdb.csv instead, a spreadsheet's export with a header row\n"
     "                naming the columns and a record a row\n"
+    "  --easychair   read an EasyChair export instead: submission.csv and author.csv,\n"
+    "                and committee.csv, submission_topic.csv, topics.csv, review.csv\n"
+    "                and regions.csv where they are there\n"
     "  --html        also write tallivox.html, a page with charts of the statistics\n"
     "  --title TEXT  the page's title and heading, the conference's name, say\n"
     "  --check       only check the data base: show each slip that changes the report's\n"
@@ -359,15 +362,6 @@ int CheckConsole(int status)
     if (fflush(stdout) != 0 || ferror(stdout))
         return Complain(ErrnoError(kStandardOutput, errno));
     return status;
-}
-
-// 1786 as 1,786.
-std::string Thousands(int64_t n)
-{
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
 }
 
 std::string Counted(int64_t n, const std::string &thing)
