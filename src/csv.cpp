@@ -553,21 +553,39 @@ bool WalkRows(const Layout &layout, RecordWalk &w, char *p, char *end, uint64_t 
 }
 
 // The lines, from 1, of ascending offsets of the file; a read error or an offset beyond the
-// end sets err.
+// end sets err. The bytes before the first offset are counted apart, as a byte order mark at
+// the start is skipped; the rest in one pass, which a file's every row may ask for.
 std::vector<uint64_t> LinesAt(FILE *in, const std::vector<uint64_t> &offsets, int &err)
 {
     std::vector<uint64_t> lines;
+    if (offsets.empty())
+        return lines;
     uint64_t line = 1;
-    uint64_t at = 0;
-    for (uint64_t offset : offsets) {
-        if (err == 0 && at < offset)
-            err = ForEachChunk(in, at, offset, 0, [&](const char *from, const char *to) {
-                line += static_cast<uint64_t>(std::count(from, to, kLineEnd));
-                return true;
-            });
-        at = offset;
-        lines.push_back(line);
-    }
+    uint64_t first = offsets[0];
+    if (err == 0 && first > 0)
+        err = ForEachChunk(in, 0, first, 0, [&](const char *from, const char *to) {
+            line += static_cast<uint64_t>(std::count(from, to, kLineEnd));
+            return true;
+        });
+    lines.push_back(line);
+    uint64_t pos = first;
+    uint64_t last = offsets.back();
+    if (err == 0 && pos < last)
+        err = ForEachChunk(in, pos, last, 0, [&](const char *from, const char *to) {
+            uint64_t chunkEnd = pos + static_cast<uint64_t>(to - from);
+            for (size_t next = lines.size(); next < offsets.size() && offsets[next] <= chunkEnd;
+                 next++) {
+                const char *stop = from + (offsets[next] - pos);
+                line += static_cast<uint64_t>(std::count(from, stop, kLineEnd));
+                from = stop;
+                pos = offsets[next];
+                lines.push_back(line);
+            }
+            line += static_cast<uint64_t>(std::count(from, to, kLineEnd));
+            pos = chunkEnd;
+            return true;
+        });
+    lines.resize(offsets.size(), line);
     return lines;
 }
 
