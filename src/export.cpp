@@ -19,7 +19,7 @@ bool Absent(const Error &e, ExportFile f)
     return !kExportFileNeeded[f] && e.err == ENOENT;
 }
 
-Error ReadFile(ExportFile f, ExportTable &table, uint64_t &bytes)
+Error ReadFile(ExportFile f, ExportTable &table)
 {
     const ExportColumns &wanted = kExportColumns[f];
     std::vector<std::string_view> columns(wanted.names, wanted.names + wanted.count);
@@ -34,10 +34,19 @@ Error ReadFile(ExportFile f, ExportTable &table, uint64_t &bytes)
     for (size_t r = 0; r < rows.cells.size(); r++) {
         table.rows[r].line = rows.lines[r];
         table.rows[r].cells = std::move(rows.cells[r]);
-        for (const std::string &cell : table.rows[r].cells)
-            bytes += cell.size();
     }
     return Error{};
+}
+
+// The bytes of the values read, which the threads are chosen for.
+uint64_t CellBytes(const Export &exported)
+{
+    uint64_t bytes = 0;
+    for (const ExportTable &table : exported.files)
+        for (const ExportRow &row : table.rows)
+            for (const std::string &cell : row.cells)
+                bytes += cell.size();
+    return bytes;
 }
 
 // The values of a record one after the other, each followed by the padding that the interning
@@ -101,16 +110,23 @@ Error ReadJoined(const Export &exported, int threads, DataBase &db, ExportPlaces
     return Error{};
 }
 
-Error ReadExport(DataBase &db, int &threads, ExportPlaces *keep)
+Error ReadExportFiles(Export &exported)
 {
-    Export exported;
-    uint64_t bytes = 0;
     for (int f = 0; f < kExportFiles; f++) {
-        Error e = ReadFile(static_cast<ExportFile>(f), exported.files[f], bytes);
+        Error e = ReadFile(static_cast<ExportFile>(f), exported.files[f]);
         if (Failed(e))
             return e;
     }
-    threads = ThreadsFor(bytes);
+    return Error{};
+}
+
+Error ReadExport(DataBase &db, int &threads, ExportPlaces *keep)
+{
+    Export exported;
+    Error e = ReadExportFiles(exported);
+    if (Failed(e))
+        return e;
+    threads = ThreadsFor(CellBytes(exported));
     return ReadJoined(exported, threads, db, keep);
 }
 

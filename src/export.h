@@ -26,7 +26,9 @@ struct ExportPlaces {
 // paperdb.csv does, the error naming the file. threads is set to the threads for the files'
 // size, for the rest of the run. With keep, the places and the notes are kept there.
 Error ReadExport(DataBase &db, int &threads, ExportPlaces *keep = nullptr);
-// The same for files read already, on up to threads threads.
+// Its two steps: the files read, and their join read into the data base on up to threads
+// threads.
+Error ReadExportFiles(Export &exported);
 Error ReadJoined(const Export &exported, int threads, DataBase &db, ExportPlaces *keep);
 // Checks the data base read from the export as a CSV's is checked, the findings placed at the
 // lines of the files that hold their values, and adds the notes about the export; returns 0 or
