@@ -235,8 +235,8 @@ struct Source {
     RegionTexts regions;
 };
 
-// Reads the data base that the command line names, keeping what the checks need in keep if
-// given.
+// Reads the data base that the command line names, into keep what its reading needs to keep
+// and, for check, what the checks need.
 Error Read(const Command &command, DataBase &db, int &threads, Source &keep, bool check)
 {
     if (command.easychair)
