@@ -451,6 +451,29 @@ std::string Counted(long long n, std::string_view thing)
     return Num(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
 
+// A line, or where the data base is several files, the file and the line, as FILE:LINE.
+std::string PlaceText(const char *file, uint64_t line)
+{
+    std::string text = line > 0 ? std::to_string(line) : std::string();
+    if (file == nullptr)
+        return text;
+    return Html(file) + (line > 0 ? ":" : "") + text;
+}
+
+// The notes of the checks, which change no number, at their files and lines.
+void NotesTable(Sink &out, const std::vector<FileNote> &notes)
+{
+    if (notes.empty())
+        return;
+    Write(out, "<table id=\"check-notes\">\n<caption>Notes, which change no number</caption>\n"
+               "<thead><tr><th scope=\"col\">Place</th><th scope=\"col\">Note</th></tr></thead>"
+               "\n<tbody>\n");
+    for (const FileNote &note : notes)
+        Print(out, "<tr><td>%s</td><td class=\"finding\">%s</td></tr>\n",
+              {PlaceText(note.file, note.line), Html(Clean(note.text))});
+    Write(out, "</tbody>\n</table>\n");
+}
+
 void FindingsTable(Sink &out, int kind, const KindFindings &k)
 {
     Print(out,
@@ -458,8 +481,8 @@ void FindingsTable(Sink &out, int kind, const KindFindings &k)
           "scope=\"col\">Finding</th></tr></thead>\n<tbody>\n",
           {kKindIds[kind], kKindNames[kind]});
     for (const Finding &f : k.shown)
-        Print(out, "<tr><td>%d</td><td class=\"finding\">%s</td></tr>\n",
-              {static_cast<long long>(f.line), Html(Clean(f.message))});
+        Print(out, "<tr><td>%s</td><td class=\"finding\">%s</td></tr>\n",
+              {PlaceText(f.file, f.line), Html(Clean(f.message))});
     Write(out, "</tbody>\n</table>\n");
     long long rest = k.count - static_cast<long long>(k.shown.size());
     if (rest > 0)
@@ -471,7 +494,9 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
 {
     SectionStart(out, kChecks, f.total == 0);
     if (f.total == 0) {
-        Print(out, "<p>No problems found in %s.</p>\n</section>\n", {Counted(f.records, "record")});
+        Print(out, "<p>No problems found in %s.</p>\n", {Counted(f.records, "record")});
+        NotesTable(out, f.notes);
+        Write(out, "</section>\n");
         return;
     }
     Print(out,
@@ -488,6 +513,7 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
     for (int kind = 0; kind < kKinds; kind++)
         if (f.kinds[kind].count > 0)
             FindingsTable(out, kind, f.kinds[kind]);
+    NotesTable(out, f.notes);
     Write(out, "</section>\n");
 }
 
