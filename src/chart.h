@@ -52,7 +52,8 @@ struct ShownGrid {
 // The papers with 1 to 9 authors and with more, so that the columns add up to the papers.
 constexpr int kPerPaperColumns = kMostAuthors + 1;
 
-std::string Num(long long n);
+// A count as the page shows it: from five digits on in groups of three, "1,078,684".
+std::string Grouped(long long n);
 // The chart as the page shows it: as wide as the page, at most at its own size, and at least
 // as wide as keeps its text as large as the body's.
 std::string PageSvg(const Drawing &d, std::string_view title);

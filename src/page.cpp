@@ -114,7 +114,7 @@ std::string Shown(const Val &v)
 {
     switch (v.kind) {
     case Val::kCount:
-        return Num(v.count) + "%";
+        return Grouped(v.count) + "%";
     case Val::kReal:
         return Fixed(v.real, 2);
     default:
@@ -130,7 +130,7 @@ std::string RateOf(const PaperCounts &p)
 // "accepted of submitted · rate"
 std::string Share(long long accepted, long long submitted)
 {
-    return Num(accepted) + " of " + Num(submitted) + std::string(kDot) +
+    return Grouped(accepted) + " of " + Grouped(submitted) + std::string(kDot) +
            Shown(Rate(accepted, submitted));
 }
 
@@ -203,17 +203,19 @@ void Heading(Sink &out, const Statistics &s, const char *dataBase, std::string_v
     Write(out, title);
     Print(out, "</h1>\n<p>Created from %s by tallivox.</p>\n<p class=\"facts\">", {dataBase});
     Print(out,
-          "<strong>%d</strong> records, <strong>%d</strong> papers, <strong>%d</strong> "
+          "<strong>%s</strong> records, <strong>%s</strong> papers, <strong>%s</strong> "
           "authors</p>\n",
-          {s.records, s.rates.papers.submitted, s.rates.authors.submitted});
+          {Grouped(s.records), Grouped(s.rates.papers.submitted),
+           Grouped(s.rates.authors.submitted)});
     Contents(out);
     Write(out, "</header>\n");
 }
 
 void RateRow(Sink &out, std::string_view name, const Outcomes &o)
 {
-    Print(out, "<tr><th scope=\"row\">%s</th><td>%d</td><td>%d</td><td>%d</td><td>%s</td></tr>\n",
-          {name, o.submitted, o.accepted, o.rejected, Shown(Rate(o.accepted, o.submitted))});
+    Print(out, "<tr><th scope=\"row\">%s</th><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+          {name, Grouped(o.submitted), Grouped(o.accepted), Grouped(o.rejected),
+           Shown(Rate(o.accepted, o.submitted))});
 }
 
 constexpr std::string_view kAuthorsName = "Authors";
@@ -260,7 +262,7 @@ void PerPaperSection(Sink &out, const AuthorsPerPaper &n, int many, std::string_
         Print(out, "<th scope=\"col\">%s</th>", {AuthorsIn(k)});
     Write(out, "</tr></thead>\n<tbody><tr><th scope=\"row\">Papers</th>");
     for (int k = 0; k < kPerPaperColumns; k++)
-        Print(out, "<td>%d</td>", {PapersIn(n, many, k)});
+        Print(out, "<td>%s</td>", {Grouped(PapersIn(n, many, k))});
     Write(out, "</tr></tbody>\n</table>\n</section>\n");
 }
 
@@ -274,7 +276,7 @@ struct Values {
 
 std::string Others(size_t n, const Values &values)
 {
-    return Num(static_cast<long long>(n)) + " other " +
+    return Grouped(static_cast<long long>(n)) + " other " +
            std::string(n == 1 ? values.one : values.many);
 }
 
@@ -299,11 +301,11 @@ BarChart PaperChart(const PapersPerValue &p, const Values &values, Name name, No
 void MoreRows(Sink &out, size_t listed, size_t values, const Values &names)
 {
     if (values > listed)
-        Print(
-            out,
-            "<p>The table lists the %d %s with the most submitted papers; the report lists "
-            "%d more.</p>\n",
-            {static_cast<long long>(listed), names.many, static_cast<long long>(values - listed)});
+        Print(out,
+              "<p>The table lists the %s %s with the most submitted papers; the report lists "
+              "%s more.</p>\n",
+              {Grouped(static_cast<long long>(listed)), names.many,
+               Grouped(static_cast<long long>(values - listed))});
 }
 
 void FieldSection(Sink &out, const std::vector<FieldRow> &fields, const PapersPerValue &p,
@@ -328,8 +330,9 @@ void FieldSection(Sink &out, const std::vector<FieldRow> &fields, const PapersPe
         const FieldRow &f = fields[v - 1];
         const PaperCounts &c = p.values[v];
         Print(out,
-              "<tr><th scope=\"row\">%s</th><td>%d</td><td>%d</td><td>%s</td><td>%d</td></tr>\n",
-              {Escape(f.name), c.submitted, c.accepted, RateOf(c), f.pairs});
+              "<tr><th scope=\"row\">%s</th><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+              {Escape(f.name), Grouped(c.submitted), Grouped(c.accepted), RateOf(c),
+               Grouped(f.pairs)});
     }
     Write(out, "</tbody>\n</table></div>\n");
     MoreRows(out, ranked.size(), fields.size(), names);
@@ -343,7 +346,7 @@ void ValueSection(Sink &out, const ValueTable &table, const PapersPerValue &p, c
         p, names, [&table](int v) { return table.rows[v - 1].name; },
         [&](int v) {
             return Share(p.values[v].accepted, p.values[v].submitted) + std::string(kDot) + "PC " +
-                   Num(table.rows[v - 1].members);
+                   Grouped(table.rows[v - 1].members);
         });
     SectionStart(out, section, table.rows.size() <= kPrintedRows);
     BarFigure(out, {names.title, names.file}, chart, pageTitle);
@@ -363,10 +366,11 @@ void ValueSection(Sink &out, const ValueTable &table, const PapersPerValue &p, c
         const ValueRow &row = table.rows[v - 1];
         const PaperCounts &c = p.values[v];
         Print(out,
-              "<tr><th scope=\"row\">%s</th><td>%d</td><td>%d</td><td>%s</td><td>%d</td><td>%d</"
-              "td><td>%s</td><td>%d</td></tr>\n",
-              {Escape(row.name), c.submitted, c.accepted, RateOf(c), row.submitted, row.accepted,
-               Shown(Rate(row.accepted, row.submitted)), row.members});
+              "<tr><th scope=\"row\">%s</th><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</"
+              "td><td>%s</td><td>%s</td></tr>\n",
+              {Escape(row.name), Grouped(c.submitted), Grouped(c.accepted), RateOf(c),
+               Grouped(row.submitted), Grouped(row.accepted),
+               Shown(Rate(row.accepted, row.submitted)), Grouped(row.members)});
     }
     Write(out, "</tbody>\n</table></div>\n");
     MoreRows(out, ranked.size(), table.rows.size(), names);
@@ -379,9 +383,9 @@ std::vector<size_t> Gather(const std::vector<int> &labels, std::vector<std::stri
     std::vector<size_t> place;
     for (int label : labels) {
         if (label <= kGridCounts)
-            shown.push_back(Num(label));
+            shown.push_back(Grouped(label));
         else if (shown.size() == static_cast<size_t>(kGridCounts) + 1)
-            shown.push_back(Num(kGridCounts + 1) + "+");
+            shown.push_back(Grouped(kGridCounts + 1) + "+");
         place.push_back(shown.size() - 1);
     }
     return place;
@@ -421,7 +425,7 @@ void GridTable(Sink &out, const ShownGrid &g)
     for (const std::string &y : g.rows) {
         Print(out, "<tr><th scope=\"row\">%s</th>", {y});
         for (size_t x = 0; x < g.columns.size(); x++)
-            Print(out, "<td>%d</td>", {*cell++});
+            Print(out, "<td>%s</td>", {Grouped(*cell++)});
         Write(out, "</tr>\n");
     }
     Write(out, "</tbody>\n</table></div>\n");
@@ -436,9 +440,9 @@ void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
     if (shown.gatheredColumns + shown.gatheredRows != 0)
         Print(out,
               " Counts above %d are gathered under %d+; the report has a row or a column for "
-              "each of them: %d columns and %d rows.",
-              {kGridCounts, kGridCounts + 1, static_cast<long long>(shown.gatheredColumns),
-               static_cast<long long>(shown.gatheredRows)});
+              "each of them: %s columns and %s rows.",
+              {kGridCounts, kGridCounts + 1, Grouped(static_cast<long long>(shown.gatheredColumns)),
+               Grouped(static_cast<long long>(shown.gatheredRows))});
     Write(out, "</p>\n");
     Drawing d = DrawGrid(shown);
     Figure(out, {kOutcomes.title, "tallivox-outcomes.svg"}, d, d, pageTitle);
@@ -448,7 +452,7 @@ void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
 
 std::string Counted(long long n, std::string_view thing)
 {
-    return Num(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+    return Grouped(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
 
 void FindingsTable(Sink &out, int kind, const KindFindings &k)
@@ -458,12 +462,12 @@ void FindingsTable(Sink &out, int kind, const KindFindings &k)
           "scope=\"col\">Finding</th></tr></thead>\n<tbody>\n",
           {kKindIds[kind], kKindNames[kind]});
     for (const Finding &f : k.shown)
-        Print(out, "<tr><td>%d</td><td class=\"finding\">%s</td></tr>\n",
-              {static_cast<long long>(f.line), Html(Clean(f.message))});
+        Print(out, "<tr><td>%s</td><td class=\"finding\">%s</td></tr>\n",
+              {Grouped(static_cast<long long>(f.line)), Html(Clean(f.message))});
     Write(out, "</tbody>\n</table>\n");
     long long rest = k.count - static_cast<long long>(k.shown.size());
     if (rest > 0)
-        Print(out, "<p>And %d more of this kind.</p>\n", {rest});
+        Print(out, "<p>And %s more of this kind.</p>\n", {Grouped(rest)});
 }
 
 // What the checks found: how many of each kind, and the first of each kind with its line.
@@ -482,8 +486,8 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
     Write(out, "<table id=\"check-counts\">\n<thead><tr><th scope=\"col\">Kind</th><th "
                "scope=\"col\">Findings</th></tr></thead>\n<tbody>\n");
     for (int kind = 0; kind < kKinds; kind++)
-        Print(out, "<tr><th scope=\"row\">%s</th><td>%d</td></tr>\n",
-              {kKindNames[kind], static_cast<long long>(f.kinds[kind].count)});
+        Print(out, "<tr><th scope=\"row\">%s</th><td>%s</td></tr>\n",
+              {kKindNames[kind], Grouped(static_cast<long long>(f.kinds[kind].count))});
     Write(out, "</tbody>\n</table>\n");
     for (int kind = 0; kind < kKinds; kind++)
         if (f.kinds[kind].count > 0)

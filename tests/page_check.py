@@ -35,6 +35,33 @@ def check(ok, what):
         FAILURES.append(what)
 
 
+def grouped(digits):
+    """A count as the page shows it: from five digits on in groups of three."""
+    n = int(digits)
+    return f"{n:,}" if n >= 10000 else str(n)
+
+
+def figure(text):
+    """A table cell's count without its grouping, which must be the page's: a count of five
+    digits or more in groups of three, a smaller one without."""
+    if re.fullmatch(r"[\d,]+", text):
+        check(text == grouped(text.replace(",", "")), f"the figure {text!r} is not grouped so")
+        return text.replace(",", "")
+    return text
+
+
+def check_grouping(page):
+    """No figure of five digits or more on the page stands without its groups: in the
+    paragraphs, and in the charts' notes and counts, which are all but the labels of values."""
+    loose = re.compile(r"(?<![\w,.])\d{5,}(?![\w,])")
+    for section, text in page.paragraphs:
+        check(not loose.search(text), f"{section}: ungrouped figure in {text!r}")
+    for section, texts in page.texts.items():
+        for text in texts:
+            if re.match(r"^[\d,]+( of |%|$)", text):
+                check(not loose.search(text), f"{section}: ungrouped figure in chart text {text!r}")
+
+
 class Page(html.parser.HTMLParser):
     """The tables by id, as rows of cell texts, and the charts of each section."""
 
@@ -101,7 +128,8 @@ class Page(html.parser.HTMLParser):
             self.captions[self.last_table] = "".join(self.caption).strip()
             self.caption = None
         elif tag in ("td", "th") and self.cell is not None:
-            self.table[-1].append("".join(self.cell).strip())
+            text = "".join(self.cell).strip()
+            self.table[-1].append(figure(text) if tag == "td" else text)
             self.cell = None
         elif tag == "table":
             self.table = None
@@ -253,7 +281,7 @@ def check_values(page, rows, counts, table_id, what, report_columns):
     more = [p for s, p in page.paragraphs if s == f"by-{table_id}" or (s == "by-field"
                                                                       and table_id == "fields")]
     if len(rows) > TABLE_ROWS:
-        check(any(f"lists {len(rows) - TABLE_ROWS} more" in p for p in more),
+        check(any(f"lists {grouped(len(rows) - TABLE_ROWS)} more" in p for p in more),
               f"{what}: the page does not say how many more the report lists")
     return rows
 
@@ -275,11 +303,11 @@ def check_rest(page, section, rows, runs, column, first_only, plural):
             submitted += 1
             accepted += ok
     texts = page.texts.get(section, [])
-    label = f"{len(rows) - CHART_VALUES} other {plural}"
+    label = f"{grouped(len(rows) - CHART_VALUES)} other {plural}"
     i = next((i for i, t in enumerate(texts) if t.endswith(label)), None)
     check(i is not None, f"{section}: no bar {label!r}")
     if i is not None:
-        note = f"{accepted} of {submitted} \u00b7 {rate(accepted, submitted)}"
+        note = f"{grouped(accepted)} of {grouped(submitted)} \u00b7 {rate(accepted, submitted)}"
         check(texts[i + 1] == note, f"{section}: {texts[i + 1]!r}, expected {note!r}")
 
 
@@ -334,10 +362,25 @@ def check_downloads(page, names):
               f"download {name}: no title over the chart")
         check(any(r.get("fill") == "#fff" and r.get("width") == str(box[2])
                   for r in svg.iter(ns + "rect")), f"download {name}: no white background")
+        if name == "tallivox-outcomes.svg":
+            check_cells(svg, ns)
         for t in texts[2:]:
             if t.endswith(ELLIPSIS):
                 check(any(n.startswith(t[:-1]) and len(n) > 40 for n in names),
                       f"download {name}: label {t!r} cut")
+
+
+def check_cells(svg, ns):
+    """The heat map's cells are as wide as the widest count in them needs, so that counts in
+    neighbouring cells never touch: a digit of the charts' font is 0.64 of its 24 units."""
+    cells = [r for r in svg.iter(ns + "rect") if r.get("height") == "50"]
+    # A rounded count has its exact one as its tooltip, which the cell does not show.
+    shown = [(t.text or "") + "".join(child.tail or "" for child in t)
+             for t in svg.iter(ns + "text")]
+    counts = [c for c in shown if re.fullmatch(r"[\d.]+[kM]?", c)]
+    widest = max([len(c) for c in counts] + [0])
+    check(cells and all(int(r.get("width")) + 2 >= widest * 15.4 + 8 for r in cells),
+          f"heat map cells narrower than {widest} digits")
 
 
 def decoded(raw):
@@ -375,7 +418,7 @@ def check_findings(page, path, records):
     check(checked == records, f"the check counts {checked} records, the report {records}")
     texts = [text for _, text in page.notes]
     if total == 0:
-        check(texts == [f"No problems found in {records} record{'' if records == 1 else 's'}."],
+        check(texts == [f"No problems found in {grouped(records)} record{'' if records == 1 else 's'}."],
               f"the clean data base's checks say {texts}")
         return
     counts = {row[0]: int(row[1]) for row in page.tables["check-counts"][1:]}
@@ -389,8 +432,8 @@ def check_findings(page, path, records):
             continue
         rows = page.tables[kind][1:]
         shown += [(row[0], re.sub("\ufffd+", "\ufffd", row[1])) for row in rows]
-        rest = [int(m.group(1)) for table, text in page.notes if table == kind
-                for m in [re.match(r"^And (\d+) more of this kind\.$", text)] if m]
+        rest = [int(m.group(1).replace(",", "")) for table, text in page.notes if table == kind
+                for m in [re.match(r"^And ([\d,]+) more of this kind\.$", text)] if m]
         check(len(rows) <= 20 and rest == ([more[name]] if name in more else []) and
               len(rows) + sum(rest) == count, f"{name}: {len(rows)} shown, {rest} more, {count}")
     check(shown == findings, "the page's findings are not those of the check")
@@ -420,10 +463,11 @@ def check_page(database, report, path, dom, checked):
     check_rest(page, "by-country", countries, runs, "country", False, "countries")
     check_rest(page, "by-region", regions, runs, "region", False, "regions")
     check_grid(page.tables, records, int(rates["Authors"][0]))
-    facts = re.search(r"<strong>(\d+)</strong> records, <strong>(\d+)</strong> papers, "
-                      r"<strong>(\d+)</strong> authors", text)
-    check(facts is not None and list(facts.groups()) == [rates["Author-paper pairs"][0],
-          rates["Papers"][0], rates["Authors"][0]], "the counts under the title")
+    facts = re.search(r"<strong>([\d,]+)</strong> records, <strong>([\d,]+)</strong> papers, "
+                      r"<strong>([\d,]+)</strong> authors", text)
+    check(facts is not None and list(facts.groups()) == [grouped(rates["Author-paper pairs"][0]),
+          grouped(rates["Papers"][0]), grouped(rates["Authors"][0])], "the counts under the title")
+    check_grouping(page)
     # Each bar chart has two bars a row, at most sixteen rows, and every chart is there.
     for section, rows in (("acceptance", 3), ("by-field", len(fields)),
                           ("by-country", len(countries)), ("by-region", len(regions))):
