@@ -41,14 +41,13 @@ th, td { border: 1px solid #999; padding: 0.15rem 0.6rem; }
 thead th { background: #e3ecf8; }
 td { text-align: right; }
 th[scope=row] { text-align: left; font-weight: normal; overflow-wrap: anywhere; }
-.values th[scope=row] { overflow-wrap: break-word; }
+.values th[scope=row] { min-width: 6em; }
 td.finding { text-align: left; overflow-wrap: anywhere; }
 .table { overflow-x: auto; }
 @media (max-width: 1000px) {
   body { font-size: 18px; padding: 1rem 1rem 2rem; }
   table { font-size: 0.9em; }
   th, td { padding: 0.15rem 0.35rem; }
-  .values th[scope=row] { overflow-wrap: anywhere; min-width: 6em; }
 }
 @media print {
   @page { margin: 12mm; }

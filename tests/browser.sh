@@ -29,6 +29,29 @@ chromium "$@" --dump-dom "$url" >"$work/dom.html" 2>"$work/log" || {
 }
 python3 "$here/page_check.py" --dom "$database" "$work/tallivox.dat" "$work/dom.html" "$work/check" || exit 1
 
+# No table pushes the page sideways, nor scrolls in its own frame, at any width: a long name
+# wraps in its cell. The heat map's table may scroll, as its chart does, where the grid is
+# wide. A script in a copy of the page writes what is wider than its frame into the DOM.
+cat >"$work/measure.js" <<'END'
+onload = () => {
+    const wide = [...document.querySelectorAll(".table")]
+        .filter(e => e.scrollWidth > e.clientWidth + 1 && !e.querySelector("#grid"))
+        .map(e => e.firstElementChild.id);
+    if (document.documentElement.scrollWidth > innerWidth) wide.push("the page");
+    document.body.setAttribute("data-wide", wide.join(" ") || "none");
+};
+END
+sed 's|</head>|<script src="measure.js"></script></head>|' "$work/tallivox.html" >"$work/measure.html"
+for width in 800 1280 1920; do
+    wide=$(chromium "$@" --window-size="$width,1000" --dump-dom "file://$work/measure.html" \
+        2>"$work/log" | sed -n 's/.*data-wide="\([^"]*\)".*/\1/p')
+    if [ "$wide" != none ]; then
+        echo "wider than the window at $width px: ${wide:-(not measured)}"
+        cat "$work/log"
+        exit 1
+    fi
+done
+
 # made FILE MAGIC: FILE begins with MAGIC, else the browser's log is shown.
 made() {
     if [ "$(head -c 4 "$1" 2>/dev/null | od -An -c | tr -d ' ')" != "$2" ]; then
