@@ -237,28 +237,48 @@ std::string AuthorsIn(int column)
     return column < kMostAuthors ? Grouped(column + 1) : std::string(kMoreAuthors);
 }
 
-Drawing DrawColumns(const AuthorsPerPaper &n, int many)
+Drawing DrawColumns(const ColumnChart &chart)
 {
     constexpr int left = 70;
-    constexpr int slot = (kChartWidth - left - 20) / kPerPaperColumns;
-    constexpr int base = kColumnChartHeight - 80;
-    constexpr int space = base - 50;
-    int largest = many;
-    for (int papers : n)
-        largest = std::max(largest, papers);
-    Drawing d{kChartWidth, kColumnChartHeight, ""};
-    for (int k = 0; k < kPerPaperColumns; k++) {
-        int papers = PapersIn(n, many, k);
-        int h = Length(papers, largest, space);
-        int x = left + k * slot;
-        Rect(d.body, x + 14, base - h, slot - 28, h, kDark);
-        SvgText(d.body, x + slot / 2, base - h - 10, "middle", Grouped(papers));
-        SvgText(d.body, x + slot / 2, base + 30, "middle", AuthorsIn(k));
+    int n = static_cast<int>(chart.columns.size());
+    int slot = (kChartWidth - left - 20) / kPerPaperColumns;
+    long long largest = 0;
+    for (const ColumnBar &c : chart.columns) {
+        largest = std::max(largest, c.dark + c.light);
+        slot = std::max(slot, TextWidth(Grouped(c.dark + c.light), kFont) + kGap);
+        if (chart.bounds.empty())
+            slot = std::max(slot, TextWidth(c.label, kFont) + kGap);
     }
-    Line(d.body, left, base, left + slot * kPerPaperColumns, base);
-    SvgText(d.body, left + slot * kPerPaperColumns / 2, base + 66, "middle", "authors per paper");
-    SvgText(d.body, 30, base / 2, "middle", "papers",
-            " transform=\"rotate(-90 30 " + Num(base / 2) + ")\"");
+    for (const std::string &bound : chart.bounds)
+        slot = std::max(slot, TextWidth(bound, kFont) + kGap);
+    int top = chart.lightName.empty() ? 0 : kLegendHeight;
+    int base = top + kColumnChartHeight - 80;
+    int space = kColumnChartHeight - 130;
+    // The last bound stands on the chart's right end.
+    int right = chart.bounds.empty() ? 20 : slot / 2;
+    Drawing d{std::max(kChartWidth, left + n * slot + right), top + kColumnChartHeight, ""};
+    if (!chart.lightName.empty())
+        Legend(d.body, left, chart.darkName, chart.lightName);
+    for (int k = 0; k < n; k++) {
+        const ColumnBar &c = chart.columns[k];
+        int dark = Length(c.dark, largest, space);
+        int h = Length(c.dark + c.light, largest, space);
+        int x = left + k * slot;
+        int width = std::min(slot - 12, std::max(slot / 2, slot - 28));
+        if (h > dark)
+            Rect(d.body, x + (slot - width) / 2, base - h, width, h - dark, kLight);
+        Rect(d.body, x + (slot - width) / 2, base - dark, width, dark, kDark);
+        SvgText(d.body, x + slot / 2, base - h - 10, "middle", Grouped(c.dark + c.light));
+        if (chart.bounds.empty())
+            SvgText(d.body, x + slot / 2, base + 30, "middle", Html(c.label));
+    }
+    for (size_t k = 0; k < chart.bounds.size(); k++)
+        SvgText(d.body, left + static_cast<int>(k) * slot, base + 30, "middle",
+                Html(chart.bounds[k]));
+    Line(d.body, left, base, left + slot * n, base);
+    SvgText(d.body, left + slot * n / 2, base + 66, "middle", chart.across);
+    SvgText(d.body, 30, top + (base - top) / 2, "middle", "papers",
+            " transform=\"rotate(-90 30 " + Num(top + (base - top) / 2) + ")\"");
     return d;
 }
 

@@ -66,7 +66,26 @@ Drawing DrawBars(const BarChart &chart, int labelWidth);
 // The papers of a column of the chart of authors per paper, and its label.
 int PapersIn(const AuthorsPerPaper &n, int many, int column);
 std::string AuthorsIn(int column);
-Drawing DrawColumns(const AuthorsPerPaper &n, int many);
+// One column of a column chart: the light part stands on the dark one.
+struct ColumnBar {
+    std::string label; // clean text
+    long long dark;
+    long long light;
+};
+
+struct ColumnChart {
+    std::string_view across;   // what the labels under the columns are
+    std::string_view darkName; // the legend, where the columns have light parts
+    std::string_view lightName;
+    std::vector<ColumnBar> columns;
+    // Labels on the bounds between the columns, and at both ends, in place of the columns'
+    // own: a bin's bounds are shorter than its range.
+    std::vector<std::string> bounds;
+};
+
+// The columns are as wide as their labels and counts need, and at least as the chart of the
+// authors per paper has them.
+Drawing DrawColumns(const ColumnChart &chart);
 Drawing DrawGrid(const ShownGrid &g);
 
 #endif

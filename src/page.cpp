@@ -5,6 +5,7 @@
 #include "escape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -169,13 +170,15 @@ struct Section {
 };
 constexpr Section kChecks{"checks", "Checks of the data base"};
 constexpr Section kRates{"acceptance", "Acceptance rates"};
+constexpr Section kMembers{"pc-authors", "Papers with PC-member authors"};
 constexpr Section kPerPaper{"authors", "Authors per paper"};
+constexpr Section kScores{"scores", "Scores of accepted and rejected papers"};
 constexpr Section kFields{"by-field", "Submissions and acceptance per field"};
 constexpr Section kCountries{"by-country", "Submissions per country"};
 constexpr Section kRegions{"by-region", "Submissions per region"};
 constexpr Section kOutcomes{"outcomes", "Authors by accepted and rejected papers"};
-constexpr Section kSections[] = {kChecks,    kRates,   kPerPaper, kFields,
-                                 kCountries, kRegions, kOutcomes};
+constexpr Section kSections[] = {kChecks, kRates,     kMembers, kPerPaper, kScores,
+                                 kFields, kCountries, kRegions, kOutcomes};
 
 // Printed, a section starts on a new page where the rest of one cannot hold it; one that no
 // page holds, of a long table, starts where it is and breaks between the table's rows.
@@ -226,20 +229,28 @@ Bar RateBar(std::string_view name, const Outcomes &o)
     return Bar{std::string(name), o.submitted, o.accepted, Share(o.accepted, o.submitted), false};
 }
 
-void RatesSection(Sink &out, const AcceptanceRates &r, std::string_view pageTitle)
+// The chart shows who got a paper in; the table keeps the report's figure, which counts each
+// author as the author's last record says, beside it.
+constexpr std::string_view kAuthorsInName = "Authors with an accepted paper";
+constexpr std::string_view kReportAuthorsName =
+    "Authors, by each author's last record, as in the report";
+
+void RatesSection(Sink &out, const AcceptanceRates &r, const Outcomes &authorsIn,
+                  std::string_view pageTitle)
 {
     SectionStart(out, kRates);
     BarChart chart{"accepted",
                    "submitted",
                    true,
-                   {RateBar(kAuthorsName, r.authors), RateBar(kPapersName, r.papers),
+                   {RateBar(kAuthorsName, authorsIn), RateBar(kPapersName, r.papers),
                     RateBar(kPairsName, r.pairs)}};
     BarFigure(out, {"Acceptance rates", "tallivox-acceptance.svg"}, chart, pageTitle);
     Write(out, "<table id=\"rates\">\n<thead><tr><th "
                "scope=\"col\">Category</th><th scope=\"col\">Submitted</th><th "
                "scope=\"col\">Accepted</th><th scope=\"col\">Rejected</th><th "
                "scope=\"col\">Rate</th></tr></thead>\n<tbody>\n");
-    RateRow(out, kAuthorsName, r.authors);
+    RateRow(out, kAuthorsInName, authorsIn);
+    RateRow(out, kReportAuthorsName, r.authors);
     RateRow(out, kPapersName, r.papers);
     RateRow(out, kPairsName, r.pairs);
     Print(out,
@@ -250,10 +261,57 @@ void RatesSection(Sink &out, const AcceptanceRates &r, std::string_view pageTitl
            Shown(Average(r.pairs.rejected, r.papers.rejected))});
 }
 
+// Whether some record says that its author is a programme-committee member.
+bool NamesMembers(const MemberPapers &m)
+{
+    return m.with.submitted != 0;
+}
+
+constexpr std::string_view kWithMember = "With a PC-member author";
+constexpr std::string_view kWithoutMember = "Without one";
+
+void MemberRow(Sink &out, std::string_view name, const PaperCounts &p)
+{
+    Print(out, "<tr><th scope=\"row\">%s</th><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+          {name, Grouped(p.submitted), Grouped(p.accepted), RateOf(p)});
+}
+
+void MembersSection(Sink &out, const MemberPapers &m, std::string_view pageTitle)
+{
+    SectionStart(out, kMembers);
+    if (!NamesMembers(m)) {
+        Write(out, "<p>The data base names no PC members: no record says pcmember Yes.</p>\n"
+                   "</section>\n");
+        return;
+    }
+    BarChart chart{"accepted papers",
+                   "submitted papers",
+                   true,
+                   {Bar{std::string(kWithMember), m.with.submitted, m.with.accepted,
+                        Share(m.with.accepted, m.with.submitted), false},
+                    Bar{std::string(kWithoutMember), m.without.submitted, m.without.accepted,
+                        Share(m.without.accepted, m.without.submitted), false}}};
+    BarFigure(
+        out,
+        {"Acceptance of papers with and without a PC-member author", "tallivox-pc-authors.svg"},
+        chart, pageTitle);
+    Write(out, "<table id=\"pc-papers\">\n<caption>Papers with at least one record that says "
+               "its author is a PC member, and the others</caption>\n<thead><tr><th "
+               "scope=\"col\">Papers</th><th scope=\"col\">Submitted</th><th "
+               "scope=\"col\">Accepted</th><th scope=\"col\">Rate</th></tr></thead>\n"
+               "<tbody>\n");
+    MemberRow(out, kWithMember, m.with);
+    MemberRow(out, kWithoutMember, m.without);
+    Write(out, "</tbody>\n</table>\n</section>\n");
+}
+
 void PerPaperSection(Sink &out, const AuthorsPerPaper &n, int many, std::string_view pageTitle)
 {
     SectionStart(out, kPerPaper);
-    Drawing d = DrawColumns(n, many);
+    ColumnChart chart{"authors per paper", "", "", {}, {}};
+    for (int k = 0; k < kPerPaperColumns; k++)
+        chart.columns.push_back(ColumnBar{AuthorsIn(k), PapersIn(n, many, k), 0});
+    Drawing d = DrawColumns(chart);
     Figure(out, {"Papers by number of authors", "tallivox-authors-per-paper.svg"}, d, d, pageTitle);
     Write(out, "<table id=\"per-paper\">\n<caption>Papers by number of authors</caption>\n"
                "<thead><tr><th scope=\"col\">Authors</th>");
@@ -263,6 +321,83 @@ void PerPaperSection(Sink &out, const AuthorsPerPaper &n, int many, std::string_
     for (int k = 0; k < kPerPaperColumns; k++)
         Print(out, "<td>%s</td>", {Grouped(PapersIn(n, many, k))});
     Write(out, "</tr></tbody>\n</table>\n</section>\n");
+}
+
+std::string Counted(long long n, std::string_view thing)
+{
+    return Grouped(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
+// A score or a bound of a bin of scores as the page shows it.
+std::string ScoreText(double x, int decimals)
+{
+    std::string text = Fixed(std::fabs(x), decimals);
+    bool zero = text.find_first_not_of("0.") == std::string::npos;
+    return x < 0 && !zero ? "-" + text : text;
+}
+
+// Two significant digits of a bin's width tell the bins' bounds apart.
+constexpr int kMostBoundDecimals = 3;
+
+std::vector<std::string> Bounds(const Scores &s)
+{
+    double step = s.rows[1].low - s.rows[0].low;
+    int decimals =
+        std::clamp(1 - static_cast<int>(std::floor(std::log10(step))), 0, kMostBoundDecimals);
+    std::vector<std::string> bounds;
+    for (const ScoreRow &row : s.rows)
+        bounds.push_back(ScoreText(row.low, decimals));
+    bounds.push_back(ScoreText(s.rows.back().high, decimals));
+    return bounds;
+}
+
+constexpr std::string_view kRange = "\xE2\x80\x93";
+
+void ScoresTable(Sink &out, const Scores &s, const std::vector<std::string> &bounds)
+{
+    Write(out, "<div class=\"table\"><table id=\"per-score\">\n<thead><tr><th "
+               "scope=\"col\">Score</th><th scope=\"col\">Submitted papers</th><th "
+               "scope=\"col\">Accepted papers</th><th scope=\"col\">Rejected papers</th><th "
+               "scope=\"col\">Rate</th></tr></thead>\n<tbody>\n");
+    for (size_t i = 0; i < s.rows.size(); i++) {
+        const ScoreRow &row = s.rows[i];
+        std::string score =
+            s.binned ? bounds[i] + std::string(kRange) + bounds[i + 1] : Escape(row.text);
+        Print(out,
+              "<tr><th scope=\"row\">%s</th><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+              {score, Grouped(row.submitted), Grouped(row.accepted), Grouped(row.rejected),
+               Shown(Rate(row.accepted, row.submitted))});
+    }
+    Write(out, "</tbody>\n</table></div>\n");
+}
+
+void ScoresSection(Sink &out, const Scores &s, std::string_view pageTitle)
+{
+    SectionStart(out, kScores);
+    if (s.scored <= s.unscored) {
+        Write(out, "<p>Most papers have no numeric score, so the page has no chart of the "
+                   "scores.</p>\n</section>\n");
+        return;
+    }
+    Write(out, "<p>Each paper counts under the score of its first record.");
+    if (s.binned)
+        Print(out,
+              " The scores are gathered in %d equal bins from the least to the largest; a score "
+              "on a bound between two bins counts in the upper one.",
+              {kScoreBins});
+    if (s.unscored != 0)
+        Print(out, " %s without a numeric score %s left out.",
+              {Counted(s.unscored, "paper"), s.unscored == 1 ? "is" : "are"});
+    Write(out, "</p>\n");
+    std::vector<std::string> bounds = s.binned ? Bounds(s) : std::vector<std::string>();
+    ColumnChart chart{"score", "accepted papers", "rejected papers", {}, bounds};
+    for (const ScoreRow &row : s.rows)
+        chart.columns.push_back(
+            ColumnBar{Clean(row.text, kValueChars), row.accepted, row.rejected});
+    Drawing d = DrawColumns(chart);
+    Figure(out, {"Accepted and rejected papers by score", "tallivox-scores.svg"}, d, d, pageTitle);
+    ScoresTable(out, s, bounds);
+    Write(out, "</section>\n");
 }
 
 // What a section calls the values of its column.
@@ -338,14 +473,18 @@ void FieldSection(Sink &out, const std::vector<FieldRow> &fields, const PapersPe
     Write(out, "</section>\n");
 }
 
+// Where no record names a member, the section of PC-member authors says so once, and the
+// bars leave out their members.
 void ValueSection(Sink &out, const ValueTable &table, const PapersPerValue &p, const Values &names,
-                  const Section &section, std::string_view pageTitle)
+                  const Section &section, bool members, std::string_view pageTitle)
 {
     BarChart chart = PaperChart(
         p, names, [&table](int v) { return table.rows[v - 1].name; },
         [&](int v) {
-            return Share(p.values[v].accepted, p.values[v].submitted) + std::string(kDot) + "PC " +
-                   Grouped(table.rows[v - 1].members);
+            std::string note = Share(p.values[v].accepted, p.values[v].submitted);
+            if (members)
+                note += std::string(kDot) + "PC " + Grouped(table.rows[v - 1].members);
+            return note;
         });
     SectionStart(out, section, table.rows.size() <= kPrintedRows);
     BarFigure(out, {names.title, names.file}, chart, pageTitle);
@@ -449,11 +588,6 @@ void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
     Write(out, "</section>\n");
 }
 
-std::string Counted(long long n, std::string_view thing)
-{
-    return Grouped(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
-}
-
 void FindingsTable(Sink &out, int kind, const KindFindings &k)
 {
     Print(out,
@@ -506,17 +640,19 @@ void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string
     Write(out, kStyle);
     Heading(out, s, dataBase, html);
     ChecksSection(out, dataBase, findings);
-    RatesSection(out, s.rates, pageTitle);
+    RatesSection(out, s.rates, s.authorsIn, pageTitle);
+    MembersSection(out, s.memberPapers, pageTitle);
     PerPaperSection(out, s.perPaper, s.manyAuthors, pageTitle);
+    ScoresSection(out, s.scores, pageTitle);
     FieldSection(out, s.fields, s.fieldPapers, pageTitle);
     ValueSection(out, s.countries, s.countryPapers,
                  {"country", "countries", "Submitted and accepted papers per country",
                   "tallivox-country.svg"},
-                 kCountries, pageTitle);
+                 kCountries, NamesMembers(s.memberPapers), pageTitle);
     ValueSection(
         out, s.regions, s.regionPapers,
         {"region", "regions", "Submitted and accepted papers per region", "tallivox-region.svg"},
-        kRegions, pageTitle);
+        kRegions, NamesMembers(s.memberPapers), pageTitle);
     GridSection(out, s.grid, pageTitle);
     Write(out, kTail);
 }

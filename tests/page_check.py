@@ -226,10 +226,13 @@ def after(lines, heading):
     return block
 
 
+REPORT_AUTHORS = "Authors, by each author's last record, as in the report"
+
+
 def check_rates(lines, tables):
     rows = {r[0]: r[1:] for r in tables["rates"][1:]}
     block = after(lines, "Acceptance Rates:")
-    names = {"Authors ": "Authors", "Papers ": "Papers", "Authors*Papers": "Author-paper pairs"}
+    names = {"Authors ": REPORT_AUTHORS, "Papers ": "Papers", "Authors*Papers": "Author-paper pairs"}
     for line in block[1:4]:
         prefix = next(p for p in names if line.startswith(p))
         numbers = line[len(prefix):].split()
@@ -334,6 +337,91 @@ def check_grid(tables, records, authors):
     check(tables["grid"] == expected, "grid cells")
 
 
+def check_authors_in(page, records, authors):
+    """The authors with at least one accepted record, in the chart and in the table, and
+    those whose every record is rejected."""
+    accepted, seen = set(), set()
+    for r in records:
+        if r[3] != "author":
+            seen.add(r[3])
+            if r[7] == "Yes":
+                accepted.add(r[3])
+    row = next((r[1:] for r in page.tables["rates"] if r[0] == "Authors with an accepted paper"),
+               None)
+    expected = [str(authors), str(len(accepted)), str(len(seen - accepted)),
+                rate(len(accepted), authors)]
+    check(row == expected, f"authors with an accepted paper {row}, expected {expected}")
+    texts = page.texts.get("acceptance", [])
+    note = f"{grouped(len(accepted))} of {grouped(authors)} \u00b7 {rate(len(accepted), authors)}"
+    check("Authors" in texts and texts[texts.index("Authors") + 1] == note,
+          f"the chart's bar of authors is not {note!r}")
+
+
+def check_members(page, runs):
+    """The papers with a record that says its author is a PC member, and the others; where
+    no record says so, the page says it once, and no bar counts members. True where the
+    section has a chart."""
+    counts = {True: [0, 0], False: [0, 0]}
+    for run, accepted in runs:
+        n = counts[any(r[8] == "Yes" for r in run)]
+        n[0] += 1
+        n[1] += accepted
+    notes = [t for s in ("by-country", "by-region") for t in page.texts.get(s, [])]
+    said = [p for s, p in page.paragraphs if "names no PC members" in p]
+    if counts[True][0] == 0:
+        check(len(said) == 1 and "pc-papers" not in page.tables,
+              "the page does not say once that the data base names no PC members")
+        check(not any("\u00b7 PC " in t for t in notes), "a bar counts PC members of none")
+        return False
+    rows = [r[1:] for r in page.tables.get("pc-papers", [])[1:]]
+    expected = [[str(n[0]), str(n[1]), rate(n[1], n[0])] for n in (counts[True], counts[False])]
+    check(rows == expected, f"papers with PC-member authors {rows}, expected {expected}")
+    check(not said and any("\u00b7 PC " in t for t in notes),
+          "the bars of countries and regions do not count PC members")
+    return True
+
+
+def score_value(text):
+    m = re.fullmatch(r"[+-]?(\d*)\.?(\d*)", text)
+    digits = len(m.group(1)) + len(m.group(2)) if m else 0
+    return float(text) if m and 0 < digits <= 15 else None
+
+
+def check_scores(page, runs):
+    """Where most papers have a numeric score, the accepted and rejected papers per score
+    value, or in ten equal bins where there are more than twenty values. True where the
+    section has a chart."""
+    values = {}
+    unscored = 0
+    for run, accepted in runs:
+        x = score_value(run[0][1])
+        if x is None:
+            unscored += 1
+            continue
+        n = values.setdefault(x, [0, 0, 0])
+        n[0] += 1
+        n[1] += accepted
+        n[2] += run[0][7] == "No"
+    scored = sum(n[0] for n in values.values())
+    if scored <= unscored:
+        check("per-score" not in page.tables, "a chart of scores where most papers have none")
+        return False
+    order = sorted(values)
+    rows = [values[x] for x in order]
+    if len(order) > 20:
+        least, step = order[0], (order[-1] - order[0]) / 10
+        rows = [[0, 0, 0] for _ in range(10)]
+        b = 0
+        for x in order:
+            while b + 1 < 10 and x >= least + (b + 1) * step:
+                b += 1
+            rows[b] = [a + c for a, c in zip(rows[b], values[x])]
+    shown = [r[1:] for r in page.tables.get("per-score", [])[1:]]
+    expected = [[str(s), str(a), str(r), rate(a, s)] for s, a, r in rows]
+    check(shown == expected, f"scores {shown}, expected {expected}")
+    return True
+
+
 def check_alone(text, page):
     check(page.charset == "utf-8", "the page declares UTF-8")
     check(not re.search(r"<script|javascript:|@import|url\(|<link|<iframe|<img|<object|<embed",
@@ -343,10 +431,10 @@ def check_alone(text, page):
     check(not re.search(r"https?://", text), "the page names an address")
 
 
-def check_downloads(page, names):
+def check_downloads(page, names, charts):
     """Each chart downloads as a 16:9 SVG with its title, a white background and its labels
     whole, as long as they are not very long."""
-    check(len(page.downloads) == 6, f"{len(page.downloads)} download links")
+    check(len(page.downloads) == charts, f"{len(page.downloads)} download links, not {charts}")
     ns = "{http://www.w3.org/2000/svg}"
     for name, href in page.downloads:
         prefix = "data:image/svg+xml;base64,"
@@ -462,25 +550,30 @@ def check_page(database, report, path, dom, checked):
     check_rest(page, "by-field", fields, runs, "field", True, "fields")
     check_rest(page, "by-country", countries, runs, "country", False, "countries")
     check_rest(page, "by-region", regions, runs, "region", False, "regions")
-    check_grid(page.tables, records, int(rates["Authors"][0]))
+    check_grid(page.tables, records, int(rates[REPORT_AUTHORS][0]))
+    check_authors_in(page, records, int(rates[REPORT_AUTHORS][0]))
+    members = check_members(page, runs)
+    scores = check_scores(page, runs)
     facts = re.search(r"<strong>([\d,]+)</strong> records, <strong>([\d,]+)</strong> papers, "
                       r"<strong>([\d,]+)</strong> authors", text)
     check(facts is not None and list(facts.groups()) == [grouped(rates["Author-paper pairs"][0]),
-          grouped(rates["Papers"][0]), grouped(rates["Authors"][0])], "the counts under the title")
+          grouped(rates["Papers"][0]), grouped(rates[REPORT_AUTHORS][0])],
+          "the counts under the title")
     check_grouping(page)
     # Each bar chart has two bars a row, at most sixteen rows, and every chart is there.
     for section, rows in (("acceptance", 3), ("by-field", len(fields)),
                           ("by-country", len(countries)), ("by-region", len(regions))):
         bars = min(rows, CHART_VALUES + 1)
         check(2 * bars <= page.rects.get(section, 0) <= 2 * bars + 12, f"bars of {section}")
-    for section in ("acceptance", "authors", "by-field", "by-country", "by-region", "outcomes"):
+    for section in ("acceptance", "authors", "by-field", "by-country", "by-region", "outcomes") + \
+            ("pc-authors",) * members + ("scores",) * scores:
         check(page.svgs.get(section, 0) == 1, f"no chart in {section}")
     check(page.rects.get("outcomes", 0) >= len(page.tables["grid"][0]), "heat map cells")
     check_alone(text, page)
     check_findings(page, checked, int(rates["Author-paper pairs"][0]))
     if not dom:
         names = [name for name, _ in fields + countries + regions]
-        check_downloads(page, names)
+        check_downloads(page, names, 6 + members + scores)
 
 
 def height(path, width):
