@@ -45,7 +45,7 @@ th[scope=row] { text-align: left; font-weight: normal; overflow-wrap: anywhere; 
 .values th[scope=row] { min-width: 6em; }
 td.finding { text-align: left; overflow-wrap: anywhere; }
 .table { overflow-x: auto; }
-@media (max-width: 1000px) {
+@media screen and (max-width: 1000px) {
   body { font-size: 18px; padding: 1rem 1rem 2rem; }
   table { font-size: 0.9em; }
   th, td { padding: 0.15rem 0.35rem; }
@@ -54,16 +54,17 @@ td.finding { text-align: left; overflow-wrap: anywhere; }
   @page { margin: 12mm; }
   body { font-size: 11pt; max-width: none; padding: 0; }
   h1 { font-size: 20pt; }
-  h2 { font-size: 15pt; break-after: avoid; margin-top: 0; }
-  h2 + p { break-inside: avoid; break-after: avoid; }
-  section { break-inside: avoid; padding-top: 1.2rem; }
-  figure, table, tr { break-inside: avoid; }
-  section.long, section.long table.values { break-inside: auto; }
+  h2, caption, thead { break-after: avoid; }
+  tbody tr:first-child { break-before: avoid; }
+  h2 { font-size: 15pt; margin-top: 0; }
+  section { padding-top: 1.2rem; }
+  p, figure, table, tr { break-inside: avoid; }
+  table.long { break-inside: auto; }
   figcaption, nav { display: none; }
   .chart, .table { overflow: visible; }
-  .chart svg { min-width: 0 !important; width: min(100%, 16cm); }
-  #grid { font-size: 8pt; }
-  #grid th, #grid td { padding: 0 3px; }
+  .chart svg { min-width: 0 !important; width: min(100%, 14cm); height: auto; max-height: 11cm; }
+  #outcomes .chart svg { width: 100%; }
+  .grid th, .grid td { padding: 0.1rem 3px; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 }
 </style>
@@ -180,16 +181,20 @@ constexpr Section kOutcomes{"outcomes", "Authors by accepted and rejected papers
 constexpr Section kSections[] = {kChecks, kRates,     kMembers, kPerPaper, kScores,
                                  kFields, kCountries, kRegions, kOutcomes};
 
-// Printed, a section starts on a new page where the rest of one cannot hold it; one that no
-// page holds, of a long table, starts where it is and breaks between the table's rows.
-void SectionStart(Sink &out, const Section &section, bool fits = true)
+void SectionStart(Sink &out, const Section &section)
 {
-    Print(out, "<section id=\"%s\"%s>\n<h2>%s</h2>\n",
-          {section.id, fits ? "" : " class=\"long\"", section.title});
+    Print(out, "<section id=\"%s\">\n<h2>%s</h2>\n", {section.id, section.title});
 }
 
-// The rows of a table that a printed page holds with its section's chart.
-constexpr size_t kPrintedRows = 24;
+// Printed, a chart or a table moves to the next page where the rest of one cannot hold it, so
+// each is at most half a page: a chart is at most 11 cm tall, and a table of more rows than
+// this breaks between its rows.
+constexpr size_t kWholeRows = 12;
+
+std::string_view Long(size_t rows)
+{
+    return rows > kWholeRows ? " long" : "";
+}
 
 void Contents(Sink &out)
 {
@@ -355,10 +360,12 @@ constexpr std::string_view kRange = "\xE2\x80\x93";
 
 void ScoresTable(Sink &out, const Scores &s, const std::vector<std::string> &bounds)
 {
-    Write(out, "<div class=\"table\"><table id=\"per-score\">\n<thead><tr><th "
-               "scope=\"col\">Score</th><th scope=\"col\">Submitted papers</th><th "
-               "scope=\"col\">Accepted papers</th><th scope=\"col\">Rejected papers</th><th "
-               "scope=\"col\">Rate</th></tr></thead>\n<tbody>\n");
+    Print(out,
+          "<div class=\"table\"><table id=\"per-score\" class=\"scores%s\">\n<thead><tr><th "
+          "scope=\"col\">Score</th><th scope=\"col\">Submitted papers</th><th "
+          "scope=\"col\">Accepted papers</th><th scope=\"col\">Rejected papers</th><th "
+          "scope=\"col\">Rate</th></tr></thead>\n<tbody>\n",
+          {Long(s.rows.size())});
     for (size_t i = 0; i < s.rows.size(); i++) {
         const ScoreRow &row = s.rows[i];
         std::string score =
@@ -450,15 +457,15 @@ void FieldSection(Sink &out, const std::vector<FieldRow> &fields, const PapersPe
     BarChart chart = PaperChart(
         p, names, [&fields](int v) { return fields[v - 1].name; },
         [&p](int v) { return Share(p.values[v].accepted, p.values[v].submitted); });
-    SectionStart(out, kFields, fields.size() <= kPrintedRows);
+    SectionStart(out, kFields);
     BarFigure(out, {names.title, names.file}, chart, pageTitle);
-    Write(out, "<div class=\"table\"><table id=\"fields\" class=\"values\">\n<caption>Papers per "
-               "field, each under the "
-               "field of its "
-               "first record</caption>\n<thead><tr><th scope=\"col\">Field</th><th "
-               "scope=\"col\">Submitted papers</th><th scope=\"col\">Accepted papers</th><th "
-               "scope=\"col\">Rate</th><th scope=\"col\">Accepted author-paper "
-               "pairs</th></tr></thead>\n<tbody>\n");
+    Print(out,
+          "<div class=\"table\"><table id=\"fields\" class=\"values%s\">\n<caption>Papers per "
+          "field, each under the field of its first record</caption>\n<thead><tr><th "
+          "scope=\"col\">Field</th><th scope=\"col\">Submitted papers</th><th "
+          "scope=\"col\">Accepted papers</th><th scope=\"col\">Rate</th><th "
+          "scope=\"col\">Accepted author-paper pairs</th></tr></thead>\n<tbody>\n",
+          {Long(std::min(fields.size(), kTableRows))});
     std::vector<int> ranked = RankValues(p.values, kTableRows);
     for (int v : ranked) {
         const FieldRow &f = fields[v - 1];
@@ -486,15 +493,17 @@ void ValueSection(Sink &out, const ValueTable &table, const PapersPerValue &p, c
                 note += std::string(kDot) + "PC " + Grouped(table.rows[v - 1].members);
             return note;
         });
-    SectionStart(out, section, table.rows.size() <= kPrintedRows);
+    SectionStart(out, section);
     BarFigure(out, {names.title, names.file}, chart, pageTitle);
-    Print(out,
-          "<div class=\"table\"><table id=\"%s\" class=\"values\">\n<caption>Papers with at least "
-          "one author from each "
-          "%s, and "
-          "author-paper pairs; a paper with authors from two %s counts in both</caption>\n"
-          "<thead><tr><th scope=\"col\">%s</th>",
-          {names.one, names.one, names.many, Escape(table.column)});
+    Print(
+        out,
+        "<div class=\"table\"><table id=\"%s\" class=\"values%s\">\n<caption>Papers with at least "
+        "one author from each "
+        "%s, and "
+        "author-paper pairs; a paper with authors from two %s counts in both</caption>\n"
+        "<thead><tr><th scope=\"col\">%s</th>",
+        {names.one, Long(std::min(table.rows.size(), kTableRows)), names.one, names.many,
+         Escape(table.column)});
     Write(out, "<th scope=\"col\">Submitted papers</th><th scope=\"col\">Accepted papers</th>"
                "<th scope=\"col\">Rate</th><th scope=\"col\">Submitted pairs</th><th "
                "scope=\"col\">Accepted pairs</th><th scope=\"col\">Rate</th><th "
@@ -550,29 +559,73 @@ ShownGrid ShowGrid(const OutcomeGrid &g)
     return s;
 }
 
-void GridTable(Sink &out, const ShownGrid &g)
+// The heat map's table is cut into blocks of columns that each fit the narrowest window and
+// the printed page at the body's text size, estimated in em: a digit is 0.64 of one, and a
+// cell's padding and border at most 1.2.
+constexpr double kGridTableEms = 44;
+constexpr double kCharEms = 0.64;
+constexpr double kCellEms = 1.2;
+constexpr std::string_view kGridCorner = "rejected \\ accepted";
+constexpr size_t kCornerChars = 8; // "accepted", the longest word of the corner
+
+double ColumnEms(const ShownGrid &g, size_t x)
 {
-    Write(out, "<div class=\"table\"><table id=\"grid\" aria-label=\"Authors by accepted (columns) "
-               "and rejected "
-               "(rows) author-paper pairs\">\n<thead><tr><th scope=\"col\">rejected \\ "
-               "accepted</th>");
-    for (const std::string &x : g.columns)
-        Print(out, "<th scope=\"col\">%s</th>", {x});
+    size_t chars = g.columns[x].size();
+    for (size_t y = 0; y < g.rows.size(); y++)
+        chars = std::max(chars, Grouped(g.authors[y * g.columns.size() + x]).size());
+    return kCharEms * static_cast<double>(chars) + kCellEms;
+}
+
+// The first column of each block.
+std::vector<size_t> GridBlocks(const ShownGrid &g)
+{
+    std::vector<size_t> starts;
+    double used = kGridTableEms;
+    for (size_t x = 0; x < g.columns.size(); x++) {
+        double ems = ColumnEms(g, x);
+        if (used + ems > kGridTableEms) {
+            starts.push_back(x);
+            used = kCharEms * kCornerChars + kCellEms;
+        }
+        used += ems;
+    }
+    return starts;
+}
+
+void GridBlock(Sink &out, const ShownGrid &g, size_t first, size_t end, bool alone)
+{
+    Print(out,
+          "<div class=\"table\"><table id=\"grid%s\" class=\"grid%s\" aria-label=\"Authors by "
+          "accepted (columns) and rejected (rows) author-paper pairs\">\n",
+          {first == 0 ? "" : "-" + g.columns[first], g.rows.size() > kWholeRows ? " long" : ""});
+    if (!alone)
+        Print(out, "<caption>Accepted %s to %s</caption>\n",
+              {g.columns[first], g.columns[end - 1]});
+    Print(out, "<thead><tr><th scope=\"col\">%s</th>", {kGridCorner});
+    for (size_t x = first; x < end; x++)
+        Print(out, "<th scope=\"col\">%s</th>", {g.columns[x]});
     Write(out, "</tr></thead>\n<tbody>\n");
-    const long long *cell = g.authors.data();
-    for (const std::string &y : g.rows) {
-        Print(out, "<tr><th scope=\"row\">%s</th>", {y});
-        for (size_t x = 0; x < g.columns.size(); x++)
-            Print(out, "<td>%s</td>", {Grouped(*cell++)});
+    for (size_t y = 0; y < g.rows.size(); y++) {
+        Print(out, "<tr><th scope=\"row\">%s</th>", {g.rows[y]});
+        for (size_t x = first; x < end; x++)
+            Print(out, "<td>%s</td>", {Grouped(g.authors[y * g.columns.size() + x])});
         Write(out, "</tr>\n");
     }
     Write(out, "</tbody>\n</table></div>\n");
 }
 
+void GridTable(Sink &out, const ShownGrid &g)
+{
+    std::vector<size_t> starts = GridBlocks(g);
+    for (size_t b = 0; b < starts.size(); b++)
+        GridBlock(out, g, starts[b], b + 1 < starts.size() ? starts[b + 1] : g.columns.size(),
+                  starts.size() == 1);
+}
+
 void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
 {
     ShownGrid shown = ShowGrid(g);
-    SectionStart(out, kOutcomes, shown.rows.size() <= kPrintedRows / 2);
+    SectionStart(out, kOutcomes);
     Write(out, "<p>Each cell counts the authors with that many accepted and rejected author-paper "
                "pairs; the shade follows the count on a logarithmic scale.");
     if (shown.gatheredColumns + shown.gatheredRows != 0)
@@ -588,12 +641,15 @@ void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
     Write(out, "</section>\n");
 }
 
+// A finding's message may take two lines of a printed table.
+constexpr size_t kFindingLines = 2;
+
 void FindingsTable(Sink &out, int kind, const KindFindings &k)
 {
     Print(out,
-          "<table id=\"%s\">\n<caption>%s</caption>\n<thead><tr><th scope=\"col\">Line</th><th "
-          "scope=\"col\">Finding</th></tr></thead>\n<tbody>\n",
-          {kKindIds[kind], kKindNames[kind]});
+          "<table id=\"%s\" class=\"findings%s\">\n<caption>%s</caption>\n<thead><tr><th "
+          "scope=\"col\">Line</th><th scope=\"col\">Finding</th></tr></thead>\n<tbody>\n",
+          {kKindIds[kind], Long(kFindingLines * k.shown.size()), kKindNames[kind]});
     for (const Finding &f : k.shown)
         Print(out, "<tr><td>%s</td><td class=\"finding\">%s</td></tr>\n",
               {Grouped(static_cast<long long>(f.line)), Html(Clean(f.message))});
@@ -606,7 +662,7 @@ void FindingsTable(Sink &out, int kind, const KindFindings &k)
 // What the checks found: how many of each kind, and the first of each kind with its line.
 void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
 {
-    SectionStart(out, kChecks, f.total == 0);
+    SectionStart(out, kChecks);
     if (f.total == 0) {
         Print(out, "<p>No problems found in %s.</p>\n</section>\n", {Counted(f.records, "record")});
         return;

@@ -2,13 +2,14 @@
 # Loads the page of a data base in headless Chromium: the DOM that the browser builds holds
 # the report's numbers and the charts (page_check.py --dom); full-page screenshots at 800,
 # 1280 and 1920 pixels and the page printed to PDF on A4 and on Letter are made, for people
-# to look at, and must be a PNG and a PDF.
+# to look at, and must be a PNG and a PDF; no table is wider than the window, and no printed
+# page but the last is less than half full.
 #
 #   browser.sh PROGRAM DATABASE PREFIX    (writes PREFIX-800.png ... PREFIX-A4.pdf ...)
 set -u
 here=$(dirname "$0")
 . "$here/tools.sh"
-need chromium python3 dejavu
+need chromium python3 dejavu pdftoppm
 program=$1
 database=$2
 prefix=$3
@@ -76,4 +77,11 @@ for size in A4 Letter; do
     chromium "$@" --no-pdf-header-footer --print-to-pdf="$prefix-$size.pdf" \
         "file://$work/$size.html" >"$work/log" 2>&1
     made "$prefix-$size.pdf" %PDF
+    # No printed page is less than half full but the last.
+    rm -f "$work"/printed-*.pgm
+    pdftoppm -gray -r 20 "$prefix-$size.pdf" "$work/printed" || exit 1
+    python3 "$here/page_check.py" --filled $(ls "$work"/printed-*.pgm | sort -t- -k2 -n) || {
+        echo "on $size"
+        exit 1
+    }
 done

@@ -6,6 +6,8 @@ tallivox --check shows for it.
     page_check.py --dom DATABASE REPORT DOM CHECK    the page as a browser's DOM
     page_check.py --height PAGE WIDTH          prints the height that a full-page screenshot
                                                at WIDTH pixels needs
+    page_check.py --filled PGM...              checks that each printed page but the last,
+                                               as a grey image, is at least half full
 
 Reads the numbers back out of the page's tables and compares them with the report's
 sections, and the page's own numbers (papers per field, country and region, the papers of
@@ -334,7 +336,15 @@ def check_grid(tables, records, authors):
     rows = range(max([0] + [shown(r) for _, r in outcomes.values()]) + 1)
     expected = [["rejected \\ accepted"] + [label(x) for x in columns]]
     expected += [[label(y)] + [str(cells.get((y, x), 0)) for x in columns] for y in rows]
-    check(tables["grid"] == expected, "grid cells")
+    # The table comes in blocks of columns, "grid" and then "grid-" and its first column's label.
+    blocks = [rows for name, rows in tables.items() if name and name.startswith("grid")]
+    shown = [list(row) for row in blocks[0]] if blocks else []
+    for block in blocks[1:]:
+        check(len(block) == len(shown) and [r[0] for r in block] == [r[0] for r in shown],
+              "a block of the grid has other rows")
+        for row, more in zip(shown, block):
+            row += more[1:]
+    check(shown == expected, "grid cells")
 
 
 def check_authors_in(page, records, authors):
@@ -589,10 +599,28 @@ def height(path, width):
     return total + total // 8
 
 
+def filled(pages):
+    """Of a printed page's pages as grey PGM files, in order, each but the last is inked at
+    least down to 60 % of its height, the margins included, so that none is left less than
+    half full."""
+    for number, path in enumerate(pages[:-1], 1):
+        with open(path, "rb") as f:
+            magic, size, _, pixels = f.read().split(b"\n", 3)
+        width, rows = map(int, size.split())
+        inked = [y for y in range(rows) if min(pixels[y * width:(y + 1) * width]) < 200]
+        check(inked and inked[-1] >= rows * 3 // 5,
+              f"printed page {number} is less than half full")
+
+
 def main(args):
     if args[0] == "--height":
         print(height(args[1], int(args[2])))
         return 0
+    if args[0] == "--filled":
+        filled(args[1:])
+        for failure in FAILURES:
+            print(failure)
+        return 1 if FAILURES else 0
     dom = args[0] == "--dom"
     if dom:
         args = args[1:]
