@@ -10,8 +10,9 @@
 #   paired-outputs  two runs with --html in one folder, one placing its files while the other
 #                  is paused by the shim amid its own: a signal meanwhile, and a wait that ends
 #   shared-folder  a user's run in a sticky folder where another user left a link and a
-#                  temporary file, and one with --html where the page is another user's
-#                  (needs root, to be both users)
+#                  temporary file, one with --html where the page is another user's, and one
+#                  with --html in a folder that the user may write but not read, so that it
+#                  cannot be locked (needs root, to be both users)
 #   refused-renames  with --html, each rename of the outputs refused in turn, and a previous
 #                  page that cannot be put back
 #   signals        SIGINT, SIGTERM and SIGHUP while the report is written
@@ -575,12 +576,31 @@ closed_pipe() {
     done
 }
 
+# A folder that the user may write but not read cannot be locked: a run with --html places
+# its files all the same.
+unreadable_folder() {
+    reference "$sample" expected
+    drop=$base/drop
+    mkdir -m 1733 "$drop"
+    cp "$sample" "$drop/paperdb.dat"
+    chmod 644 "$drop/paperdb.dat"
+    (cd "$drop" && setpriv --reuid=nobody --regid=nogroup --clear-groups "$program" --html \
+        </dev/null >"$base/console" 2>&1)
+    status=$?
+    [ "$status" = 0 ] || problem "an unreadable folder: status $status: $(cat "$base/console")"
+    cmp -s "$drop/tallivox.dat" "$base/expected" || problem "an unreadable folder: no report"
+    grep -q "<html" "$drop/tallivox.html" || problem "an unreadable folder: no page"
+    left=$(ls -A "$drop" | grep -v -x -e paperdb.dat -e tallivox.dat -e tallivox.html)
+    [ -z "$left" ] || problem "an unreadable folder: left behind: $left"
+}
+
 case $check in
 concurrent) concurrent ;;
 paired-outputs) paired_outputs ;;
 shared-folder)
     shared_folder
     shared_page
+    unreadable_folder
     ;;
 refused-renames) refused_renames ;;
 signals)
