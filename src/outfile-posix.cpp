@@ -3,7 +3,6 @@
 // lock of their folder.
 #include "outfile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,10 +16,9 @@
 namespace {
 
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// The pauses between tries for a taken lock grow from the first to the longest: a placing
-// takes well under the first, and a long wait wakes seldom.
-constexpr int kFirstPauseMs = 1;
-constexpr int kLongestPauseMs = 64;
+// The pause between tries for a taken lock: a placing takes a few, as the rename over the
+// previous report frees its blocks, and runs waiting for one another take their turns at once.
+constexpr int kPauseMs = 1;
 
 // Removes the run's temporary files, then ends the run by the same signal, so that the
 // caller still sees it.
@@ -132,7 +130,7 @@ FolderLock::FolderLock(bool wanted) : held(-1)
         return;
     }
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
-    for (int pause = kFirstPauseMs;; pause = std::min(2 * pause, kLongestPauseMs)) {
+    for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             held = fd;
             break;
@@ -141,7 +139,7 @@ FolderLock::FolderLock(bool wanted) : held(-1)
             close(fd);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
     }
     errno = err;
 }
