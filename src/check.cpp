@@ -17,9 +17,8 @@
 
 namespace {
 
-// Where the lines with data of nine tokens are at least this share, in tenths, of all lines
-// with data, the data base holds one record per line, and a line of any other count is a slip.
-constexpr uint64_t kRecordPerLineTenths = 9;
+// Where more than half of the lines with data hold nine tokens, the data base holds one record
+// per line, and a line of any other count is a slip.
 
 // A quoted value shows at most about this many bytes; a value can be a megabyte long.
 constexpr size_t kQuotedBytes = 40;
@@ -30,6 +29,7 @@ constexpr std::string_view kEllipsis = "...";
 // The messages, each "%s" filled in turn: what was found, and what it does to the report.
 constexpr std::string_view kShiftedLine =
     "line holds %s, not %s: a value is missing or extra, and the records after it are shifted";
+constexpr std::string_view kFollowOns = "; %s on the shifted records that follow %s not listed";
 constexpr std::string_view kAcceptedValue =
     "accepted is %s, neither Yes nor No: the paper counts as not accepted";
 constexpr std::string_view kMemberValue =
@@ -94,6 +94,35 @@ void Add(Slips &slips, Slip slip)
         slips.first.push_back(slip);
 }
 
+// What one walk through the tables finds: the slips of its kinds, and per shift shown, the
+// slips on the records that it moved, which follow from it and are not listed.
+struct Tally {
+    Slips *slips;
+    const std::vector<MovedRun> &moved;
+    std::vector<int64_t> followOns;
+};
+
+// The run of moved records that holds the row, or nullptr.
+const MovedRun *MovedAt(const std::vector<MovedRun> &moved, int64_t row)
+{
+    auto after = std::upper_bound(moved.begin(), moved.end(), row,
+                                  [](int64_t r, const MovedRun &run) { return r < run.first; });
+    if (row < 0 || after == moved.begin() || (after - 1)->last < row)
+        return nullptr;
+    return &*(after - 1);
+}
+
+void Add(Tally &t, Kind kind, Slip slip)
+{
+    const MovedRun *run = MovedAt(t.moved, slip.row);
+    if (run == nullptr)
+        run = MovedAt(t.moved, slip.other);
+    if (run == nullptr)
+        Add(SlipsOf(t.slips, kind), slip);
+    else if (run->shift < t.followOns.size())
+        t.followOns[run->shift]++;
+}
+
 // Per column, whether each value is the column's name in any case, as a header line typed
 // anew or a header row of another export may have it: the name itself is value 0, which the
 // reader gives only the name spelled exactly so.
@@ -135,7 +164,7 @@ constexpr int kAuthorColumns[] = {kCountry, kRegion, kPcMember};
 // record and the other regions met; the current run of a paper's records, and the columns
 // in which the run already disagrees with its first.
 struct InOrder {
-    Slips *slips;
+    Tally &tally;
     std::vector<int> first;
     std::vector<int> records;
     std::vector<int> countryFirst;
@@ -148,7 +177,7 @@ void CheckOutcomes(const DataBase &db, InOrder &w, size_t r)
 {
     for (int c : {kAccepted, kPcMember})
         if (db.DB[r][c] != kYes && db.DB[r][c] != kNo)
-            Add(SlipsOf(w.slips, Kind::kOutcome), Slip{static_cast<int64_t>(r), c, -1, 0});
+            Add(w.tally, Kind::kOutcome, Slip{static_cast<int64_t>(r), c, -1, 0});
 }
 
 // A paper's record either continues its run, against whose first it is compared, or begins
@@ -164,7 +193,7 @@ void CheckPaper(const DataBase &db, InOrder &w, size_t r)
             int c = kPaperColumns[i];
             if ((w.found >> i & 1) == 0 && db.DB[r][c] != db.DB[w.run][c]) {
                 w.found |= 1u << i;
-                Add(SlipsOf(w.slips, Kind::kPaperDisagrees),
+                Add(w.tally, Kind::kPaperDisagrees,
                     Slip{static_cast<int64_t>(r), c, static_cast<int64_t>(w.run), 0});
             }
         }
@@ -173,8 +202,7 @@ void CheckPaper(const DataBase &db, InOrder &w, size_t r)
     w.run = r;
     w.found = 0;
     if (w.first[p] >= 0)
-        Add(SlipsOf(w.slips, Kind::kPaperApart),
-            Slip{static_cast<int64_t>(r), kPaper, w.first[p], 0});
+        Add(w.tally, Kind::kPaperApart, Slip{static_cast<int64_t>(r), kPaper, w.first[p], 0});
     else
         w.first[p] = static_cast<int>(r);
 }
@@ -193,7 +221,7 @@ void CheckCountry(const DataBase &db, InOrder &w, size_t r)
              w.regionsFound
                  .insert(uint64_t{static_cast<uint32_t>(k)} << 32 | static_cast<uint32_t>(region))
                  .second)
-        Add(SlipsOf(w.slips, Kind::kTwoRegions), Slip{static_cast<int64_t>(r), kRegion, first, 0});
+        Add(w.tally, Kind::kTwoRegions, Slip{static_cast<int64_t>(r), kRegion, first, 0});
 }
 
 // At their first records, the papers with more records than the authors-per-paper table has
@@ -206,13 +234,13 @@ void CheckAuthorCounts(InOrder &w)
             many.emplace_back(w.first[p], w.records[p]);
     std::sort(many.begin(), many.end());
     for (auto [row, records] : many)
-        Add(SlipsOf(w.slips, Kind::kManyAuthors), Slip{row, kPaper, -1, records});
+        Add(w.tally, Kind::kManyAuthors, Slip{row, kPaper, -1, records});
 }
 
 // A header line is a slip of its own and no paper, author or country of the other kinds.
-void CheckInOrder(const DataBase &db, const Names &names, Slips *slips)
+void CheckInOrder(const DataBase &db, const Names &names, Tally &t)
 {
-    InOrder w{slips,
+    InOrder w{t,
               std::vector<int>(db.NB[kPaper].size(), -1),
               std::vector<int>(db.NB[kPaper].size(), 0),
               std::vector<int>(db.NB[kCountry].size(), -1),
@@ -221,7 +249,7 @@ void CheckInOrder(const DataBase &db, const Names &names, Slips *slips)
               0};
     for (size_t r = 0; r < db.DB.size(); r++) {
         if (IsHeaderLine(names, db.DB[r])) {
-            Add(SlipsOf(slips, Kind::kHeaderLine), Slip{static_cast<int64_t>(r), kPaper, -1, 0});
+            Add(t, Kind::kHeaderLine, Slip{static_cast<int64_t>(r), kPaper, -1, 0});
             continue;
         }
         CheckOutcomes(db, w, r);
@@ -234,7 +262,7 @@ void CheckInOrder(const DataBase &db, const Names &names, Slips *slips)
 // Each record of an author against the author's first, once for each author and column. The
 // authors are met in no order, so the first record's values are kept with its row, where one
 // fetch from memory finds them.
-void CheckAuthors(const DataBase &db, const Names &names, Slips *slips)
+void CheckAuthors(const DataBase &db, const Names &names, Tally &t)
 {
     constexpr size_t kColumns = std::size(kAuthorColumns);
     struct First {
@@ -257,7 +285,7 @@ void CheckAuthors(const DataBase &db, const Names &names, Slips *slips)
         for (size_t i = 0; i < kColumns; i++)
             if ((f.found >> i & 1) == 0 && db.DB[r][kAuthorColumns[i]] != f.values[i]) {
                 f.found |= 1u << i;
-                Add(SlipsOf(slips, Kind::kAuthorDisagrees),
+                Add(t, Kind::kAuthorDisagrees,
                     Slip{static_cast<int64_t>(r), kAuthorColumns[i], f.row, 0});
             }
     }
@@ -267,6 +295,12 @@ void CheckAuthors(const DataBase &db, const Names &names, Slips *slips)
 constexpr Kind kTableKinds[] = {Kind::kOutcome,        Kind::kHeaderLine,      Kind::kPaperApart,
                                 Kind::kPaperDisagrees, Kind::kAuthorDisagrees, Kind::kTwoRegions,
                                 Kind::kManyAuthors};
+
+// Only a data base of one record per line has lines of the wrong count.
+bool OneRecordPerLine(const Lines &lines)
+{
+    return lines.nineLines * 2 > lines.dataLines;
+}
 
 // The records whose lines the shown slips need, ascending.
 std::vector<int64_t> RowsOf(const Slips *slips)
@@ -425,16 +459,24 @@ void TableFindings(const DataBase &db, const Slips *slips, const std::vector<int
     }
 }
 
-// Only a data base of one record per line has lines of the wrong count.
-void ShiftedFindings(const Lines &lines, Findings &f)
+std::string FollowOns(int64_t n)
 {
-    if (lines.nineLines * 10 < lines.dataLines * kRecordPerLineTenths)
-        return;
+    if (n == 0)
+        return "";
+    return Filled(kFollowOns,
+                  {Number(n) + (n == 1 ? " finding" : " findings"), n == 1 ? "is" : "are"});
+}
+
+void ShiftedFindings(const Shifts &shifts, const std::vector<int64_t> &followOns, Findings &f)
+{
     KindFindings &k = Of(f, Kind::kShifted);
-    k.count = lines.odd.count;
-    for (const LineSlip &s : lines.odd.first)
+    k.count = shifts.lines.count;
+    for (size_t i = 0; i < shifts.lines.first.size(); i++) {
+        const LineSlip &s = shifts.lines.first[i];
         k.shown.push_back(
-            Finding{s.line, Filled(kShiftedLine, {Values(s.values), Number(IDBread)})});
+            Finding{s.line, Filled(kShiftedLine, {Values(s.values), Number(IDBread)}) +
+                                FollowOns(followOns[i])});
+    }
 }
 
 // A record abandoned at a comment comes before the one left open at the end.
@@ -443,33 +485,59 @@ void LostFindings(const Lines &lines, Findings &f)
     KindFindings &k = Of(f, Kind::kLostValues);
     k.count = lines.abandoned.count + lines.cut.count;
     for (const LineSlip &s : lines.abandoned.first)
-        k.shown.push_back(Finding{s.line, Lost(kAbandonedValues, s.values)});
+        if (k.shown.size() < kShownFindings)
+            k.shown.push_back(Finding{s.line, Lost(kAbandonedValues, s.values)});
     for (const LineSlip &s : lines.cut.first)
         if (k.shown.size() < kShownFindings)
             k.shown.push_back(Finding{s.line, Lost(kCutValues, s.values)});
 }
 
-// The two walks through the records, each a task.
-int TableSlips(const DataBase &db, int threads, Slips *slips)
+// The two walks through the records, each a task, and the slips on moved records that follow
+// from each shift shown.
+int TableSlips(const DataBase &db, int threads, const std::vector<MovedRun> &moved, Slips *slips,
+               std::vector<int64_t> &followOns)
 {
     Names names = NamesOf(db);
-    return RunTasks(threads, 2, [&db, slips, &names](size_t task) {
+    Tally tallies[2] = {{slips, moved, std::vector<int64_t>(kShownFindings)},
+                        {slips, moved, std::vector<int64_t>(kShownFindings)}};
+    int err = RunTasks(threads, 2, [&db, &tallies, &names](size_t task) {
         if (task == 0)
-            CheckInOrder(db, names, slips);
+            CheckInOrder(db, names, tallies[0]);
         else
-            CheckAuthors(db, names, slips);
+            CheckAuthors(db, names, tallies[1]);
         return 0;
     });
+    followOns.assign(kShownFindings, 0);
+    for (const Tally &t : tallies)
+        for (size_t i = 0; i < kShownFindings; i++)
+            followOns[i] += t.followOns[i];
+    return err;
+}
+
+// Where records are shifted, the slips found on those moved are counted apart, so the tables
+// are checked once more knowing them.
+int FollowShifts(const DataBase &db, FILE *in, int threads, const Lines &lines, Shifts &shifts,
+                 Slips *slips, std::vector<int64_t> &followOns)
+{
+    if (!OneRecordPerLine(lines) || lines.odd.count == 0)
+        return 0;
+    int err = FindShifts(in, lines, kShownFindings, shifts);
+    if (err != 0 || shifts.moved.empty())
+        return err;
+    for (int kind = 0; kind < kKinds; kind++)
+        slips[kind] = Slips{};
+    return TableSlips(db, threads, shifts.moved, slips, followOns);
 }
 
 // The findings of the slips in the tables, at the lines of the records that they name, and of
 // those in the lines.
-void Assemble(const DataBase &db, const Slips *slips, const std::vector<int64_t> &rows,
+void Assemble(const DataBase &db, const Slips *slips, const Shifts &shifts,
+              const std::vector<int64_t> &followOns, const std::vector<int64_t> &rows,
               const Lines &lines, bool csv, Findings &f)
 {
     f = Findings{};
     f.records = NDBread(db);
-    ShiftedFindings(lines, f);
+    ShiftedFindings(shifts, followOns, f);
     TableFindings(db, slips, rows, lines, csv, f);
     LostFindings(lines, f);
     for (const KindFindings &k : f.kinds)
@@ -482,18 +550,22 @@ int Check(const DataBase &db, FILE *in, uint64_t size, int threads, uint64_t pie
           Findings &f)
 {
     Slips slips[kKinds];
+    std::vector<int64_t> followOns;
     Lines lines;
+    Shifts shifts;
     int err = RunTasks(std::min(threads, 2), 2, [&](size_t task) {
-        return task == 0 ? TableSlips(db, threads, slips)
+        return task == 0 ? TableSlips(db, threads, {}, slips, followOns)
                          : ScanLines(in, size, threads, pieceBytes, kShownFindings, lines);
     });
     if (err == 0 && lines.records != static_cast<int64_t>(db.DB.size()))
         err = EIO;
+    if (err == 0)
+        err = FollowShifts(db, in, threads, lines, shifts, slips, followOns);
     std::vector<int64_t> rows = RowsOf(slips);
     if (err == 0)
         err = FindRows(in, threads, rows, lines);
     if (err == 0)
-        Assemble(db, slips, rows, lines, false, f);
+        Assemble(db, slips, shifts, followOns, rows, lines, false, f);
     return err;
 }
 
@@ -503,7 +575,8 @@ int Check(const DataBase &db, FILE *in, uint64_t size, int threads, uint64_t pie
 int CheckCsv(const DataBase &db, FILE *in, int threads, Findings &f)
 {
     Slips slips[kKinds];
-    int err = TableSlips(db, threads, slips);
+    std::vector<int64_t> followOns;
+    int err = TableSlips(db, threads, {}, slips, followOns);
     std::vector<int64_t> rows = RowsOf(slips);
     std::vector<uint64_t> rowLines;
     if (err == 0)
@@ -517,7 +590,7 @@ int CheckCsv(const DataBase &db, FILE *in, int threads, Findings &f)
         tokens.fill(line);
         lines.rows.push_back(tokens);
     }
-    Assemble(db, slips, rows, lines, true, f);
+    Assemble(db, slips, Shifts{}, followOns, rows, lines, true, f);
     return 0;
 }
 

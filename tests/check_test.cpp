@@ -188,6 +188,10 @@ std::string Slipped(std::string text, size_t line)
     }
     if (line == 5)
         text += "\npmany 1.0 0.1 amany0 UK Europe Theory No No";
+    // Before the first shift, which moves the records after it.
+    if (line == 6)
+        text += "\npsplit 1.0 0.1 asplit1 Atlantis North Theory No No"
+                "\npsplit 2.0 0.1 asplit2 Atlantis South Theory No No";
     return text;
 }
 
