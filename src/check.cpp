@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <initializer_list>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -51,6 +52,12 @@ constexpr std::string_view kAbandonedValues = "comment inside a record abandons 
                                               "new record";
 constexpr std::string_view kCutValues =
     "the data base ends inside a record: its %s %s lost, and it is not counted";
+constexpr std::string_view kAuthorPlace =
+    "author %s has %s %s here but %s on line %s: the author's pairs count in both, and the "
+    "PC-member count in the %s of the author's last record, on line %s";
+constexpr std::string_view kCountrySpelling =
+    "country %s is written %s on line %s: the tables count each way of writing it as a "
+    "country of its own";
 constexpr std::string_view kTooManyAuthors =
     "paper %s has %s authors: the authors-per-paper table stops at %s and leaves it out";
 
@@ -61,16 +68,15 @@ constexpr std::string_view kFirstField =
 constexpr std::string_view kLastOutcome =
     "the paper takes the outcome of its last record, each author-paper pair its own";
 constexpr std::string_view kLastMembership = "the author's last record decides the membership";
-constexpr std::string_view kBothPlaces =
-    "the author's pairs count in both, the membership where the last record is";
 
-// A slip found in the tables: the token at fault, by record and column, and the record that it
-// disagrees with, or a count.
+// A slip or a note found in the tables: the token at fault, by record and column, the record
+// that it disagrees with, and a count or the record that decides how the report counts.
 struct Slip {
     int64_t row;
     int column;
     int64_t other; // -1: none
     int64_t count;
+    int64_t decider = -1;
 };
 
 struct Slips {
@@ -169,6 +175,7 @@ struct InOrder {
     std::vector<int> records;
     std::vector<int> countryFirst;
     std::unordered_set<uint64_t> regionsFound;
+    std::unordered_map<std::string, int> spellings; // the first record of each way, folded
     size_t run;
     unsigned found;
 };
@@ -207,6 +214,30 @@ void CheckPaper(const DataBase &db, InOrder &w, size_t r)
         w.first[p] = static_cast<int>(r);
 }
 
+// The way a country is written, but for the case of ASCII letters and the blanks, underscores,
+// hyphens and full stops that tables and forms add or leave out: "United_States",
+// "united states" and "UNITED-STATES" are one country written three ways.
+std::string Folded(const std::string &name)
+{
+    std::string key;
+    for (char ch : name) {
+        if (ch == ' ' || ch == '_' || ch == '-' || ch == '.')
+            continue;
+        key += ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+    }
+    return key;
+}
+
+// At a country's first record, once for each way of writing it after the first.
+void CheckSpelling(const DataBase &db, InOrder &w, size_t r)
+{
+    auto [way, added] =
+        w.spellings.emplace(Folded(db.NB[kCountry][db.DB[r][kCountry]]), static_cast<int>(r));
+    if (!added)
+        Add(w.tally, Kind::kCountrySpellings,
+            Slip{static_cast<int64_t>(r), kCountry, way->second, 0});
+}
+
 // Once for each country and region other than that of the country's first record.
 void CheckCountry(const DataBase &db, InOrder &w, size_t r)
 {
@@ -215,12 +246,13 @@ void CheckCountry(const DataBase &db, InOrder &w, size_t r)
     if (k == 0)
         return;
     int &first = w.countryFirst[k];
-    if (first < 0)
+    if (first < 0) {
         first = static_cast<int>(r);
-    else if (region != db.DB[first][kRegion] &&
-             w.regionsFound
-                 .insert(uint64_t{static_cast<uint32_t>(k)} << 32 | static_cast<uint32_t>(region))
-                 .second)
+        CheckSpelling(db, w, r);
+    } else if (region != db.DB[first][kRegion] &&
+               w.regionsFound
+                   .insert(uint64_t{static_cast<uint32_t>(k)} << 32 | static_cast<uint32_t>(region))
+                   .second)
         Add(w.tally, Kind::kTwoRegions, Slip{static_cast<int64_t>(r), kRegion, first, 0});
 }
 
@@ -245,6 +277,7 @@ void CheckInOrder(const DataBase &db, const Names &names, Tally &t)
               std::vector<int>(db.NB[kPaper].size(), 0),
               std::vector<int>(db.NB[kCountry].size(), -1),
               {},
+              {},
               0,
               0};
     for (size_t r = 0; r < db.DB.size(); r++) {
@@ -259,7 +292,11 @@ void CheckInOrder(const DataBase &db, const Names &names, Tally &t)
     CheckAuthorCounts(w);
 }
 
-// Each record of an author against the author's first, once for each author and column. The
+// The author columns that place an author, country and region, as bits of kAuthorColumns.
+constexpr unsigned kPlaceBits = 3;
+
+// Each record of an author against the author's first, once for each author and column, but
+// once for country and region together. The
 // authors are met in no order, so the first record's values are kept with its row, where one
 // fetch from memory finds them.
 void CheckAuthors(const DataBase &db, const Names &names, Tally &t)
@@ -267,6 +304,7 @@ void CheckAuthors(const DataBase &db, const Names &names, Tally &t)
     constexpr size_t kColumns = std::size(kAuthorColumns);
     struct First {
         int row = -1;
+        int last = -1;
         int values[kColumns];
         unsigned found = 0;
     };
@@ -278,23 +316,30 @@ void CheckAuthors(const DataBase &db, const Names &names, Tally &t)
         First &f = first[a];
         if (f.row < 0) {
             f.row = static_cast<int>(r);
+            f.last = f.row;
             for (size_t i = 0; i < kColumns; i++)
                 f.values[i] = db.DB[r][kAuthorColumns[i]];
             continue;
         }
+        f.last = static_cast<int>(r);
         for (size_t i = 0; i < kColumns; i++)
             if ((f.found >> i & 1) == 0 && db.DB[r][kAuthorColumns[i]] != f.values[i]) {
-                f.found |= 1u << i;
-                Add(t, Kind::kAuthorDisagrees,
-                    Slip{static_cast<int64_t>(r), kAuthorColumns[i], f.row, 0});
+                int c = kAuthorColumns[i];
+                // The region of another country is no news.
+                f.found |= c == kPcMember ? 1u << i : kPlaceBits;
+                Add(t, c == kPcMember ? Kind::kAuthorDisagrees : Kind::kAuthorPlaces,
+                    Slip{static_cast<int64_t>(r), c, f.row, 0});
             }
     }
+    for (Slip &s : SlipsOf(t.slips, Kind::kAuthorPlaces).first)
+        s.decider = first[db.DB[s.row][kAuthor]].last;
 }
 
 // The kinds found in the tables.
-constexpr Kind kTableKinds[] = {Kind::kOutcome,        Kind::kHeaderLine,      Kind::kPaperApart,
-                                Kind::kPaperDisagrees, Kind::kAuthorDisagrees, Kind::kTwoRegions,
-                                Kind::kManyAuthors};
+constexpr Kind kTableKinds[] = {
+    Kind::kOutcome,        Kind::kHeaderLine,      Kind::kPaperApart,
+    Kind::kPaperDisagrees, Kind::kAuthorDisagrees, Kind::kTwoRegions,
+    Kind::kManyAuthors,    Kind::kAuthorPlaces,    Kind::kCountrySpellings};
 
 // Only a data base of one record per line has lines of the wrong count.
 bool OneRecordPerLine(const Lines &lines)
@@ -311,6 +356,8 @@ std::vector<int64_t> RowsOf(const Slips *slips)
             rows.push_back(s.row);
             if (s.other >= 0)
                 rows.push_back(s.other);
+            if (s.decider >= 0)
+                rows.push_back(s.decider);
         }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -391,11 +438,8 @@ std::string_view Effect(int c)
     case kAccepted:
         return kLastOutcome;
     case kPcMember:
-        return kLastMembership;
-    case kCountry:
-    case kRegion:
     default:
-        return kBothPlaces;
+        return kLastMembership;
     }
 }
 
@@ -408,7 +452,17 @@ std::string Disagreement(const DataBase &db, int subject, const Slip &s,
                                   otherLine, std::string(Effect(s.column))});
 }
 
-std::string Message(const DataBase &db, Kind kind, const Slip &s, uint64_t otherLine, bool csv)
+// An author's records in more than one country or region.
+std::string AuthorPlace(const DataBase &db, const Slip &s, const std::string &otherLine,
+                        const std::string &deciderLine)
+{
+    return Filled(kAuthorPlace,
+                  {Value(db, s.row, kAuthor), db.NB[s.column][0], Value(db, s.row, s.column),
+                   Value(db, s.other, s.column), otherLine, db.NB[s.column][0], deciderLine});
+}
+
+std::string Message(const DataBase &db, Kind kind, const Slip &s, uint64_t otherLine,
+                    uint64_t deciderLine, bool csv)
 {
     std::string other = Number(static_cast<int64_t>(otherLine));
     switch (kind) {
@@ -426,6 +480,11 @@ std::string Message(const DataBase &db, Kind kind, const Slip &s, uint64_t other
     case Kind::kTwoRegions:
         return Filled(kCountryInTwoRegions, {Value(db, s.row, kCountry), Value(db, s.row, kRegion),
                                              Value(db, s.other, kRegion), other});
+    case Kind::kAuthorPlaces:
+        return AuthorPlace(db, s, other, Number(static_cast<int64_t>(deciderLine)));
+    case Kind::kCountrySpellings:
+        return Filled(kCountrySpelling,
+                      {Value(db, s.row, kCountry), Value(db, s.other, kCountry), other});
     case Kind::kManyAuthors:
     default:
         return Filled(kTooManyAuthors,
@@ -453,8 +512,9 @@ void TableFindings(const DataBase &db, const Slips *slips, const std::vector<int
         k.count = SlipsOf(slips, kind).count;
         for (const Slip &s : SlipsOf(slips, kind).first) {
             uint64_t other = s.other >= 0 ? LineOf(rows, lines, s.other, s.column) : 0;
-            k.shown.push_back(
-                Finding{LineOf(rows, lines, s.row, s.column), Message(db, kind, s, other, csv)});
+            uint64_t decider = s.decider >= 0 ? LineOf(rows, lines, s.decider, s.column) : 0;
+            k.shown.push_back(Finding{LineOf(rows, lines, s.row, s.column),
+                                      Message(db, kind, s, other, decider, csv)});
         }
     }
 }
@@ -540,8 +600,9 @@ void Assemble(const DataBase &db, const Slips *slips, const Shifts &shifts,
     ShiftedFindings(shifts, followOns, f);
     TableFindings(db, slips, rows, lines, csv, f);
     LostFindings(lines, f);
-    for (const KindFindings &k : f.kinds)
-        f.total += k.count;
+    for (int kind = 0; kind < kKinds; kind++)
+        (IsNote(kind) ? f.notes : f.slips) += f.kinds[kind].count;
+    f.total = f.slips + f.notes;
 }
 
 // The tables and the file are checked at the same time; then the lines of the records at fault

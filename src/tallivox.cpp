@@ -60,8 +60,8 @@ const char *const kUsage =
     "  --html        also write tallivox.html, a page with charts of the statistics\n"
     "  --title TEXT  the page's title and heading, the conference's name, say\n"
     "  --check       only check the data base: show each slip that changes the report's\n"
-    "                numbers as paperdb.dat:LINE: message, write no file, do not wait;\n"
-    "                exit status 1 if there is any\n"
+    "                numbers as paperdb.dat:LINE: message, and notes on how it counts,\n"
+    "                write no file, do not wait; exit status 1 if there is a slip\n"
     "  -h, --help    show this text and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -82,6 +82,7 @@ constexpr std::string_view kFindingLine = "%s:%d: %s\n";
 constexpr std::string_view kMoreLine = "%s: %s: %s more, not shown\n";
 constexpr std::string_view kSumLine = "%s: %s in %s\n";
 const char *const kNoFindings = "no findings";
+const char *const kAndNotes = " and ";
 
 // The data base's name goes in place of %s; the texts that name it keep their lengths.
 static_assert(std::string_view(kCsvName).size() == std::string_view(kDataBaseName).size(),
@@ -343,9 +344,10 @@ void PrintFindings(Sink &out, const char *dataBase, const Findings &f)
         if (rest > 0)
             Print(out, kMoreLine, {dataBase, kKindNames[kind], Thousands(rest)});
     }
-    Print(out, kSumLine,
-          {dataBase, f.total == 0 ? std::string(kNoFindings) : Counted(f.total, "finding"),
-           Counted(f.records, "record")});
+    std::string found = f.slips == 0 ? std::string(kNoFindings) : Counted(f.slips, "finding");
+    if (f.notes > 0)
+        found += kAndNotes + Counted(f.notes, "note");
+    Print(out, kSumLine, {dataBase, found, Counted(f.records, "record")});
 }
 
 // Reads the data base as a run does, on as many threads, and shows what the checks find;
@@ -367,7 +369,7 @@ int CheckOnly(const Command &command)
     // A failed write leaves the stream's error for the check of the console.
     if (!WriteAll(stdout, print) && !ferror(stdout))
         return Complain(ErrnoError(kStandardOutput, errno));
-    return findings.total > 0 ? kFoundStatus : 0;
+    return findings.slips > 0 ? kFoundStatus : 0;
 }
 
 // Running out of memory ends the step under way, whose file it names.
