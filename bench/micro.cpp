@@ -15,6 +15,9 @@
 
 namespace {
 
+// A size for which a run takes every processor.
+constexpr uint64_t kHintBytes = 1 << 30;
+
 // Records of the generated data base; the benchmark's argument picks the size.
 FILE *GeneratedFile(long records, bool csv = false)
 {
@@ -155,6 +158,16 @@ void LineScan(benchmark::State &state)
     fclose(f);
 }
 
+// The checks of the tables alone that give a run its hint, on a clean data base, where they
+// walk every record; the second argument the thread count as for Read.
+void Hint(benchmark::State &state)
+{
+    DataBase db = Load(state.range(0));
+    int threads = state.range(1) == 0 ? ThreadsFor(kHintBytes) : static_cast<int>(state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TablesHaveSlips(db, threads));
+}
+
 } // namespace
 
 BENCHMARK(Read)->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
@@ -165,5 +178,6 @@ BENCHMARK(Rows)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Page)->Arg(3000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Check)->ArgsProduct({{3000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(Hint)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(LineScan)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -292,6 +292,9 @@ void CheckInOrder(const DataBase &db, const Names &names, Tally &t)
     CheckAuthorCounts(w);
 }
 
+// The authors' first records are met in no order; the walk fetches this many records ahead.
+constexpr size_t kAuthorsAhead = 16;
+
 // The author columns that place an author, country and region, as bits of kAuthorColumns.
 constexpr unsigned kPlaceBits = 3;
 
@@ -310,6 +313,8 @@ void CheckAuthors(const DataBase &db, const Names &names, Tally &t)
     };
     std::vector<First> first(db.NB[kAuthor].size());
     for (size_t r = 0; r < db.DB.size(); r++) {
+        if (r + kAuthorsAhead < db.DB.size())
+            __builtin_prefetch(&first[db.DB[r + kAuthorsAhead][kAuthor]]);
         int a = db.DB[r][kAuthor];
         if (a == 0 || IsHeaderLine(names, db.DB[r]))
             continue;
@@ -667,6 +672,17 @@ int CheckDataBase(const DataBase &db, FILE *in, uint64_t size, int threads, Find
 {
     threads = std::max(1, threads);
     return CheckDataBaseInPieces(db, in, size, threads, (size + threads - 1) / threads, findings);
+}
+
+bool TablesHaveSlips(const DataBase &db, int threads)
+{
+    Slips slips[kKinds];
+    std::vector<int64_t> followOns;
+    TableSlips(db, std::max(1, threads), {}, slips, followOns);
+    for (Kind kind : kTableKinds)
+        if (!IsNote(static_cast<int>(kind)) && SlipsOf(slips, kind).count > 0)
+            return true;
+    return false;
 }
 
 int CheckCsvDataBase(const DataBase &db, FILE *in, int threads, Findings &findings)

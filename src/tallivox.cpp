@@ -93,6 +93,9 @@ const char *const kStartWithPage =
 const char *const kDone = "done. ";
 // The program is often started by a double click, so the console waits before it closes.
 const char *const kPressKey = "Press any key to exit.\n";
+const char *const kSlipsHint =
+    "tallivox: %s: slips in the data base change this report; 'tallivox --check' lists them "
+    "with their lines\n";
 
 // Writes "tallivox: FILE: reason", or "tallivox: FILE:LINE: reason" where the error has a
 // line, after what the console shows so far; returns the status.
@@ -246,19 +249,23 @@ bool Complete(Output &out, const std::function<void(Sink &)> &write)
     return WriteAll(out.file, write) && FinishOutput(out);
 }
 
-// The page's checks run while the report is written, as that leaves processors idle; a task
-// that runs out of memory ends before it can tell, so each result counts as that until told.
+// The checks of the tables for the hint, and the page's checks, run while the report is
+// written, as that leaves processors idle; a task that runs out of memory ends before it can
+// tell, so each result counts as that until told.
 Error Write(const Command &command, const DataBase &db, const Statistics &s,
-            const DataBaseFile &file, int threads, std::string_view title, Outputs &outs)
+            const DataBaseFile &file, int threads, std::string_view title, Outputs &outs,
+            bool &slips)
 {
     const char *dataBase = DataBaseOf(command);
     int written = ENOMEM;
     int checked = ENOMEM;
     Findings findings;
-    int tasks = outs.open;
+    int tasks = outs.open + 1;
     RunTasks(std::min(threads, tasks), tasks, [&](size_t task) {
-        if (task == 1)
+        if (task == 2)
             checked = Check(command, db, file, threads, findings);
+        else if (task == 1)
+            slips = TablesHaveSlips(db, threads);
         else
             written = Complete(outs.report,
                                [&](Sink &out) { WriteReport(out, db, s, threads, dataBase); })
@@ -268,9 +275,9 @@ Error Write(const Command &command, const DataBase &db, const Statistics &s,
     });
     if (written != 0)
         return ErrnoError(kReportName, written);
-    if (tasks > 1 && checked != 0)
+    if (tasks > 2 && checked != 0)
         return ErrnoError(dataBase, checked);
-    if (tasks > 1 &&
+    if (tasks > 2 &&
         !Complete(outs.page, [&](Sink &out) { WritePage(out, s, dataBase, title, findings); }))
         return ErrnoError(kPageName, errno);
     return Error{};
@@ -285,9 +292,10 @@ Error Place(Outputs &outs)
     return failed != nullptr ? ErrnoError(failed, errno) : Error{};
 }
 
-// The steps of a run: read, count, write the report and the page, place them. file names the
-// file of the step under way, for a failure to allocate memory.
-Error ReadAndReport(const Command &command, char **argv, const char *&file)
+// The steps of a run: read, count, write the report and the page, place them; slips tells
+// whether the tables show a slip. file names the file of the step under way, for a failure to
+// allocate memory.
+Error ReadAndReport(const Command &command, char **argv, const char *&file, bool &slips)
 {
     DataBase db;
     int threads = 1;
@@ -302,13 +310,23 @@ Error ReadAndReport(const Command &command, char **argv, const char *&file)
     Outputs outs;
     e = Open(command.page, outs);
     if (!Failed(e))
-        e = Write(command, db, s, dataBaseFile, threads, title, outs);
+        e = Write(command, db, s, dataBaseFile, threads, title, outs, slips);
     if (!Failed(e))
         e = Place(outs);
     CloseDataBase(dataBaseFile);
     if (!Failed(e))
         fputs(kDone, stdout);
     return e;
+}
+
+// Only a report written from a data base with slips gets the hint, after what the console
+// shows so far.
+void Hint(const Command &command, int status, bool slips)
+{
+    if (status != 0 || !slips)
+        return;
+    fflush(stdout);
+    fprintf(stderr, kSlipsHint, DataBaseOf(command));
 }
 
 int CheckConsole(int status)
@@ -373,13 +391,13 @@ int CheckOnly(const Command &command)
 }
 
 // Running out of memory ends the step under way, whose file it names.
-int Run(const Command &command, char **argv)
+int Run(const Command &command, char **argv, bool &slips)
 {
     const char *file = DataBaseOf(command);
     try {
         if (command.action == Action::kCheck)
             return CheckOnly(command);
-        return StatusOf(ReadAndReport(command, argv, file));
+        return StatusOf(ReadAndReport(command, argv, file, slips));
     } catch (const std::bad_alloc &) {
         return Complain(
             ErrnoError(command.action == Action::kCheck ? DataBaseOf(command) : file, ENOMEM));
@@ -393,13 +411,15 @@ int main(int argc, char **argv)
     OpenStandardStreams();
     SurviveClosedPipe();
     Command command = ReadCommandLine(argc, argv);
+    bool slips = false;
     if (command.action == Action::kCheck)
-        return CheckConsole(Run(command, argv));
+        return CheckConsole(Run(command, argv, slips));
     if (command.action != Action::kRun)
         return CheckConsole(Answer(command));
     Announce(command);
-    int status = Run(command, argv);
+    int status = Run(command, argv, slips);
     fputs(kPressKey, stdout);
+    Hint(command, status, slips);
     WaitForKey();
     return CheckConsole(status);
 }
