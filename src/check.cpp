@@ -4,6 +4,7 @@
 
 #include "csv.h"
 #include "lines.h"
+#include "readat.h"
 #include "statistics.h"
 #include "tables.h"
 #include "tasks.h"
@@ -610,6 +611,31 @@ void Assemble(const DataBase &db, const Slips *slips, const Shifts &shifts,
     f.total = f.slips + f.notes;
 }
 
+// Whether the bytes read from begin to end, with that fingerprint, are those that the reader
+// read: a file rewritten meanwhile, to the same size, say, reads otherwise.
+bool ReadAsBefore(const ReadBytes &source, uint64_t begin, uint64_t end, const Fingerprint &print)
+{
+    return source.begin == begin && source.end == end && source.print == print;
+}
+
+// The fingerprint of the bytes that the reader read, read again in a piece per thread.
+int ReadAgain(FILE *in, const ReadBytes &source, int threads, Fingerprint &print)
+{
+    uint64_t n = static_cast<uint64_t>(threads);
+    uint64_t size = source.end - source.begin;
+    std::vector<Fingerprint> prints(n);
+    int err = RunTasks(threads, n, [&](size_t i) {
+        uint64_t begin = source.begin + size / n * i + std::min<uint64_t>(i, size % n);
+        uint64_t end = begin + size / n + (i < size % n ? 1 : 0);
+        return ForEachChunk(
+            in, begin, end, 0, [](const char *, const char *) { return true; }, &prints[i]);
+    });
+    print = Fingerprint{};
+    for (const Fingerprint &p : prints)
+        print = Joined(print, p);
+    return err;
+}
+
 // The tables and the file are checked at the same time; then the lines of the records at fault
 // are found.
 int Check(const DataBase &db, FILE *in, uint64_t size, int threads, uint64_t pieceBytes,
@@ -623,7 +649,7 @@ int Check(const DataBase &db, FILE *in, uint64_t size, int threads, uint64_t pie
         return task == 0 ? TableSlips(db, threads, {}, slips, followOns)
                          : ScanLines(in, size, threads, pieceBytes, kShownFindings, lines);
     });
-    if (err == 0 && lines.records != static_cast<int64_t>(db.DB.size()))
+    if (err == 0 && !ReadAsBefore(db.source, 0, lines.end, lines.print))
         err = EIO;
     if (err == 0)
         err = FollowShifts(db, in, threads, lines, shifts, slips, followOns);
@@ -647,6 +673,12 @@ int CheckCsv(const DataBase &db, FILE *in, int threads, Findings &f)
     std::vector<uint64_t> rowLines;
     if (err == 0)
         err = CsvRecordLines(in, rows, rowLines);
+    // The rows were read again up to the last of them; what they stand in is read to its end.
+    Fingerprint print;
+    if (err == 0)
+        err = ReadAgain(in, db.source, threads, print);
+    if (err == 0 && !ReadAsBefore(db.source, db.source.begin, db.source.end, print))
+        err = EIO;
     if (err != 0)
         return err;
     Lines lines;

@@ -144,23 +144,27 @@ void DropRows(RowBuffer &b, uint64_t &offset)
 // read error, since the file changed while read. Returns 0 or an errno value, or kRefused
 // with fault set for a stretch of quotes that never closes.
 template <typename Handle>
-int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault, Handle handle)
+int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault, Handle handle,
+               Fingerprint *print = nullptr)
 {
     RowBuffer b;
     uint64_t offset = begin;
     bool more = true;
-    int err = ForEachChunk(in, begin, end, 0, [&](const char *from, const char *to) {
-        size_t n = static_cast<size_t>(to - from);
-        b.bytes.resize(b.used + n + kPadding);
-        memcpy(b.bytes.data() + b.used, from, n);
-        b.used += n;
-        ScanRowEnds(b);
-        if (b.rowsEnd == 0)
-            return true;
-        more = handle(b.bytes.data(), b.bytes.data() + b.rowsEnd, offset);
-        DropRows(b, offset);
-        return more;
-    });
+    int err = ForEachChunk(
+        in, begin, end, 0,
+        [&](const char *from, const char *to) {
+            size_t n = static_cast<size_t>(to - from);
+            b.bytes.resize(b.used + n + kPadding);
+            memcpy(b.bytes.data() + b.used, from, n);
+            b.used += n;
+            ScanRowEnds(b);
+            if (b.rowsEnd == 0)
+                return true;
+            more = handle(b.bytes.data(), b.bytes.data() + b.rowsEnd, offset);
+            DropRows(b, offset);
+            return more;
+        },
+        print);
     if (err != 0 || !more || b.used == 0)
         return err;
     if (!last)
@@ -283,10 +287,12 @@ bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end
 int ScanPiece(FILE *in, const Layout &layout, Piece &piece, Part &part, bool last)
 {
     SeedTables(piece);
-    int err = ForEachRun(in, piece.begin, piece.end, last, part.fault,
-                         [&](char *from, char *to, uint64_t offset) {
-                             return ScanRows(layout, piece, part, from, to, offset);
-                         });
+    int err = ForEachRun(
+        in, piece.begin, piece.end, last, part.fault,
+        [&](char *from, char *to, uint64_t offset) {
+            return ScanRows(layout, piece, part, from, to, offset);
+        },
+        &piece.print);
     for (int c = 0; c < IDBread; c++)
         KeepTags(piece, c);
     if (err == 0 && part.fault.problem != Problem::kNone)

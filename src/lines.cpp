@@ -151,17 +151,22 @@ struct LinePiece {
     uint64_t firstLine;
     int start;
     int64_t rowsBefore;
+    Fingerprint print; // of the bytes scanned
 };
 
 // Scans the bytes from begin to end, the byte order mark of the file left out, until Done(s);
 // end becomes where the file ends if it is kToEnd. Returns 0 or an errno value.
-template <typename State> int ScanBytes(FILE *in, uint64_t begin, uint64_t &end, State &s)
+template <typename State>
+int ScanBytes(FILE *in, uint64_t begin, uint64_t &end, State &s, Fingerprint *print = nullptr)
 {
     Tokens t{false, false};
-    return ForEachChunk(in, begin, end, kPadding, [&](const char *from, const char *to) {
-        ScanChunk(t, s, from, to);
-        return !Done(s);
-    });
+    return ForEachChunk(
+        in, begin, end, kPadding,
+        [&](const char *from, const char *to) {
+            ScanChunk(t, s, from, to);
+            return !Done(s);
+        },
+        print);
 }
 
 void Add(LineSlips &slips, LineSlip slip, size_t most)
@@ -256,7 +261,7 @@ void LineEnd(Scanning &s)
 int ScanPiece(FILE *in, LinePiece &p, size_t most)
 {
     Scanning s{p, most, 0, 0, 0, false, false, {}};
-    int err = ScanBytes(in, p.begin, p.end, s);
+    int err = ScanBytes(in, p.begin, p.end, s, &p.print);
     // The last line of the file may have no line end.
     EndLine(s);
     p.pending = s.waiting;
@@ -580,8 +585,10 @@ int ScanLines(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, size_t 
         return err;
     lines = Lines{};
     int column = Join(pieces, most, lines);
-    for (const LinePiece &p : pieces)
+    for (const LinePiece &p : pieces) {
         lines.pieces.push_back(PieceStart{p.begin, p.firstLine, p.start, p.rowsBefore});
+        lines.print = Joined(lines.print, p.print);
+    }
     lines.end = pieces.back().end;
     if (column == 0)
         return 0;

@@ -45,6 +45,8 @@ struct Piece {
     // the global index of each local one, empty where they are the same.
     std::vector<uint32_t> origin[IDBread];
     std::vector<int> remap[IDBread];
+    // The fingerprint of the bytes that the interning pass read.
+    Fingerprint print;
 };
 
 // A format's scans of its pieces. count is the counting pass of a format whose records run
