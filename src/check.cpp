@@ -636,6 +636,17 @@ int ReadAgain(FILE *in, const ReadBytes &source, int threads, Fingerprint &print
     return err;
 }
 
+// 0 if the bytes that the reader read read the same again, else EIO or the errno value of a
+// read error.
+int SameAsRead(FILE *in, const ReadBytes &source, int threads)
+{
+    Fingerprint print;
+    int err = ReadAgain(in, source, threads, print);
+    if (err == 0 && !ReadAsBefore(source, source.begin, source.end, print))
+        err = EIO;
+    return err;
+}
+
 // The tables and the file are checked at the same time; then the lines of the records at fault
 // are found.
 int Check(const DataBase &db, FILE *in, uint64_t size, int threads, uint64_t pieceBytes,
@@ -656,6 +667,11 @@ int Check(const DataBase &db, FILE *in, uint64_t size, int threads, uint64_t pie
     std::vector<int64_t> rows = RowsOf(slips);
     if (err == 0)
         err = FindRows(in, threads, rows, lines);
+    // The walks to lines read parts of the file again, after the scan: then it is read once
+    // more to its end.
+    bool walked = !rows.empty() || lines.odd.count > 0 || lines.cut.count > 0;
+    if (err == 0 && walked)
+        err = SameAsRead(in, db.source, threads);
     if (err == 0)
         Assemble(db, slips, shifts, followOns, rows, lines, false, f);
     return err;
@@ -674,11 +690,8 @@ int CheckCsv(const DataBase &db, FILE *in, int threads, Findings &f)
     if (err == 0)
         err = CsvRecordLines(in, rows, rowLines);
     // The rows were read again up to the last of them; what they stand in is read to its end.
-    Fingerprint print;
-    if (err == 0)
-        err = ReadAgain(in, db.source, threads, print);
-    if (err == 0 && !ReadAsBefore(db.source, db.source.begin, db.source.end, print))
-        err = EIO;
+    if (err == 0 && !rows.empty())
+        err = SameAsRead(in, db.source, threads);
     if (err != 0)
         return err;
     Lines lines;

@@ -8,6 +8,8 @@
 //   TALLIVOX_NAMES_TAKEN=N      the first N files created exclusively exist already
 //   TALLIVOX_REFUSE_RENAMES=N,M...  the Nth, the Mth... rename of the run (from 1, up to 63)
 //                               fails with EPERM, as in another user's sticky folder
+//   TALLIVOX_REWRITE_READ=N     before the Nth positional read of the run (pread, from 1), the
+//   TALLIVOX_REWRITE_WITH=FILE  file read is rewritten in place with the bytes of FILE
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 extern "C" void *__libc_malloc(size_t size);
 extern "C" void *__libc_calloc(size_t count, size_t size);
@@ -31,6 +34,8 @@ int RenameSignal;
 std::atomic<long> Taken{0};
 uint64_t Refused;
 int Renames;
+std::atomic<long> ReadsToRewrite{0};
+const char *RewriteWith;
 
 __attribute__((constructor)) void Arm()
 {
@@ -42,6 +47,9 @@ __attribute__((constructor)) void Arm()
         RenameSignal = atoi(sig);
     if (const char *n = getenv("TALLIVOX_NAMES_TAKEN"))
         Taken = atol(n);
+    if (const char *n = getenv("TALLIVOX_REWRITE_READ"))
+        ReadsToRewrite = atol(n);
+    RewriteWith = getenv("TALLIVOX_REWRITE_WITH");
     if (const char *list = getenv("TALLIVOX_REFUSE_RENAMES"))
         for (char *end; *list != '\0'; list = *end == ',' ? end + 1 : end) {
             long n = strtol(list, &end, 10);
@@ -112,4 +120,36 @@ extern "C" int rename(const char *from, const char *to)
         return -1;
     }
     return next(from, to);
+}
+
+namespace {
+
+// Writes the bytes of RewriteWith over the file open at fd, through a descriptor of its own.
+void Rewrite(int fd)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    int to = open(path, O_WRONLY);
+    FILE *from = RewriteWith != nullptr ? fopen(RewriteWith, "rb") : nullptr;
+    char block[4096];
+    off_t at = 0;
+    for (size_t n; to >= 0 && from != nullptr && (n = fread(block, 1, sizeof block, from)) > 0;
+         at += static_cast<off_t>(n))
+        if (pwrite(to, block, n, at) != static_cast<ssize_t>(n))
+            break;
+    if (from != nullptr)
+        fclose(from);
+    if (to >= 0)
+        close(to);
+}
+
+} // namespace
+
+extern "C" ssize_t pread(int fd, void *buffer, size_t n, off_t offset)
+{
+    using Pread = ssize_t (*)(int, void *, size_t, off_t);
+    static Pread next = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, "pread"));
+    if (ReadsToRewrite.load(std::memory_order_relaxed) > 0 && ReadsToRewrite.fetch_sub(1) == 1)
+        Rewrite(fd);
+    return next(fd, buffer, n, offset);
 }
