@@ -2,6 +2,7 @@
 // a generated data base.
 #include "check.h"
 #include "csv.h"
+#include "fingerprint.h"
 #include "generator.h"
 #include "lines.h"
 #include "page.h"
@@ -158,6 +159,19 @@ void LineScan(benchmark::State &state)
     fclose(f);
 }
 
+// The fingerprint that the reader keeps of the bytes it reads, and that the checks take again,
+// over the bytes of the data base in memory, on one thread.
+void FingerprintBytes(benchmark::State &state)
+{
+    std::string db = GenerateDataBase(1, state.range(0), "/usr/share/zoneinfo/zone1970.tab");
+    for (auto _ : state) {
+        Fingerprint f;
+        AddBytes(f, 0, db.data(), db.size());
+        benchmark::DoNotOptimize(f);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(db.size()));
+}
+
 // The checks of the tables alone that give a run its hint, on a clean data base, where they
 // walk every record; the second argument the thread count as for Read.
 void Hint(benchmark::State &state)
@@ -178,6 +192,7 @@ BENCHMARK(Rows)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Page)->Arg(3000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Check)->ArgsProduct({{3000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(FingerprintBytes)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Hint)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(LineScan)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
