@@ -627,8 +627,8 @@ int ReadAgain(FILE *in, const ReadBytes &source, int threads, Fingerprint &print
     int err = RunTasks(threads, n, [&](size_t i) {
         uint64_t begin = source.begin + size / n * i + std::min<uint64_t>(i, size % n);
         uint64_t end = begin + size / n + (i < size % n ? 1 : 0);
-        return ForEachChunk(
-            in, begin, end, 0, [](const char *, const char *) { return true; }, &prints[i]);
+        return ForEachChunk(in, begin, end, 0, &prints[i],
+                            [](const char *, const char *) { return true; });
     });
     print = Fingerprint{};
     for (const Fingerprint &p : prints)

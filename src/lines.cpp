@@ -160,13 +160,10 @@ template <typename State>
 int ScanBytes(FILE *in, uint64_t begin, uint64_t &end, State &s, Fingerprint *print = nullptr)
 {
     Tokens t{false, false};
-    return ForEachChunk(
-        in, begin, end, kPadding,
-        [&](const char *from, const char *to) {
-            ScanChunk(t, s, from, to);
-            return !Done(s);
-        },
-        print);
+    return ForEachChunk(in, begin, end, kPadding, print, [&](const char *from, const char *to) {
+        ScanChunk(t, s, from, to);
+        return !Done(s);
+    });
 }
 
 void Add(LineSlips &slips, LineSlip slip, size_t most)

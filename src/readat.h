@@ -56,8 +56,8 @@ int SplitPieces(FILE *in, uint64_t size, uint64_t pieceBytes, std::vector<Piece>
 // added to it. Returns 0, EIO where the file ends before end, or the errno value of a read
 // error.
 template <typename Scan>
-int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Scan scan,
-                 Fingerprint *print = nullptr)
+int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Fingerprint *print,
+                 Scan scan)
 {
     std::vector<char> chunk(kScanChunk + padding);
     uint64_t at = begin;
@@ -81,6 +81,11 @@ int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Scan s
     if (end == kToEnd)
         end = at;
     return at == end || !more ? 0 : EIO;
+}
+template <typename Scan>
+int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Scan scan)
+{
+    return ForEachChunk(in, begin, end, padding, nullptr, scan);
 }
 // Whether the file can be read at offsets: a pipe or a terminal cannot.
 bool Positional(FILE *in);
