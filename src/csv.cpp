@@ -160,15 +160,17 @@ void DropRows(RowBuffer &b, uint64_t &offset)
 // handle(from, to, offset of from) a run of complete rows at a time, the last row given a line
 // end if it lacks one; handle returns false to stop. Only a piece that ends with the file may
 // end within a row; bytes that are not there, or a row cut at the end of another piece, are a
-// read error, since the file changed while read. Returns 0 or an errno value, or kRefused
-// with fault set for a stretch of quotes that never closes.
+// read error, since the file changed while read. With print, the bytes read are added to it.
+// Returns 0 or an errno value, or kRefused with fault set for a stretch of quotes that never
+// closes.
 template <typename Handle>
-int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault, Handle handle)
+int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault, Fingerprint *print,
+               Handle handle)
 {
     RowBuffer b;
     uint64_t offset = begin;
     bool more = true;
-    int err = ForEachChunk(in, begin, end, 0, [&](const char *from, const char *to) {
+    int err = ForEachChunk(in, begin, end, 0, print, [&](const char *from, const char *to) {
         size_t n = static_cast<size_t>(to - from);
         b.bytes.resize(b.used + n + kPadding);
         memcpy(b.bytes.data() + b.used, from, n);
@@ -196,6 +198,12 @@ int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault,
     data[b.used] = kLineEnd;
     handle(data, data + b.used + 1, offset);
     return 0;
+}
+
+template <typename Handle>
+int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault, Handle handle)
+{
+    return ForEachRun(in, begin, end, last, fault, nullptr, handle);
 }
 
 bool IsBlank(char ch)
@@ -304,7 +312,7 @@ bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end
 int ScanPiece(FILE *in, const Layout &layout, Piece &piece, Part &part, bool last)
 {
     SeedTables(piece);
-    int err = ForEachRun(in, piece.begin, piece.end, last, part.fault,
+    int err = ForEachRun(in, piece.begin, piece.end, last, part.fault, &piece.print,
                          [&](char *from, char *to, uint64_t offset) {
                              return ScanRows(layout, piece, part, from, to, offset);
                          });

@@ -688,7 +688,7 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
     SectionStart(out, kChecks);
     if (f.total == 0) {
         Print(out, "<p>No problems found in %s.</p>\n", {Counted(f.records, "record")});
-        NotesTable(out, f.notes);
+        NotesTable(out, f.fileNotes);
         Write(out, "</section>\n");
         return;
     }
@@ -706,7 +706,7 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
     for (int kind = 0; kind < kKinds; kind++)
         if (f.kinds[kind].count > 0)
             FindingsTable(out, kind, f.kinds[kind]);
-    NotesTable(out, f.notes);
+    NotesTable(out, f.fileNotes);
     Write(out, "</section>\n");
 }
 

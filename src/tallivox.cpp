@@ -76,8 +76,8 @@ const char *const kUsage =
     "  --html        also write tallivox.html, a page with charts of the statistics\n"
     "  --title TEXT  the page's title and heading, the conference's name, say\n"
     "  --check       only check the data base: show each slip that changes the report's\n"
-    "                numbers as paperdb.dat:LINE: message, write no file, do not wait;\n"
-    "                exit status 1 if there is any\n"
+    "                numbers as paperdb.dat:LINE: message, and notes on how it counts,\n"
+    "                write no file, do not wait; exit status 1 if there is a slip\n"
     "  -h, --help    show this text and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -102,6 +102,7 @@ constexpr std::string_view kSumLine = "%s: %s in %s\n";
 // A note about a file as a whole.
 constexpr std::string_view kFileNoteLine = "%s: %s\n";
 const char *const kNoFindings = "no findings";
+const char *const kAndNotes = " and ";
 
 // The data base's name goes in place of %s; the texts that name it keep their lengths.
 static_assert(std::string_view(kCsvName).size() == std::string_view(kDataBaseName).size(),
@@ -112,6 +113,9 @@ const char *const kStartWithPage =
 const char *const kDone = "done. ";
 // The program is often started by a double click, so the console waits before it closes.
 const char *const kPressKey = "Press any key to exit.\n";
+const char *const kSlipsHint =
+    "tallivox: %s: slips in the data base change this report; 'tallivox --check' lists them "
+    "with their lines\n";
 
 // Writes "tallivox: FILE: reason", or "tallivox: FILE:LINE: reason" where the error has a
 // line, after what the console shows so far; returns the status.
@@ -292,20 +296,24 @@ bool Complete(Output &out, const std::function<void(Sink &)> &write)
     return WriteAll(out.file, write) && FinishOutput(out);
 }
 
-// Writes tallivox.dat, and with the page tallivox.html, into their temporary files. The page's
-// checks run while the report is written, as that leaves processors idle; a task that runs out
-// of memory ends before it can tell, so each result counts as that until told.
+// Writes tallivox.dat, and with the page tallivox.html, into their temporary files. The checks
+// of the tables for the hint, and the page's checks, run while the report is written, as that
+// leaves processors idle; a task that runs out of memory ends before it can tell, so each
+// result counts as that until told.
 Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
-               const Source &source, int threads, std::string_view title, Outputs &outs)
+               const Source &source, int threads, std::string_view title, Outputs &outs,
+               bool &slips)
 {
     const char *dataBase = DataBaseOf(command);
     int written = ENOMEM;
     int checked = ENOMEM;
     Findings findings;
-    int tasks = outs.open;
+    int tasks = outs.open + 1;
     RunTasks(std::min(threads, tasks), tasks, [&](size_t task) {
-        if (task == 1)
+        if (task == 2)
             checked = Check(command, db, source, threads, findings);
+        else if (task == 1)
+            slips = TablesHaveSlips(db, threads);
         else
             written = Complete(outs.report,
                                [&](Sink &out) { WriteReport(out, db, s, threads, dataBase); })
@@ -315,9 +323,9 @@ Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
     });
     if (written != 0)
         return ErrnoError(kReportName, written);
-    if (tasks > 1 && checked != 0)
+    if (tasks > 2 && checked != 0)
         return ErrnoError(dataBase, checked);
-    if (tasks > 1 &&
+    if (tasks > 2 &&
         !Complete(outs.page, [&](Sink &out) { WritePage(out, s, dataBase, title, findings); }))
         return ErrnoError(kPageName, errno);
     return Error{};
@@ -332,9 +340,10 @@ Error Place(Outputs &outs)
     return failed != nullptr ? ErrnoError(failed, errno) : Error{};
 }
 
-// The steps of a run: read, count, write the report and the page, place them. file names the
-// file of the step under way, for a failure to allocate memory.
-Error ReadAndReport(const Command &command, char **argv, const char *&file)
+// The steps of a run: read, count, write the report and the page, place them; slips tells
+// whether the tables show a slip. file names the file of the step under way, for a failure to
+// allocate memory.
+Error ReadAndReport(const Command &command, char **argv, const char *&file, bool &slips)
 {
     DataBase db;
     int threads = 1;
@@ -349,13 +358,23 @@ Error ReadAndReport(const Command &command, char **argv, const char *&file)
     Outputs outs;
     e = Open(command.page, outs);
     if (!Failed(e))
-        e = PrintCPS(command, db, s, source, threads, title, outs);
+        e = PrintCPS(command, db, s, source, threads, title, outs, slips);
     if (!Failed(e))
         e = Place(outs);
     CloseDataBase(source.file);
     if (!Failed(e))
         fputs(kDone, stdout);
     return e;
+}
+
+// Only a report written from a data base with slips gets the hint, after what the console
+// shows so far.
+void Hint(const Command &command, int status, bool slips)
+{
+    if (status != 0 || !slips)
+        return;
+    fflush(stdout);
+    fprintf(stderr, kSlipsHint, DataBaseOf(command));
 }
 
 int CheckConsole(int status)
@@ -394,10 +413,11 @@ void PrintFindings(Sink &out, const char *dataBase, const Findings &f)
         if (rest > 0)
             Print(out, kMoreLine, {dataBase, kKindNames[kind], Thousands(rest)});
     }
-    PrintNotes(out, f.notes);
-    Print(out, kSumLine,
-          {dataBase, f.total == 0 ? std::string(kNoFindings) : Counted(f.total, "finding"),
-           Counted(f.records, "record")});
+    PrintNotes(out, f.fileNotes);
+    std::string found = f.slips == 0 ? std::string(kNoFindings) : Counted(f.slips, "finding");
+    if (f.notes > 0)
+        found += kAndNotes + Counted(f.notes, "note");
+    Print(out, kSumLine, {dataBase, found, Counted(f.records, "record")});
 }
 
 // Reads the data base as a run does, on as many threads, and shows what the checks find;
@@ -419,17 +439,17 @@ int CheckOnly(const Command &command)
     // A failed write leaves the stream's error for the check of the console.
     if (!WriteAll(stdout, print) && !ferror(stdout))
         return Complain(ErrnoError(kStandardOutput, errno));
-    return findings.total > 0 ? kFoundStatus : 0;
+    return findings.slips > 0 ? kFoundStatus : 0;
 }
 
 // Running out of memory ends the step under way, whose file it names.
-int Run(const Command &command, char **argv)
+int Run(const Command &command, char **argv, bool &slips)
 {
     const char *file = DataBaseOf(command);
     try {
         if (command.action == Action::kCheck)
             return CheckOnly(command);
-        return StatusOf(ReadAndReport(command, argv, file));
+        return StatusOf(ReadAndReport(command, argv, file, slips));
     } catch (const std::bad_alloc &) {
         return Complain(
             ErrnoError(command.action == Action::kCheck ? DataBaseOf(command) : file, ENOMEM));
@@ -443,13 +463,15 @@ int main(int argc, char **argv)
     OpenStandardStreams();
     SurviveClosedPipe();
     Command command = ReadCommandLine(argc, argv);
+    bool slips = false;
     if (command.action == Action::kCheck)
-        return CheckConsole(Run(command, argv));
+        return CheckConsole(Run(command, argv, slips));
     if (command.action != Action::kRun)
         return CheckConsole(Answer(command));
     Announce(command);
-    int status = Run(command, argv);
+    int status = Run(command, argv, slips);
     fputs(kPressKey, stdout);
+    Hint(command, status, slips);
     WaitForKey();
     return CheckConsole(status);
 }
