@@ -41,9 +41,10 @@ constexpr int kMostBits = 10;
 // A piece keeps up to kMostRecent recent values per column, one per kBytesPerRecent of input.
 constexpr uint32_t kMostRecent = 1024;
 constexpr uint64_t kBytesPerRecent = 64;
-// A generated data base passes on an entry for about every 40 bytes; a partition's entries
-// have room for a few more from the start.
-constexpr uint64_t kBytesPerEntry = 32;
+// A generated data base passes on an entry for about every 40 bytes, which is the room its
+// pieces get in each partition's block from the start: the pieces' rooms share pages, so that
+// room to spare would be touched too, and the few entries beyond it spill.
+constexpr uint64_t kBytesPerEntry = 40;
 
 uint64_t Load(const char *p)
 {
@@ -234,6 +235,9 @@ int InternParts(Partitioned &set, const DataBase &db, std::vector<Partition> &pa
     });
     for (PieceTokens &piece : set.pieces)
         std::vector<std::vector<Entry>>().swap(piece.spill);
+    // The blocks of entries are small enough to lie amid the partitions' values on the heap,
+    // which keeps their pages while it holds any of those.
+    ReturnFreePages();
     return err;
 }
 
