@@ -405,12 +405,12 @@ int InternPartitions(Partitioned &set, DataBase &db, int threads)
     return err;
 }
 
-void ResolveRows(const Partitioned &set, size_t k, const Record *from, Record *to, size_t n)
+void ResolveRows(const Partitioned &set, size_t k, Record *rows, size_t n)
 {
     const uint32_t *index[IDBread];
     for (int c = 0; c < IDBread; c++)
         index[c] = set.index[c].data() + set.base[c][k];
     for (size_t r = 0; r < n; r++)
         for (int c = 0; c < IDBread; c++)
-            to[r][c] = static_cast<int>(index[c][static_cast<uint32_t>(from[r][c])]);
+            rows[r][c] = static_cast<int>(index[c][static_cast<uint32_t>(rows[r][c])]);
 }

@@ -86,8 +86,7 @@ inline int IndexOf(const Partitioned &set, size_t k, int c, Handle h)
 {
     return static_cast<int>(set.index[c][set.base[c][k] + h]);
 }
-// Writes n records of piece k, from holding handles, to holding value indices; from and to may
-// be the same.
-void ResolveRows(const Partitioned &set, size_t k, const Record *from, Record *to, size_t n);
+// Turns the handles of piece k in n records into value indices.
+void ResolveRows(const Partitioned &set, size_t k, Record *rows, size_t n);
 
 #endif

@@ -7,7 +7,6 @@
 #include "readat.h"
 #include "tasks.h"
 
-#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -49,15 +48,24 @@ bool InternedAsCounted(const std::vector<Piece> &pieces)
     return true;
 }
 
-// The pieces that hold whole records follow each other.
-int64_t PlaceKept(std::vector<Piece> &pieces)
+// The pieces that hold whole records follow each other. Their records move to their rows one
+// piece at a time, so that they are not held twice; a lone piece's are the rows.
+void MoveKept(std::vector<Piece> &pieces, std::vector<Record> &rows)
 {
     int64_t row = 0;
     for (Piece &p : pieces) {
         p.firstRow = row;
         row += p.rows;
     }
-    return row;
+    if (pieces.size() == 1) {
+        rows.swap(pieces[0].records);
+        return;
+    }
+    ReserveLarge(rows, static_cast<size_t>(row));
+    for (Piece &p : pieces) {
+        rows.insert(rows.end(), p.records.begin(), p.records.end());
+        std::vector<Record>().swap(p.records);
+    }
 }
 
 // Counting and placing tell each piece its start column and its rows; a lone piece needs
@@ -92,15 +100,6 @@ int InternAll(std::vector<Piece> &pieces, const Scanner &scanner, int threads, D
         if (err != 0)
             return err;
     return 0;
-}
-
-// A piece's records in the data base's indices, at their rows: those kept in the piece copied
-// there, a counted piece's resolved where they are.
-void PlaceRows(const Partitioned &tokens, const Piece &p, std::vector<Record> &rows)
-{
-    Record *to = rows.data() + p.firstRow;
-    const Record *from = p.records.empty() ? to : p.records.data();
-    ResolveRows(tokens, p.number, from, to, static_cast<size_t>(p.rows));
 }
 
 // Fills in the records that span pieces, now that their tokens have value indices: the
@@ -159,20 +158,17 @@ int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, 
         err = InternAll(pieces, scanner, threads, db);
     if (err == 0 && counted && !pieces[0].alone && !InternedAsCounted(pieces))
         err = EIO;
+    if (err == 0 && !counted)
+        MoveKept(pieces, db.DB);
     if (err == 0)
         err = InternPartitions(tokens, db, threads);
     if (err != 0)
         return err;
-    if (!counted) {
-        size_t rows = static_cast<size_t>(PlaceKept(pieces));
-        ReserveLarge(db.DB, rows);
-        db.DB.resize(rows);
-    }
     if (!Countable(db))
         return EOVERFLOW;
     RunTasks(threads, pieces.size(), [&](size_t i) {
-        PlaceRows(tokens, pieces[i], db.DB);
-        std::vector<Record>().swap(pieces[i].records);
+        const Piece &p = pieces[i];
+        ResolveRows(tokens, p.number, db.DB.data() + p.firstRow, static_cast<size_t>(p.rows));
         return 0;
     });
     if (counted)
