@@ -23,6 +23,8 @@ FILE *GeneratedFile(long records, bool csv = false)
     if (csv)
         db = CsvOf(db);
     fwrite(db.data(), 1, db.size(), f);
+    // The readers read the file's descriptor, not its stream's buffer.
+    fflush(f);
     return f;
 }
 
