@@ -34,9 +34,11 @@ constexpr uint32_t kLong = kTokenPadding + 1;
 constexpr size_t kPlaceWindow = 1 << 15;
 constexpr uint32_t kFree = 0;
 // A partition takes about 2 to the power of kPartBits bytes of input, which keeps its table of
-// values within the second-level cache, up to 2 to the power of kMostBits partitions, which the
-// scanners can scatter to at once.
-constexpr int kPartBits = 16;
+// values within the second-level cache, and its block of entries above the size from which
+// blocks go back to the system when freed (ReturnLargeBlocks), so that a run's address space
+// shrinks as the partitions are interned; up to 2 to the power of kMostBits partitions, which
+// the scanners can scatter to at once.
+constexpr int kPartBits = 19;
 constexpr int kMostBits = 10;
 // A piece keeps up to kMostRecent recent values per column, one per kBytesPerRecent of input.
 constexpr uint32_t kMostRecent = 1024;
