@@ -27,6 +27,8 @@ FILE *GeneratedFile(long records, bool csv = false)
     if (csv)
         db = CsvOf(db);
     fwrite(db.data(), 1, db.size(), f);
+    // The readers read the file's descriptor, not its stream's buffer.
+    fflush(f);
     return f;
 }
 
@@ -41,6 +43,14 @@ DataBase Load(long records)
     return db;
 }
 
+// The time per token, which the rows of the readers show beside their bytes per second.
+void CountTokens(benchmark::State &state, size_t tokens)
+{
+    state.counters["token"] =
+        benchmark::Counter(static_cast<double>(tokens) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // The second argument is the thread count, 0 for the count that the program takes.
 void Read(benchmark::State &state)
 {
@@ -49,14 +59,17 @@ void Read(benchmark::State &state)
     int threads = state.range(1) == 0 ? ThreadsFor(size) : static_cast<int>(state.range(1));
     // A run reads into memory that the system has yet to give: each reading starts without
     // the tables of the one before.
+    size_t tokens = 0;
     for (auto _ : state) {
         DataBase db;
         ReadDataBase(f, threads, db);
         state.PauseTiming();
+        tokens = IDBread * db.DB.size();
         db = DataBase{};
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * size);
+    CountTokens(state, tokens);
     fclose(f);
 }
 
@@ -70,6 +83,7 @@ void ReadCsvRows(benchmark::State &state)
     for (auto _ : state)
         ReadCsv(f, threads, db);
     state.SetBytesProcessed(state.iterations() * size);
+    CountTokens(state, IDBread * db.DB.size());
     fclose(f);
 }
 
@@ -208,10 +222,15 @@ void Hint(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Read)->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+// Their rates, bytes and the time per token, by the clock on the wall, as their threads run.
+BENCHMARK(Read)
+    ->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(ReadCsvRows)
     ->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(Rows)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReportFile)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);

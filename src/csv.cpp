@@ -311,13 +311,10 @@ bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end
 
 int ScanPiece(FILE *in, const Layout &layout, Piece &piece, Part &part, bool last)
 {
-    SeedTables(piece);
     int err = ForEachRun(in, piece.begin, piece.end, last, part.fault, &piece.print,
                          [&](char *from, char *to, uint64_t offset) {
                              return ScanRows(layout, piece, part, from, to, offset);
                          });
-    for (int c = 0; c < IDBread; c++)
-        KeepTags(piece, c);
     if (err == 0 && part.fault.problem != Problem::kNone)
         err = kRefused;
     return err;

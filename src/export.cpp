@@ -82,12 +82,9 @@ int InternAll(const std::vector<JoinedRecord> &records, int threads, DataBase &d
 {
     std::vector<Piece> pieces = PiecesOf(records.size(), threads);
     Scanner scanner{{}, [&](Piece &piece, std::vector<Record> &) {
-                        SeedTables(piece);
                         std::string buffer;
                         for (uint64_t r = piece.begin; r < piece.end; r++)
                             InternJoined(piece, records[r], buffer);
-                        for (int c = 0; c < IDBread; c++)
-                            KeepTags(piece, c);
                         return 0;
                     }};
     return ReadPieces(pieces, scanner, threads, db);

@@ -20,3 +20,10 @@ void ReturnLargeBlocks()
     mallopt(M_MMAP_THRESHOLD, kLargeBlock);
 #endif
 }
+
+void ReturnFreePages()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}

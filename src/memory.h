@@ -17,6 +17,10 @@ void AdviseHugePages(void *p, size_t bytes);
 // never come. Takes effect for the whole process.
 void ReturnLargeBlocks();
 
+// Gives the free pages of the heap back to the system: blocks below the size of ReturnLargeBlocks
+// that were freed amid others that stay.
+void ReturnFreePages();
+
 // Room for n elements, in huge pages if that is large; the elements are kept.
 template <typename T> void ReserveLarge(std::vector<T> &v, size_t n)
 {

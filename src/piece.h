@@ -1,10 +1,11 @@
-// One piece of the input with its own column tables, and the arithmetic that places pieces of
-// paperdb.dat's tokens.
+// One piece of the input, whose tokens go to be interned with those of all pieces, and the
+// arithmetic that places pieces of paperdb.dat's tokens.
 #ifndef TALLIVOX_PIECE_H
 #define TALLIVOX_PIECE_H
 
 #include "fingerprint.h"
 #include "index.h"
+#include "partition.h"
 #include "tables.h"
 
 #include <cstdint>
@@ -37,38 +38,33 @@ struct Piece {
     // From the counting pass of a format whose records run across pieces.
     TokenCounts counts;
     // Where the piece stands: the column of its first data token, the row of the first record
-    // begun in it, and whether it is the only piece, whose tables become the data base's.
+    // begun in it, and whether it is the only piece, which appends its records.
     int start;
     int64_t firstRow;
     bool alone;
-    // From the interning pass: the piece's own column tables, seeded as a data base is, with
-    // their index while the pass runs and the low 32 bits of each value's hash after it; the
-    // tokens of a record carried in from the pieces before (start is then not 0), up to its end
-    // or to a comment that abandons it; the count of records begun and completed in the piece,
-    // in its local indices in records or, for a counted piece, in the data base's rows; and the
-    // record left open at its end.
-    ColumnValues values[IDBread];
-    ValueIndex index[IDBread];
-    std::vector<uint32_t> tags[IDBread];
+    // Where its tokens go, as piece number of the tokens of all pieces, which the pipeline sets.
+    Partitioned *tokens;
+    size_t number;
+    // From the interning pass, in handles of the piece's tokens: the tokens of a record carried
+    // in from the pieces before (start is then not 0), up to its end or to a comment that
+    // abandons it; the count of records begun and completed in the piece, in records or, for a
+    // counted piece, in the data base's rows; and the record left open at its end.
     std::vector<int> head;
     int64_t rows;
     std::vector<Record> records;
     std::vector<int> tail;
-    // For the merge, per column: where each local value first appears in the input, and then
-    // the global index of each local one, empty where they are the same.
-    std::vector<uint32_t> origin[IDBread];
-    std::vector<int> remap[IDBread];
     // The fingerprint of the bytes that the interning pass read.
     Fingerprint print;
 };
 
-// Seeds the piece's column tables as a data base's are, and makes their indices.
-void SeedTables(Piece &piece);
-// Interns the nine values of a record, each followed by kTokenPadding readable bytes, into the
-// piece's tables, and keeps the record in piece.records.
+// The handle of the n bytes at p, followed by kTokenPadding readable bytes, as a token of
+// column c of the piece.
+inline int TokenOf(Piece &piece, int c, const char *p, size_t n)
+{
+    return static_cast<int>(AddToken(*piece.tokens, piece.number, c, p, n));
+}
+// Passes on the nine values of a record, each followed by kTokenPadding readable bytes, and
+// keeps the record of their handles in piece.records.
 void InternRecord(Piece &piece, const std::string_view *values);
-// Keeps the low 32 bits of the hash of each value of column c for the merge, and frees the
-// piece's index of the column.
-void KeepTags(Piece &piece, int c);
 
 #endif

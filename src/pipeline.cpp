@@ -1,12 +1,12 @@
 // The reading pipeline that every format plugs its scanner into: counting and placing the
-// pieces, interning them on the threads, merging their tables and placing their rows.
+// pieces, scanning them on the threads, interning their tokens in partitions and placing their
+// rows.
 #include "pipeline.h"
 
 #include "memory.h"
-#include "merge.h"
+#include "readat.h"
 #include "tasks.h"
 
-#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -48,15 +48,24 @@ bool InternedAsCounted(const std::vector<Piece> &pieces)
     return true;
 }
 
-// The pieces that hold whole records follow each other.
-int64_t PlaceKept(std::vector<Piece> &pieces)
+// The pieces that hold whole records follow each other. Their records move to their rows one
+// piece at a time, so that they are not held twice; a lone piece's are the rows.
+void MoveKept(std::vector<Piece> &pieces, std::vector<Record> &rows)
 {
     int64_t row = 0;
     for (Piece &p : pieces) {
         p.firstRow = row;
         row += p.rows;
     }
-    return row;
+    if (pieces.size() == 1) {
+        rows.swap(pieces[0].records);
+        return;
+    }
+    ReserveLarge(rows, static_cast<size_t>(row));
+    for (Piece &p : pieces) {
+        rows.insert(rows.end(), p.records.begin(), p.records.end());
+        std::vector<Record>().swap(p.records);
+    }
 }
 
 // Counting and placing tell each piece its start column and its rows; a lone piece needs
@@ -93,44 +102,43 @@ int InternAll(std::vector<Piece> &pieces, const Scanner &scanner, int threads, D
     return 0;
 }
 
-int Global(const Piece &p, int c, int v)
-{
-    return p.remap[c].empty() ? v : p.remap[c][v];
-}
-
-// A piece's records in the data base's indices, at their rows: those kept in the piece copied
-// there, a counted piece's remapped where they are.
-void PlaceRows(const Piece &p, std::vector<Record> &rows)
-{
-    if (!p.records.empty()) {
-        for (size_t r = 0; r < p.records.size(); r++)
-            for (int c = 0; c < IDBread; c++)
-                rows[p.firstRow + r][c] = Global(p, c, p.records[r][c]);
-        return;
-    }
-    if (std::all_of(p.remap, p.remap + IDBread,
-                    [](const std::vector<int> &m) { return m.empty(); }))
-        return;
-    for (int64_t r = p.firstRow; r < p.firstRow + p.rows; r++)
-        for (int c = 0; c < IDBread; c++)
-            rows[r][c] = Global(p, c, rows[r][c]);
-}
-
-// Fills in the records that span pieces, now that their tokens have global indices: the
+// Fills in the records that span pieces, now that their tokens have value indices: the
 // columns of such a record come from the open ends of the pieces before the one where it
 // completes, and from that piece's head.
-void JoinCrossing(const std::vector<Piece> &pieces, std::vector<Record> &rows)
+void JoinCrossing(const Partitioned &tokens, const std::vector<Piece> &pieces,
+                  std::vector<Record> &rows)
 {
     Record open{};
     for (const Piece &p : pieces) {
         for (size_t k = 0; k < p.head.size(); k++) {
             int c = p.start + static_cast<int>(k);
-            open[c] = Global(p, c, p.head[k]);
+            open[c] = IndexOf(tokens, p.number, c, static_cast<Handle>(p.head[k]));
         }
         if (Crossing(p) != 0)
             rows[p.firstRow - 1] = open;
         for (size_t c = 0; c < p.tail.size(); c++)
-            open[c] = Global(p, static_cast<int>(c), p.tail[c]);
+            open[c] =
+                IndexOf(tokens, p.number, static_cast<int>(c), static_cast<Handle>(p.tail[c]));
+    }
+}
+
+// The bytes of the pieces, as far as they are known, which size the partitions.
+uint64_t BytesOf(const std::vector<Piece> &pieces)
+{
+    uint64_t bytes = 0;
+    for (const Piece &p : pieces)
+        if (p.end != kToEnd)
+            bytes += p.end - p.begin;
+    return bytes;
+}
+
+// Each piece passes its tokens on to one set of partitions.
+void StartTokens(Partitioned &tokens, std::vector<Piece> &pieces, int threads)
+{
+    StartPieces(tokens, pieces.size(), PartitionLayoutFor(BytesOf(pieces), threads));
+    for (size_t k = 0; k < pieces.size(); k++) {
+        pieces[k].tokens = &tokens;
+        pieces[k].number = k;
     }
 }
 
@@ -138,37 +146,36 @@ void JoinCrossing(const std::vector<Piece> &pieces, std::vector<Record> &rows)
 
 int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, DataBase &db)
 {
-    // The pieces' tables take and free many megabytes, whose memory would otherwise stay with
-    // the process.
+    // The partitions take and free many megabytes, whose memory would otherwise stay with the
+    // process.
     ReturnLargeBlocks();
     InitCPS(db);
     bool counted = static_cast<bool>(scanner.count);
     int err = counted ? CountAndPlace(pieces, scanner, threads, db) : 0;
+    Partitioned tokens;
+    StartTokens(tokens, pieces, threads);
     if (err == 0)
         err = InternAll(pieces, scanner, threads, db);
     if (err == 0 && counted && !pieces[0].alone && !InternedAsCounted(pieces))
         err = EIO;
+    if (err == 0 && !counted)
+        MoveKept(pieces, db.DB);
     if (err == 0)
         db.source = ReadBytes{pieces.front().begin, pieces.back().end, {}};
     for (const Piece &p : pieces)
         db.source.print = Combined(db.source.print, p.print);
     if (err == 0)
-        err = MergeColumns(db, pieces, threads);
+        err = InternPartitions(tokens, db, threads);
     if (err != 0)
         return err;
-    if (!counted) {
-        size_t rows = static_cast<size_t>(PlaceKept(pieces));
-        ReserveLarge(db.DB, rows);
-        db.DB.resize(rows);
-    }
     if (!Countable(db))
         return EOVERFLOW;
     RunTasks(threads, pieces.size(), [&](size_t i) {
-        PlaceRows(pieces[i], db.DB);
-        std::vector<Record>().swap(pieces[i].records);
+        const Piece &p = pieces[i];
+        ResolveRows(tokens, p.number, db.DB.data() + p.firstRow, static_cast<size_t>(p.rows));
         return 0;
     });
     if (counted)
-        JoinCrossing(pieces, db.DB);
+        JoinCrossing(tokens, pieces, db.DB);
     return 0;
 }

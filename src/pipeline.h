@@ -1,5 +1,5 @@
 // The reading of a data base in pieces, the same for every format: the pieces counted and
-// placed, their values interned into tables of their own, the tables merged and the rows placed.
+// placed, their tokens passed on and interned in partitions of the hash space, the rows placed.
 #ifndef TALLIVOX_PIPELINE_H
 #define TALLIVOX_PIPELINE_H
 
@@ -12,10 +12,11 @@
 #include <vector>
 
 // A format's scans of its pieces. count is the counting pass of a format whose records run
-// across pieces, empty where every piece holds whole records. intern interns a piece's values
-// into its own tables: a counted piece writes its records to rows from piece.firstRow on (a
-// lone one appends them), any other keeps them in piece.records. Both return 0 or an errno
-// value; an error of the format's own is kept by the format, which returns a value of its own.
+// across pieces, empty where every piece holds whole records. intern passes a piece's values
+// on, with TokenOf or InternRecord, and keeps the handles that they give in its records: a
+// counted piece writes its records to rows from piece.firstRow on (a lone one appends them),
+// any other keeps them in piece.records. Both return 0 or an errno value; an error of the
+// format's own is kept by the format, which returns a value of its own.
 struct Scanner {
     std::function<int(Piece &piece)> count;
     std::function<int(Piece &piece, std::vector<Record> &rows)> intern;

@@ -1,5 +1,5 @@
-// The scanner of paperdb.dat's tokens: a piece's counting pass, and its interning pass into
-// its own tables.
+// The scanner of paperdb.dat's tokens: a piece's counting pass, and its interning pass, which
+// passes its tokens on and keeps their handles in the records.
 #include "tokens.h"
 
 #include "memory.h"
@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -121,159 +120,55 @@ void Count(Piece &piece, Counting &s, const char *p, const char *end)
     }
 }
 
-// Tokens are scanned a batch ahead of their interning, so that the hash slot and the value
-// that a token of a large column needs are fetched from memory before its turn. A token that
-// repeats the one before it in its column, as a paper's records repeat the paper's columns,
-// is known at once and needs no lookup. A comment is queued too, as a mark without a column.
-constexpr size_t kBatch = 1024;
 // The records that a lone piece makes room for, as a share of those its first chunk suggests.
 constexpr double kRowsToSpare = 1.125;
-// How many tokens ahead a slot, and then the value it names, are fetched.
-constexpr size_t kSlotAhead = 64;
-constexpr size_t kValueAhead = 32;
-
-// A queued token is looked up, in a large column after its slot and value were fetched
-// ahead, or repeats its column's last token, or is a comment's mark.
-enum class Kind : uint8_t { kLookup, kFetch, kRepeat, kComment };
-
-// A token of up to kTokenPadding bytes is its length and those bytes, zero beyond its end.
-struct Head {
-    size_t size;
-    uint64_t words[2];
-};
-
-bool operator==(const Head &a, const Head &b)
-{
-    return a.size == b.size && a.words[0] == b.words[0] && a.words[1] == b.words[1];
-}
-
-struct Pending {
-    const char *token; // followed by kTokenPadding readable bytes
-    uint32_t size;
-    uint8_t column;
-    Kind kind;
-    uint64_t hash; // of a token to look up
-};
 
 struct Interning {
     Piece &piece;
     std::vector<Record> &rows;
-    std::string token;  // a token cut by the end of a chunk
-    std::string joined; // the last such token, padded
+    std::string token; // a token cut by the end of a chunk
     bool inComment;
     int next;     // column of the next data token
     bool carried; // the record being read began before the piece
     Record record;
-    Head previous[IDBread]; // of the column's last token; size 0 when it was longer
-    int last[IDBread];      // the value index of the column's last token
-    std::array<Pending, kBatch> batch;
-    size_t queued;
 };
 
 void Emit(Interning &s)
 {
     Piece &piece = s.piece;
-    if (piece.alone)
+    if (piece.alone) {
+        RoomFor(s.rows, 1);
         s.rows.push_back(s.record);
-    else if (static_cast<uint64_t>(piece.firstRow + piece.rows) < s.rows.size())
+    } else if (static_cast<uint64_t>(piece.firstRow + piece.rows) < s.rows.size())
         s.rows[piece.firstRow + piece.rows] = s.record;
     piece.rows++;
 }
 
 // A record is complete with its token in the last column; one abandoned at a comment is
-// overwritten by the tokens after it.
-void Take(Interning &s, int c, int v)
+// overwritten by the tokens after it. The token is followed by kTokenPadding readable bytes.
+void Take(Interning &s, const char *p, size_t n)
 {
+    int c = s.next;
+    int h = TokenOf(s.piece, c, p, n);
+    if (++s.next == IDBread)
+        s.next = 0;
     if (s.carried) {
-        s.piece.head.push_back(v);
+        s.piece.head.push_back(h);
         s.carried = c != IDBread - 1;
         return;
     }
-    s.record[c] = v;
+    s.record[c] = h;
     if (c == IDBread - 1)
         Emit(s);
 }
 
-int Resolved(Interning &s, const Pending &p)
+// Takes the token gathered in token, which ran over from the chunk before.
+void TakeJoined(Interning &s)
 {
-    int c = p.column;
-    if (p.kind != Kind::kRepeat)
-        s.last[c] =
-            Intern(s.piece.index[c], s.piece.values[c], std::string_view(p.token, p.size), p.hash);
-    return s.last[c];
-}
-
-void Resolve(Interning &s)
-{
-    size_t n = s.queued;
-    // A lone piece appends its records, at most one for every IDBread tokens.
-    if (s.piece.alone)
-        RoomFor(s.rows, n / IDBread + 1);
-    for (size_t k = 0; k < n && k < kSlotAhead; k++)
-        if (s.batch[k].kind == Kind::kFetch)
-            FetchSlot(s.piece.index[s.batch[k].column], s.batch[k].hash);
-    for (size_t k = 0; k < n; k++) {
-        if (k + kSlotAhead < n && s.batch[k + kSlotAhead].kind == Kind::kFetch)
-            FetchSlot(s.piece.index[s.batch[k + kSlotAhead].column], s.batch[k + kSlotAhead].hash);
-        if (k + kValueAhead < n && s.batch[k + kValueAhead].kind == Kind::kFetch) {
-            const Pending &ahead = s.batch[k + kValueAhead];
-            FetchValue(s.piece.index[ahead.column], s.piece.values[ahead.column], ahead.hash);
-        }
-        const Pending &p = s.batch[k];
-        if (p.kind == Kind::kComment)
-            s.carried = false;
-        else
-            Take(s, p.column, Resolved(s, p));
-    }
-    s.queued = 0;
-}
-
-void Queue(Interning &s, const Pending &p)
-{
-    s.batch[s.queued++] = p;
-    if (s.queued == kBatch)
-        Resolve(s);
-}
-
-// The low n bytes of a word, n from 0 to 8.
-uint64_t Low(uint64_t word, size_t n)
-{
-    return n >= 8 ? word : word & ((uint64_t{1} << (8 * n)) - 1);
-}
-
-// A token longer than kTokenPadding bytes has the head of size 0, which no token has.
-Head HeadOf(const char *p, size_t n)
-{
-    if (n > kTokenPadding)
-        return Head{0, {0, 0}};
-    return Head{n, {Low(Load(p), n), n > 8 ? Low(Load(p + 8), n - 8) : 0}};
-}
-
-// The token is followed by kTokenPadding readable bytes.
-void QueueData(Interning &s, const char *p, size_t n)
-{
-    int c = s.next;
-    Head head = HeadOf(p, n);
-    Pending pending{p, static_cast<uint32_t>(n), static_cast<uint8_t>(c), Kind::kRepeat, 0};
-    if (head.size == 0 || !(head == s.previous[c])) {
-        pending.kind = FetchWorthwhile(s.piece.index[c]) ? Kind::kFetch : Kind::kLookup;
-        pending.hash = HashPadded(p, n);
-        s.previous[c] = head;
-    }
-    Queue(s, pending);
-    if (++s.next == IDBread)
-        s.next = 0;
-}
-
-// Queues the token gathered in token, which ran over from the chunk before; joined keeps it
-// until the batch is interned, while token gathers the next one.
-void QueueJoined(Interning &s)
-{
-    s.joined.swap(s.token);
+    size_t n = s.token.size();
+    s.token.append(kTokenPadding, '\0');
+    Take(s, s.token.data(), n);
     s.token.clear();
-    size_t n = s.joined.size();
-    s.joined.append(kTokenPadding, '\0');
-    QueueData(s, s.joined.data(), n);
 }
 
 void Scan(Interning &s, const char *p, const char *end)
@@ -292,8 +187,8 @@ void Scan(Interning &s, const char *p, const char *end)
                 return;
             if (IsComment(*p)) {
                 s.next = 0;
+                s.carried = false;
                 s.inComment = true;
-                Queue(s, Pending{p, 0, 0, Kind::kComment, 0});
                 continue;
             }
         }
@@ -304,11 +199,11 @@ void Scan(Interning &s, const char *p, const char *end)
             return;
         }
         if (s.token.empty()) {
-            QueueData(s, start, p - start);
+            Take(s, start, p - start);
             continue;
         }
         s.token.append(start, p);
-        QueueJoined(s);
+        TakeJoined(s);
     }
 }
 
@@ -337,29 +232,17 @@ int CountPiece(FILE *in, Piece &piece)
 
 int InternPiece(FILE *in, Piece &piece, std::vector<Record> &rows)
 {
-    SeedTables(piece);
-    std::unique_ptr<Interning> s(new Interning{
-        piece, rows, {}, {}, false, piece.start, piece.start != 0, {}, {}, {}, {}, 0});
+    Interning s{piece, rows, {}, false, piece.start, piece.start != 0, {}};
     uint64_t scanned = 0;
     int err = ForEachChunk(in, piece, &piece.print, [&](const char *p, const char *end) {
-        Scan(*s, p, end);
-        Resolve(*s);
+        Scan(s, p, end);
         if (piece.alone && scanned == 0)
             ReserveRows(piece, rows, static_cast<uint64_t>(end - p));
         scanned += static_cast<uint64_t>(end - p);
     });
-    if (!s->token.empty()) {
-        QueueJoined(*s);
-        Resolve(*s);
-    }
-    if (!s->carried && s->next != 0)
-        piece.tail.assign(s->record.begin(), s->record.begin() + s->next);
-    // A lone piece's tables become the column tables as they are.
-    for (int c = 0; c < IDBread; c++) {
-        if (piece.alone)
-            piece.index[c] = ValueIndex{};
-        else
-            KeepTags(piece, c);
-    }
+    if (!s.token.empty())
+        TakeJoined(s);
+    if (!s.carried && s.next != 0)
+        piece.tail.assign(s.record.begin(), s.record.begin() + s.next);
     return err;
 }

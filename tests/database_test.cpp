@@ -1,8 +1,5 @@
 // Tests of the reader: the value indices, records and column tables it yields.
-#include "index.h"
 #include "load.h"
-
-#include <random>
 
 using namespace std::string_literals;
 
@@ -146,32 +143,6 @@ TEST(Reader, ChunkBoundariesChangeNothing)
         EXPECT_EQ(Rows(tables), rows);
     }
     EXPECT_EQ(nNB(tables, kAuthor), 98);
-}
-
-// The hash index must give exactly the indices of a search in order of first appearance,
-// through the growth of its table.
-TEST(Reader, InterningMatchesALinearScan)
-{
-    ColumnValues values;
-    Append(values, "author");
-    ValueIndex index;
-    BuildIndex(index, values);
-    std::mt19937 random(42);
-    std::vector<std::string> seen = {"author"};
-    for (int i = 0; i < 20000; i++) {
-        std::string token = "a" + std::to_string(random() % 5000);
-        if (i % 1000 == 0)
-            token = "author";
-        int expected = static_cast<int>(std::find(seen.begin(), seen.end(), token) - seen.begin());
-        if (expected == static_cast<int>(seen.size()))
-            seen.push_back(token);
-        std::string padded = token + std::string(kTokenPadding, '\0');
-        std::string_view read(padded.data(), token.size());
-        ASSERT_EQ(Intern(index, values, read, Hash(token)), expected) << token;
-    }
-    ASSERT_EQ(CountOf(values), seen.size());
-    for (size_t v = 0; v < seen.size(); v++)
-        EXPECT_EQ(ValueOf(values, v), seen[v]);
 }
 
 } // namespace

@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "abcdefg abcdefghi abcdefghijklmno abcdefghijklmnopq x y z No No\n"}),
     [](const testing::TestParamInfo<NamedText> &info) { return info.param.name; });
 
-// Two values of 14 bytes that share their first 8 and whose hashes agree in the 32 bits that
-// the index and the merge keep of them.
+// Two values of 14 bytes that share their first 8 and whose hashes agree in their low 32 bits,
+// those that place a value in its partition's table.
 std::pair<std::string, std::string> TagTwins()
 {
     std::unordered_map<uint32_t, std::string> seen;
