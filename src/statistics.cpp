@@ -140,6 +140,11 @@ constexpr int kTasksPerThread = 2;
 // The counts per value that all ranges keep at once may take this share of the record table.
 constexpr size_t kRangeShare = 4;
 
+// How many records ahead a slice's task fetches its records from memory, and the last pass
+// an author's last record.
+constexpr size_t kSliceAhead = 16;
+constexpr size_t kLastAhead = 16;
+
 // The records [first, last).
 struct Rows {
     size_t first;
@@ -414,6 +419,9 @@ SliceCounts CountSlice(const DataBase &db, const Slicing &slicing, size_t s, Col
     size_t first = col.rows ? col.starts[s] : 0;
     size_t last = col.rows ? col.starts[s + 1] : db.DB.size();
     for (size_t i = first; i < last; i++) {
+        // A slice's records lie anywhere in the table; ask for them some records ahead.
+        if (col.rows && i + kSliceAhead < last)
+            __builtin_prefetch(&db.DB[col.rows[i + kSliceAhead]]);
         int r = col.rows ? col.rows[i] : static_cast<int>(i);
         const Record &rec = db.DB[r];
         int v = rec[slicing.column];
@@ -462,6 +470,9 @@ void CountLastRecords(const DataBase &db, Rows rows, const ColumnCounts &a, cons
     bool countedCountry = false;
     bool countedRegion = false;
     for (size_t r = rows.first; r < rows.last; r++) {
+        // An author's last record lies anywhere in its table; ask for it some records ahead.
+        if (r + kLastAhead < rows.last)
+            __builtin_prefetch(&a.last[db.DB[r + kLastAhead][kAuthor]]);
         const Record &rec = db.DB[r];
         if (StartsPaper(db, r)) {
             accepted = rec[kAccepted] == kYes;
