@@ -45,7 +45,8 @@ AuthorOutcomes CountAuthorOutcomes(const DataBase &db)
 // data base.
 std::vector<int> Labels(const int *counts, size_t authors, int largest)
 {
-    std::vector<bool> held(largest + 1, false);
+    // Bytes, which the pass over the authors sets faster than bits.
+    std::vector<char> held(largest + 1, false);
     for (size_t a = 1; a < authors; a++)
         held[counts[a]] = true;
     std::vector<int> labels;
@@ -456,8 +457,8 @@ struct Sums {
     FieldCounts fields;
     ValueCounts countries;
     ValueCounts regions;
-    std::vector<bool> chartedCountries;
-    std::vector<bool> chartedRegions;
+    std::vector<char> chartedCountries; // bytes, which the last pass reads faster than bits
+    std::vector<char> chartedRegions;
     LastCounts last;
 };
 
@@ -579,8 +580,10 @@ Sums SumRanges(const DataBase &db, const std::vector<RangeCounts> &ranges)
         AddValueCounts(sums.countries, t.countries);
         AddValueCounts(sums.regions, t.regions);
     }
-    sums.chartedCountries = Charted(sums.countries.papers);
-    sums.chartedRegions = Charted(sums.regions.papers);
+    std::vector<bool> countries = Charted(sums.countries.papers);
+    std::vector<bool> regions = Charted(sums.regions.papers);
+    sums.chartedCountries.assign(countries.begin(), countries.end());
+    sums.chartedRegions.assign(regions.begin(), regions.end());
     return sums;
 }
 
