@@ -140,6 +140,8 @@ constexpr size_t kRangeRecords = 1024;
 constexpr int kTasksPerThread = 2;
 // The counts per value that all ranges keep at once may take this share of the record table.
 constexpr size_t kRangeShare = 4;
+// The counts that a range keeps per value of those columns, at most.
+constexpr size_t kCountsPerValue = 8;
 
 // How many records ahead a slice's task fetches its records from memory, and the last pass
 // an author's last record.
@@ -178,7 +180,7 @@ size_t RangeCount(const DataBase &db, int threads)
     for (int c : kRangeColumns)
         values += db.NB[c].size();
     size_t bound = std::max<size_t>(1, db.DB.size() * sizeof(Record) / kRangeShare /
-                                           (values * sizeof(int) * 8));
+                                           (values * sizeof(int) * kCountsPerValue));
     size_t wanted = threads == 1 ? 1 : static_cast<size_t>(threads) * kTasksPerThread;
     return std::max<size_t>(1, std::min({wanted, bound, db.DB.size() / kRangeRecords}));
 }
