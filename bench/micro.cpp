@@ -145,6 +145,18 @@ void ReportFile(benchmark::State &state)
     }
 }
 
+// The statistics alone, counted as a run counts them before writing, on the threads of the
+// second argument, 0 for all processors.
+void CountedStatistics(benchmark::State &state)
+{
+    DataBase db = Load(state.range(0));
+    int threads = state.range(1) == 0 ? Processors() : static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        Statistics s = CountStatistics(db, threads);
+        benchmark::DoNotOptimize(s.records);
+    }
+}
+
 // The page alone, from counts and findings made once, as the run with --html makes them for
 // the report.
 void Page(benchmark::State &state)
@@ -234,6 +246,10 @@ BENCHMARK(ReadCsvRows)
 BENCHMARK(Rows)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReportFile)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(CountedStatistics)
+    ->Name("Statistics")
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Page)->Arg(3000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Check)->ArgsProduct({{3000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(FingerprintBytes)->Arg(1000000)->Unit(benchmark::kMillisecond);

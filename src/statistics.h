@@ -142,8 +142,8 @@ PapersPerValue CountPapersPerValue(const DataBase &db, int c);
 // The value indices 1 and up with the most submitted papers, at most n of them, in the
 // report's order among equals.
 std::vector<int> RankValues(const std::vector<PaperCounts> &values, size_t n);
-// Every section, each counted on its own thread of up to threads; the counts are the same
-// for any number.
+// Every section, counted together on up to threads threads in ranges of records and slices of
+// the authors' and papers' values; the counts are those of the functions above, for any number.
 Statistics CountStatistics(const DataBase &db, int threads);
 
 // The truncated percentage accepted/submitted, and the average records per paper; nothing

@@ -3,6 +3,7 @@
 #include "statistics.h"
 
 #include <algorithm>
+#include <sstream>
 #include <tuple>
 
 namespace {
@@ -50,24 +51,129 @@ TEST(Report, EmptyDataBaseCountsEveryValueUnderZero)
     EXPECT_EQ(Histo2Freq(histo), (std::vector<int>{3}));
 }
 
+void ExpectSamePapers(const PapersPerValue &counted, const PapersPerValue &alone)
+{
+    ASSERT_EQ(counted.values.size(), alone.values.size());
+    for (size_t v = 0; v < alone.values.size(); v++) {
+        EXPECT_EQ(counted.values[v].submitted, alone.values[v].submitted) << "value " << v;
+        EXPECT_EQ(counted.values[v].accepted, alone.values[v].accepted) << "value " << v;
+    }
+    EXPECT_EQ(counted.rest.submitted, alone.rest.submitted);
+    EXPECT_EQ(counted.rest.accepted, alone.rest.accepted);
+}
+
+void ExpectSameTable(const ValueTable &counted, const ValueTable &alone)
+{
+    ASSERT_EQ(counted.rows.size(), alone.rows.size());
+    for (size_t v = 0; v < alone.rows.size(); v++) {
+        EXPECT_EQ(counted.rows[v].name, alone.rows[v].name);
+        EXPECT_EQ(counted.rows[v].submitted, alone.rows[v].submitted) << alone.rows[v].name;
+        EXPECT_EQ(counted.rows[v].accepted, alone.rows[v].accepted) << alone.rows[v].name;
+        EXPECT_EQ(counted.rows[v].members, alone.rows[v].members) << alone.rows[v].name;
+    }
+}
+
+void ExpectSameOutcomes(const Outcomes &counted, const Outcomes &alone)
+{
+    EXPECT_EQ(counted.submitted, alone.submitted);
+    EXPECT_EQ(counted.accepted, alone.accepted);
+    EXPECT_EQ(counted.rejected, alone.rejected);
+}
+
+// Every section of CountStatistics on every thread count as the section's function counts it
+// alone, in one pass over the records.
+void ExpectSectionsAsAlone(const DataBase &tables)
+{
+    OutcomeGrid grid = CountOutcomeGrid(tables);
+    AcceptanceRates rates = CountAcceptanceRates(tables);
+    std::vector<FieldRow> fields = CountAcceptedPerField(tables);
+    for (int threads : kThreadCounts) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        Statistics s = CountStatistics(tables, threads);
+        EXPECT_EQ(s.records, NDBread(tables));
+        EXPECT_EQ(s.grid.accepted, grid.accepted);
+        EXPECT_EQ(s.grid.rejected, grid.rejected);
+        EXPECT_EQ(s.grid.authors, grid.authors);
+        EXPECT_EQ(s.perPaper, CountAuthorsPerPaper(tables));
+        EXPECT_EQ(s.manyAuthors, CountPapersWithMoreAuthors(tables));
+        ExpectSameOutcomes(s.rates.authors, rates.authors);
+        ExpectSameOutcomes(s.rates.papers, rates.papers);
+        ExpectSameOutcomes(s.rates.pairs, rates.pairs);
+        ASSERT_EQ(s.fields.size(), fields.size());
+        for (size_t v = 0; v < fields.size(); v++) {
+            EXPECT_EQ(s.fields[v].papers, fields[v].papers) << fields[v].name;
+            EXPECT_EQ(s.fields[v].pairs, fields[v].pairs) << fields[v].name;
+        }
+        ExpectSameTable(s.countries, PerfPerCo(tables, kCountry));
+        ExpectSameTable(s.regions, PerfPerCo(tables, kRegion));
+        ExpectSamePapers(s.fieldPapers, CountPapersPerField(tables));
+        ExpectSamePapers(s.countryPapers, CountPapersPerValue(tables, kCountry));
+        ExpectSamePapers(s.regionPapers, CountPapersPerValue(tables, kRegion));
+    }
+}
+
 // The sections do not share scratch space: counted on many threads, each comes out as
 // counted alone, in any order.
 TEST(Report, SectionsCountAloneAsTogether)
 {
     const DataBase &tables = Load(kSample);
-    ValueTable countries = PerfPerCo(tables, kCountry);
-    OutcomeGrid grid = CountOutcomeGrid(tables);
-    for (int threads : {1, 2, 8}) {
-        Statistics s = CountStatistics(tables, threads);
-        ASSERT_EQ(s.countries.rows.size(), countries.rows.size());
-        for (size_t v = 0; v < countries.rows.size(); v++) {
-            EXPECT_EQ(s.countries.rows[v].submitted, countries.rows[v].submitted);
-            EXPECT_EQ(s.countries.rows[v].members, countries.rows[v].members);
-        }
-        EXPECT_EQ(s.grid.authors, grid.authors);
-        EXPECT_EQ(s.rates.papers.accepted, 2);
-        EXPECT_EQ(s.perPaper[2], 1) << "p3 has three authors";
+    ExpectSectionsAsAlone(tables);
+    Statistics s = CountStatistics(tables, 8);
+    EXPECT_EQ(s.rates.papers.accepted, 2);
+    EXPECT_EQ(s.perPaper[2], 1) << "p3 has three authors";
+}
+
+// Records "p A accepted country pcmember" a line, the other columns fixed.
+std::string Records(const std::vector<std::string> &lines)
+{
+    std::string db;
+    for (const std::string &line : lines) {
+        std::istringstream words(line);
+        std::string paper, author, accepted, country, member;
+        words >> paper >> author >> accepted >> country >> member;
+        db += paper + " 5 0.5 " + author + " " + country + " R" +
+              country.substr(country.size() - 1) + " F" + std::to_string(country.size()) + " " +
+              accepted + " " + member + "\n";
     }
+    return db;
+}
+
+// Counted on many threads, the records are split into ranges of a thousand and more, each
+// moved on to a paper's first record, and the authors' and papers' values into slices: a paper
+// of 3,000 records spans several splits and leaves ranges empty; a paper, an author and a
+// placeholder author have records in every range, and their last records, which decide their
+// outcomes and committee membership, lie in the last; a paper recurs apart from its run; the
+// header words stand as values of their columns, the author's last record a member's; thirty
+// countries, so that some have no bar.
+TEST(Report, SectionsCountedInRangesAsAlone)
+{
+    std::vector<std::string> lines;
+    const char *outcomes[] = {"Yes", "No", "accepted"};
+    for (int i = 0; i < 20000; i++) {
+        int paper = i < 6000 || i >= 9000 ? i / 3 : 2000;
+        std::string author = "a" + std::to_string(i * 7919 % 5003);
+        if (i % 101 == 0)
+            author = "N/A";
+        if (i % 997 == 0)
+            author = "author";
+        std::string country = "c" + std::to_string(i * 31 % 30);
+        if (i % 499 == 0)
+            country = "country";
+        lines.push_back("p" + std::to_string(paper) + " " + author + " " + outcomes[i % 7 % 3] +
+                        " " + country + (i % 11 == 0 ? " Yes" : " No"));
+        if (i % 2500 == 1)
+            lines.push_back("p1 every " + std::string(outcomes[i % 2]) + " c1 Yes");
+    }
+    lines.push_back("p1 every No c2 No");
+    lines.push_back("p1 N/A Yes c3 Yes");
+    lines.push_back("p1 author Yes c4 Yes");
+    const DataBase &tables = Load(Records(lines));
+    ASSERT_EQ(NDBread(tables), 20011);
+    ExpectSectionsAsAlone(tables);
+    EXPECT_EQ(CountPapersWithMoreAuthors(tables), 2);
+    std::string alone = ReportText(tables, 1);
+    for (int threads : {2, 3, 8, 64})
+        EXPECT_TRUE(ReportText(tables, threads) == alone) << threads << " threads";
 }
 
 // Papers are runs of adjacent records: a paper's values count once per run, accepted as its
