@@ -391,6 +391,9 @@ int ReadHeader(FILE *in, uint64_t begin, const std::vector<std::string_view> &wa
     });
     if (err == 0 && !header.found)
         fault = Fault{Problem::kNoColumn, 0, 0};
+    // The line end given to a header row that ends the file is none of the file's.
+    if (header.found)
+        header.rowsBegin = std::min(header.rowsBegin, end);
     if (err == 0 && fault.problem != Problem::kNone)
         err = kRefused;
     return err;

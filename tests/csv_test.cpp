@@ -185,6 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
                kAuthor,
                {"author", "a1", "a2"},
                2},
+        Values{"HeaderRowAloneWithoutLineEnd",
+               kHeader.substr(0, kHeader.size() - 1),
+               kAuthor,
+               {"author"},
+               0},
+        Values{"HeaderRowAloneAfterAByteOrderMark",
+               "\xEF\xBB\xBF" + kHeader.substr(0, kHeader.size() - 1),
+               kAuthor,
+               {"author"},
+               0},
         Values{"ByteOrderMarkOnlyAtTheStart",
                "\xEF\xBB\xBF" + kHeader +
                    "p,1,2,\xEF\xBB\xBF"
