@@ -27,6 +27,10 @@ constexpr size_t kPadding = 1 + kTokenPadding;
 
 constexpr char kQuote = '"';
 constexpr char kLineEnd = '\n';
+// Excel for Mac ends lines with it alone; elsewhere it comes before a line feed.
+constexpr char kReturn = '\r';
+// Excel's first line "sep=X", which names the separator X and is no row.
+constexpr std::string_view kSeparatorLine = "sep=";
 // The separators that a header row may use, in the order that breaks a tie.
 constexpr char kSeparators[] = {',', ';', '\t'};
 
@@ -63,11 +67,11 @@ uint8_t ClassOf(const Layout &layout, char ch)
     return layout.classes[static_cast<unsigned char>(ch)];
 }
 
-Layout LayoutFor(char separator)
+Layout LayoutFor(char separator, char lineEnd)
 {
     Layout layout{};
     layout.classes[static_cast<unsigned char>(separator)] = kCellEnd;
-    layout.classes[static_cast<unsigned char>(kLineEnd)] = kRowEnd;
+    layout.classes[static_cast<unsigned char>(lineEnd)] = kRowEnd;
     layout.classes[static_cast<unsigned char>(kQuote)] = kQuoted;
     return layout;
 }
@@ -78,18 +82,19 @@ const char *Find(const char *p, const char *end, char ch)
     return found != nullptr ? static_cast<const char *>(found) : end;
 }
 
-const char *LastLineEnd(const char *from, const char *to)
+const char *LastLineEnd(const char *from, const char *to, char lineEnd)
 {
     while (to > from)
-        if (*--to == kLineEnd)
+        if (*--to == lineEnd)
             return to;
     return nullptr;
 }
 
-// The rows gathered from the chunks: the bytes of the rows not yet handed on, with kPadding
-// more; how far they are scanned for complete rows, whether the scan stands inside quotes and
-// at which quote they opened, and where the complete rows end.
+// The rows gathered from the chunks: the byte that ends their lines; the bytes of the rows not
+// yet handed on, with kPadding more; how far they are scanned for complete rows, whether the scan
+// stands inside quotes and at which quote they opened, and where the complete rows end.
 struct RowBuffer {
+    char lineEnd;
     std::vector<char> bytes;
     size_t used = 0;
     size_t scanned = 0;
@@ -108,7 +113,7 @@ void ScanRowEnds(RowBuffer &b)
     for (const char *from = data + b.scanned; from < end;) {
         const char *quote = Find(from, end, kQuote);
         if (!b.quoted) {
-            if (const char *line = LastLineEnd(from, quote))
+            if (const char *line = LastLineEnd(from, quote, b.lineEnd))
                 b.rowsEnd = static_cast<size_t>(line + 1 - data);
             if (quote == end)
                 break;
@@ -139,15 +144,17 @@ void DropRows(RowBuffer &b, uint64_t &offset)
 }
 
 // Hands the rows of [begin, end) of the file, begin being the start of a row, to
-// handle(from, to, offset of from) a run of complete rows at a time, the last row given a line
-// end if it lacks one; handle returns false to stop. Only a piece that ends with the file may
-// end within a row; bytes that are not there, or a row cut at the end of another piece, are a
-// read error, since the file changed while read. Returns 0 or an errno value, or kRefused
+// handle(from, to, offset of from) a run of complete rows at a time, which end with lineEnd, the
+// last row given one if it lacks it; handle returns false to stop. Only a piece that ends with the
+// file may end within a row; bytes that are not there, or a row cut at the end of another piece,
+// are a read error, since the file changed while read. Returns 0 or an errno value, or kRefused
 // with fault set for a stretch of quotes that never closes.
 template <typename Handle>
-int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault, Handle handle)
+int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, char lineEnd, Fault &fault,
+               Handle handle)
 {
     RowBuffer b;
+    b.lineEnd = lineEnd;
     uint64_t offset = begin;
     bool more = true;
     int err = ForEachChunk(in, begin, end, 0, [&](const char *from, const char *to) {
@@ -175,7 +182,7 @@ int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault,
     }
     b.bytes.resize(b.used + kPadding);
     char *data = b.bytes.data();
-    data[b.used] = kLineEnd;
+    data[b.used] = lineEnd;
     handle(data, data + b.used + 1, offset);
     return 0;
 }
@@ -195,7 +202,8 @@ std::string_view Trimmed(const char *begin, const char *end)
 }
 
 // Copies the rest of a cell from its first quote, at p, over itself without its quotes, a
-// CR LF inside quotes as a line end alone, and leaves p on the byte that ends the cell.
+// CR LF inside quotes as a line feed alone, as is a carriage return that ends the file's lines,
+// and leaves p on the byte that ends the cell.
 // Returns the end of the copy.
 char *Unquote(const Layout &layout, char *&p)
 {
@@ -206,10 +214,10 @@ char *Unquote(const Layout &layout, char *&p)
                 if (p[1] != kQuote)
                     break;
                 p++;
-            } else if (*p == '\r' && p[1] == kLineEnd) {
+            } else if (*p == kReturn && p[1] == kLineEnd) {
                 continue;
             }
-            *w++ = *p;
+            *w++ = *p == kReturn && ClassOf(layout, kReturn) == kRowEnd ? kLineEnd : *p;
         }
         for (p++; ClassOf(layout, *p) == kPlain; p++)
             *w++ = *p;
@@ -281,10 +289,10 @@ bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end
     return true;
 }
 
-int ScanPiece(FILE *in, const Layout &layout, Piece &piece, Part &part, bool last)
+int ScanPiece(FILE *in, const Layout &layout, char lineEnd, Piece &piece, Part &part, bool last)
 {
     SeedTables(piece);
-    int err = ForEachRun(in, piece.begin, piece.end, last, part.fault,
+    int err = ForEachRun(in, piece.begin, piece.end, last, lineEnd, part.fault,
                          [&](char *from, char *to, uint64_t offset) {
                              return ScanRows(layout, piece, part, from, to, offset);
                          });
@@ -296,10 +304,10 @@ int ScanPiece(FILE *in, const Layout &layout, Piece &piece, Part &part, bool las
 }
 
 // The separator that the row at p uses most outside quotes; a comma where it uses none.
-char SeparatorOf(const char *p)
+char SeparatorOf(const char *p, char lineEnd)
 {
     size_t counts[sizeof kSeparators] = {};
-    for (bool quoted = false; quoted || *p != kLineEnd; p++) {
+    for (bool quoted = false; quoted || *p != lineEnd; p++) {
         if (*p == kQuote)
             quoted = !quoted;
         for (size_t k = 0; k < sizeof kSeparators && !quoted; k++)
@@ -342,11 +350,14 @@ int AssignColumns(Layout &layout, const std::vector<std::string_view> &names,
 }
 
 // The header row is the first row that is not empty; rowsBegin is where the rows after it
-// begin.
+// begin. Every line of the file ends with lineEnd, and a separator line may name the separator
+// (0 where there is none).
 struct Header {
     Layout layout;
     bool found;
     uint64_t rowsBegin;
+    char lineEnd;
+    char separator;
 };
 
 bool FindHeader(Header &header, const std::vector<std::string_view> &wanted, Fault &fault, char *p,
@@ -354,7 +365,9 @@ bool FindHeader(Header &header, const std::vector<std::string_view> &wanted, Fau
 {
     for (char *from = p; p < end;) {
         char *row = p;
-        header.layout = LayoutFor(SeparatorOf(row));
+        header.layout =
+            LayoutFor(header.separator != 0 ? header.separator : SeparatorOf(row, header.lineEnd),
+                      header.lineEnd);
         std::vector<std::string_view> names;
         bool any = false;
         for (bool rowEnds = false; !rowEnds;) {
@@ -381,14 +394,67 @@ uint64_t EndOf(FILE *in)
     return size > 0 ? size : kToEnd;
 }
 
+// The byte that ends the lines: a carriage return where the first line end outside quotes is
+// one alone, else a line feed.
+int FirstLineEnd(FILE *in, uint64_t begin, uint64_t end, char &lineEnd)
+{
+    bool quoted = false;
+    bool afterReturn = false;
+    lineEnd = kLineEnd;
+    int err = ForEachChunk(in, begin, end, 0, [&](const char *from, const char *to) {
+        for (const char *p = from; p < to; p++) {
+            if (afterReturn) {
+                lineEnd = *p == kLineEnd ? kLineEnd : kReturn;
+                afterReturn = false;
+                return false;
+            }
+            quoted = quoted != (*p == kQuote);
+            if (!quoted && *p == kLineEnd)
+                return false;
+            afterReturn = !quoted && *p == kReturn;
+        }
+        return true;
+    });
+    if (afterReturn)
+        lineEnd = kReturn;
+    return err;
+}
+
+// How the file writes its lines from begin, and its separator line, if it begins with one,
+// which begin is moved past.
+int ReadDialect(FILE *in, uint64_t &begin, uint64_t end, Header &header)
+{
+    char start[kSeparatorLine.size() + 3];
+    long n = ReadAt(in, begin, start, sizeof start);
+    if (n < 0)
+        return errno;
+    size_t size = static_cast<size_t>(n);
+    size_t sep = kSeparatorLine.size();
+    auto lineEndAt = [&](size_t i) {
+        return i == size || start[i] == kLineEnd || start[i] == kReturn;
+    };
+    header.separator = 0;
+    if (size <= sep || std::string_view(start, sep) != kSeparatorLine || start[sep] == kQuote ||
+        lineEndAt(sep) || !lineEndAt(sep + 1))
+        return FirstLineEnd(in, begin, end, header.lineEnd);
+    header.separator = start[sep];
+    bool crLf = size > sep + 2 && start[sep + 1] == kReturn && start[sep + 2] == kLineEnd;
+    header.lineEnd = size > sep + 1 && start[sep + 1] == kReturn && !crLf ? kReturn : kLineEnd;
+    begin += std::min(size, sep + 2 + crLf);
+    return 0;
+}
+
 int ReadHeader(FILE *in, uint64_t begin, const std::vector<std::string_view> &wanted,
                Header &header, Fault &fault)
 {
     uint64_t end = EndOf(in);
     header.found = false;
-    int err = ForEachRun(in, begin, end, true, fault, [&](char *from, char *to, uint64_t offset) {
-        return FindHeader(header, wanted, fault, from, to, offset);
-    });
+    int err = ReadDialect(in, begin, end, header);
+    if (err == 0)
+        err = ForEachRun(in, begin, end, true, header.lineEnd, fault,
+                         [&](char *from, char *to, uint64_t offset) {
+                             return FindHeader(header, wanted, fault, from, to, offset);
+                         });
     if (err == 0 && !header.found)
         fault = Fault{Problem::kNoColumn, 0, 0};
     // The line end given to a header row that ends the file is none of the file's.
@@ -412,7 +478,7 @@ int QuoteParity(FILE *in, uint64_t begin, uint64_t end, char &odd)
 
 // The offset just after the first line end outside quotes from at on, quoted telling whether
 // at lies inside quotes; end if there is none.
-int RowStartFrom(FILE *in, uint64_t at, uint64_t end, bool quoted, uint64_t &start)
+int RowStartFrom(FILE *in, uint64_t at, uint64_t end, bool quoted, char lineEnd, uint64_t &start)
 {
     start = end;
     uint64_t offset = at;
@@ -420,7 +486,7 @@ int RowStartFrom(FILE *in, uint64_t at, uint64_t end, bool quoted, uint64_t &sta
         for (const char *p = from; p < to; p++) {
             if (*p == kQuote)
                 quoted = !quoted;
-            else if (*p == kLineEnd && !quoted) {
+            else if (*p == lineEnd && !quoted) {
                 start = offset + static_cast<uint64_t>(p - from) + 1;
                 return false;
             }
@@ -432,7 +498,8 @@ int RowStartFrom(FILE *in, uint64_t at, uint64_t end, bool quoted, uint64_t &sta
 
 // Pieces of about pieceBytes from begin on, each starting a row: after a line end outside
 // quotes, which the parity of the quotes before each nominal start tells.
-int Split(FILE *in, uint64_t begin, uint64_t pieceBytes, int threads, std::vector<Piece> &pieces)
+int Split(FILE *in, uint64_t begin, uint64_t pieceBytes, int threads, char lineEnd,
+          std::vector<Piece> &pieces)
 {
     uint64_t end = EndOf(in);
     uint64_t count =
@@ -453,7 +520,7 @@ int Split(FILE *in, uint64_t begin, uint64_t pieceBytes, int threads, std::vecto
         quoted[k] = quoted[k - 1] != odd[k - 1];
     if (err == 0)
         err = RunTasks(threads, count - 1, [&](size_t k) {
-            return RowStartFrom(in, marks[k + 1], end, quoted[k + 1], pieces[k + 1].begin);
+            return RowStartFrom(in, marks[k + 1], end, quoted[k + 1], lineEnd, pieces[k + 1].begin);
         });
     for (uint64_t k = 0; k + 1 < count; k++)
         pieces[k].end = pieces[k + 1].begin;
@@ -485,14 +552,15 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Fault
         err = ReadHeader(in, begin, DataBaseColumns(), header, fault);
     std::vector<Piece> pieces;
     if (err == 0)
-        err = Split(in, header.rowsBegin, pieceBytes, threads, pieces);
+        err = Split(in, header.rowsBegin, pieceBytes, threads, header.lineEnd, pieces);
     if (err != 0)
         return err;
     std::vector<Part> parts(pieces.size());
     Scanner scanner{{}, [&](Piece &piece, std::vector<Record> &) {
                         size_t i = static_cast<size_t>(&piece - pieces.data());
                         bool last = piece.end == pieces.back().end;
-                        parts[i].err = ScanPiece(in, header.layout, piece, parts[i], last);
+                        parts[i].err =
+                            ScanPiece(in, header.layout, header.lineEnd, piece, parts[i], last);
                         return parts[i].err;
                     }};
     err = ReadPieces(pieces, scanner, threads, db);
@@ -527,6 +595,21 @@ bool WalkRows(const Layout &layout, RecordWalk &w, char *p, char *end, uint64_t 
     return w.next < w.rows.size();
 }
 
+// The line ends in [from, to) as an editor counts them: a line feed, a carriage return before
+// one, and one alone. afterReturn tells whether the byte before from is a carriage return, and
+// is set to whether the last one is.
+uint64_t LineEnds(const char *from, const char *to, bool &afterReturn)
+{
+    if (from == to)
+        return 0;
+    uint64_t n = static_cast<uint64_t>(std::count(from, to, kLineEnd));
+    n -= afterReturn && *from == kLineEnd;
+    for (const char *p = Find(from, to, kReturn); p < to; p = Find(p + 1, to, kReturn))
+        n += p + 1 == to || p[1] != kLineEnd;
+    afterReturn = to[-1] == kReturn;
+    return n;
+}
+
 // The lines, from 1, of ascending offsets of the file; a read error or an offset beyond the
 // end sets err.
 std::vector<uint64_t> LinesAt(FILE *in, const std::vector<uint64_t> &offsets, int &err)
@@ -534,10 +617,11 @@ std::vector<uint64_t> LinesAt(FILE *in, const std::vector<uint64_t> &offsets, in
     std::vector<uint64_t> lines;
     uint64_t line = 1;
     uint64_t at = 0;
+    bool afterReturn = false;
     for (uint64_t offset : offsets) {
         if (err == 0 && at < offset)
             err = ForEachChunk(in, at, offset, 0, [&](const char *from, const char *to) {
-                line += static_cast<uint64_t>(std::count(from, to, kLineEnd));
+                line += LineEnds(from, to, afterReturn);
                 return true;
             });
         at = offset;
@@ -602,7 +686,7 @@ Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows
     ColumnWalk w{wanted.size(), rows, {}};
     uint64_t end = EndOf(in);
     if (err == 0)
-        err = ForEachRun(in, header.rowsBegin, end, true, fault,
+        err = ForEachRun(in, header.rowsBegin, end, true, header.lineEnd, fault,
                          [&](char *from, char *to, uint64_t offset) {
                              return TakeCells(header.layout, w, from, to, offset);
                          });
@@ -661,7 +745,7 @@ int CsvRecordLines(FILE *in, const std::vector<int64_t> &rows, std::vector<uint6
     RecordWalk w{rows, 0, 0, {}};
     uint64_t end = EndOf(in);
     if (err == 0)
-        err = ForEachRun(in, header.rowsBegin, end, true, fault,
+        err = ForEachRun(in, header.rowsBegin, end, true, header.lineEnd, fault,
                          [&](char *from, char *to, uint64_t offset) {
                              return WalkRows(header.layout, w, from, to, offset);
                          });

@@ -180,6 +180,25 @@ INSTANTIATE_TEST_SUITE_P(
                kAuthor,
                {"author", "a1"},
                1},
+        Values{"CarriageReturnsAloneEndLines",
+               "paper,score,confidence,author,country,region,field,accepted,pcmember\r"
+               "p,1,2,\"two\rlines\",C,R,F,No,No\rp,1,2,\"a\r\nb\",C,R,F,No,No\r\r"
+               "p,1,2,a\nb,C,R,F,No,No",
+               kAuthor,
+               {"author", "two\nlines", "a\nb"},
+               3},
+        Values{"SeparatorLineNamesTheSeparator",
+               "sep=|\npaper|score|confidence|author|country|region|field|accepted|pcmember|a,b,c\n"
+               "p|1|2|a1, a2|C|R|F|No|No|x\n",
+               kAuthor,
+               {"author", "a1, a2"},
+               1},
+        Values{"SeparatorLineEndedByACarriageReturn",
+               "\xEF\xBB\xBFsep=;\rpaper;score;confidence;author;country;region;field;accepted;"
+               "pcmember\rp;6,5;2;a1;C;R;F;No;No\rsep=;1;2;a2;C;R;F;No;No\r",
+               kScore,
+               {"score", "6,5", "1"},
+               2},
         Values{"LastRowWithoutLineEnd",
                kHeader + "p,1,2,a1,C,R,F,No,No\np,1,2,a2,C,R,F,No,Yes",
                kAuthor,
@@ -286,6 +305,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "paper,score,confidence,author,country,region,field,accepted,\"pc member\"\n", 1,
                 "no column 'pcmember'"},
         Refused{"NoHeaderRow", "", 1, "no column 'paper'"},
+        Refused{"SeparatorLineAlone", "sep=;", 1, "no column 'paper'"},
+        Refused{"MissingColumnAfterASeparatorLine",
+                "sep=;\r\npaper,score,confidence,author,country,region,field,accepted,pcmember\r\n",
+                2, "no column 'paper'"},
+        Refused{"LinesEndedByCarriageReturnsAlone",
+                "\r" + kHeader.substr(0, kHeader.size() - 1) +
+                    "\rp,1,2,\"a\rb\",C,R,F,No,No\r"
+                    "p,1,2,a2,C,R\r",
+                5, "no value for 'field'"},
+        Refused{"LinesCountACarriageReturnAloneAndCrLfOnce",
+                kHeader + "p,1,2,a\rb,C,R,F,No,No\r\np,1,2,\"a\r\nb\",C,R,F,No,No\r\n"
+                          "p,1,2,a3,C,R,,No,No\r\n",
+                6, "no value for 'field'"},
         Refused{"OnlyEmptyRows", "\r\n , \n\n", 1, "no column 'paper'"},
         Refused{"ShortRow", kHeader + kRow + "p,1,2,a2,C,R,F\n" + kRow, 3,
                 "no value for 'accepted'"},
