@@ -7,11 +7,13 @@
 // of the quotes before it, which the pieces can count apart and add up.
 #include "csv.h"
 
+#include "characters.h"
 #include "database.h"
 #include "piece.h"
 #include "pipeline.h"
 #include "readat.h"
 #include "tasks.h"
+#include "windows1252.h"
 
 #include <algorithm>
 #include <array>
@@ -40,6 +42,9 @@ const char *const kNoClosingQuote = "no closing quote";
 
 // The reader's own errno value for contents refused, which a Fault then describes.
 constexpr int kRefused = -1;
+
+// The offset of the first byte that is not UTF-8 while none is found.
+constexpr uint64_t kAllUtf8 = UINT64_MAX;
 
 enum class Problem { kNone, kNoColumn, kNoValue, kOpenQuote };
 
@@ -265,11 +270,36 @@ int Missing(const Layout &layout, const std::string_view *values)
 }
 
 // The rows of one piece as the pipeline's interning pass reads them, and how its scan ended:
-// 0, an errno value, or kRefused with its first fault.
+// 0, an errno value, or kRefused with its first fault; and where its first byte that is not
+// UTF-8 is.
 struct Part {
     Fault fault;
     int err = 0;
+    uint64_t notUtf8 = kAllUtf8;
 };
+
+// A file is read as UTF-8 or, where any byte of it is not, as Windows-1252. The bytes are
+// checked as the rows are read, which the same reading's first that is not UTF-8 is kept of,
+// in first: the offset of [from, to) in the file is offset.
+void FindNotUtf8(uint64_t &first, const char *from, const char *to, uint64_t offset)
+{
+    if (first != kAllUtf8)
+        return;
+    std::string_view run(from, static_cast<size_t>(to - from));
+    size_t at = FirstNotUtf8(run);
+    if (at < run.size())
+        first = offset + at;
+}
+
+// Windows-1252 takes each byte as a character of its own, so that the values read as bytes
+// keep their value indices as UTF-8.
+void ConvertFromWindows1252(DataBase &db)
+{
+    for (std::vector<std::string> &values : db.NB)
+        for (std::string &value : values)
+            if (!Ascii(value))
+                value = FromWindows1252(value);
+}
 
 // Reads the rows of [p, end), stopping at the first fault.
 bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end, uint64_t offset)
@@ -294,6 +324,7 @@ int ScanPiece(FILE *in, const Layout &layout, char lineEnd, Piece &piece, Part &
     SeedTables(piece);
     int err = ForEachRun(in, piece.begin, piece.end, last, lineEnd, part.fault,
                          [&](char *from, char *to, uint64_t offset) {
+                             FindNotUtf8(part.notUtf8, from, to, offset);
                              return ScanRows(layout, piece, part, from, to, offset);
                          });
     for (int c = 0; c < IDBread; c++)
@@ -351,13 +382,14 @@ int AssignColumns(Layout &layout, const std::vector<std::string_view> &names,
 
 // The header row is the first row that is not empty; rowsBegin is where the rows after it
 // begin. Every line of the file ends with lineEnd, and a separator line may name the separator
-// (0 where there is none).
+// (0 where there is none). notUtf8 is the first byte that is not UTF-8 of those read for it.
 struct Header {
     Layout layout;
     bool found;
     uint64_t rowsBegin;
     char lineEnd;
     char separator;
+    uint64_t notUtf8;
 };
 
 bool FindHeader(Header &header, const std::vector<std::string_view> &wanted, Fault &fault, char *p,
@@ -449,10 +481,12 @@ int ReadHeader(FILE *in, uint64_t begin, const std::vector<std::string_view> &wa
 {
     uint64_t end = EndOf(in);
     header.found = false;
+    header.notUtf8 = kAllUtf8;
     int err = ReadDialect(in, begin, end, header);
     if (err == 0)
         err = ForEachRun(in, begin, end, true, header.lineEnd, fault,
                          [&](char *from, char *to, uint64_t offset) {
+                             FindNotUtf8(header.notUtf8, from, to, offset);
                              return FindHeader(header, wanted, fault, from, to, offset);
                          });
     if (err == 0 && !header.found)
@@ -543,7 +577,9 @@ std::vector<std::string_view> DataBaseColumns()
     return std::vector<std::string_view>(kHeaderWords, kHeaderWords + IDBread);
 }
 
-int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Fault &fault)
+// notUtf8 is set to the first byte that is not UTF-8, after which the values were converted.
+int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Fault &fault,
+                 uint64_t &notUtf8)
 {
     int err = 0;
     uint64_t begin = RowsBegin(in, err);
@@ -569,6 +605,11 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Fault
             fault = part.fault;
             break;
         }
+    notUtf8 = header.notUtf8;
+    for (const Part &part : parts)
+        notUtf8 = std::min(notUtf8, part.notUtf8);
+    if (err == 0 && notUtf8 != kAllUtf8)
+        ConvertFromWindows1252(db);
     return err;
 }
 
@@ -660,10 +701,12 @@ struct ColumnWalk {
     size_t wanted;
     CsvRows &rows;
     std::vector<uint64_t> offsets;
+    uint64_t notUtf8;
 };
 
 bool TakeCells(const Layout &layout, ColumnWalk &w, char *p, char *end, uint64_t offset)
 {
+    FindNotUtf8(w.notUtf8, p, end, offset);
     std::vector<std::string_view> values(w.wanted);
     for (char *from = p; p < end;) {
         char *row = p;
@@ -683,7 +726,7 @@ Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows
     Header header;
     if (err == 0)
         err = ReadHeader(in, begin, wanted, header, fault);
-    ColumnWalk w{wanted.size(), rows, {}};
+    ColumnWalk w{wanted.size(), rows, {}, header.notUtf8};
     uint64_t end = EndOf(in);
     if (err == 0)
         err = ForEachRun(in, header.rowsBegin, end, true, header.lineEnd, fault,
@@ -692,33 +735,47 @@ Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows
                          });
     if (err == 0)
         rows.lines = LinesAt(in, w.offsets, err);
+    if (err == 0 && w.notUtf8 != kAllUtf8) {
+        rows.windows1252 = LinesAt(in, {w.notUtf8}, err)[0];
+        for (std::vector<std::string> &cells : rows.cells)
+            for (std::string &cell : cells)
+                cell = FromWindows1252(cell);
+    }
     return ErrorOf(in, err, fault, wanted);
 }
 
 } // namespace
 
-Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db)
+Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
+                      uint64_t *windows1252)
 {
     InitCPS(db);
     Error e = StartError(in);
     if (Failed(e))
         return e;
     Fault fault;
-    int err = ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes), db, fault);
+    uint64_t notUtf8 = kAllUtf8;
+    int err = ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes), db, fault, notUtf8);
+    uint64_t line = 0;
+    if (err == 0 && notUtf8 != kAllUtf8)
+        line = LinesAt(in, {notUtf8}, err)[0];
+    if (windows1252 != nullptr)
+        *windows1252 = err == 0 ? line : 0;
     return ErrorOf(in, err, fault, DataBaseColumns());
 }
 
-Error ReadCsv(FILE *in, int threads, DataBase &db)
+Error ReadCsv(FILE *in, int threads, DataBase &db, uint64_t *windows1252)
 {
     uint64_t size = FileSize(in);
     threads = std::max(1, threads);
-    return ReadCsvInPieces(in, threads, (size + threads - 1) / threads, db);
+    return ReadCsvInPieces(in, threads, (size + threads - 1) / threads, db, windows1252);
 }
 
-Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep)
+Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep, uint64_t *windows1252)
 {
     return ReadNamed(
-        kCsvName, threads, [&db](FILE *file, int count) { return ReadCsv(file, count, db); }, keep);
+        kCsvName, threads,
+        [&](FILE *file, int count) { return ReadCsv(file, count, db, windows1252); }, keep);
 }
 
 Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows)

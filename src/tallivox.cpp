@@ -82,6 +82,10 @@ constexpr std::string_view kFindingLine = "%s:%d: %s\n";
 constexpr std::string_view kMoreLine = "%s: %s: %s more, not shown\n";
 constexpr std::string_view kSumLine = "%s: %s in %s\n";
 const char *const kNoFindings = "no findings";
+// A note on a paperdb.csv read as Windows-1252, at the line of its first byte that is not UTF-8:
+// it goes before the findings, and in a run on standard error, after what the console shows.
+constexpr std::string_view kConverted = "first line that is not UTF-8: the file is read as "
+                                        "Windows-1252 and converted to UTF-8";
 
 // The data base's name goes in place of %s; the texts that name it keep their lengths.
 static_assert(std::string_view(kCsvName).size() == std::string_view(kDataBaseName).size(),
@@ -199,10 +203,13 @@ std::string PageTitle(const Command &command, char **argv)
     return command.title != 0 ? Utf8Argument(argv, command.title) : std::string(kPageTitle);
 }
 
-// Reads the data base that the command line names, keeping its file open in keep if given.
-Error Read(const Command &command, DataBase &db, int &threads, DataBaseFile *keep)
+// Reads the data base that the command line names, keeping its file open in keep if given;
+// windows1252 is the line of the note on a paperdb.csv read as Windows-1252, 0 for none.
+Error Read(const Command &command, DataBase &db, int &threads, DataBaseFile *keep,
+           uint64_t &windows1252)
 {
-    return command.csv ? ReadCsvTable(db, threads, keep) : ReadStringTable(db, threads, keep);
+    return command.csv ? ReadCsvTable(db, threads, keep, &windows1252)
+                       : ReadStringTable(db, threads, keep);
 }
 
 // The checks of the data base as it was read; 0 or an errno value.
@@ -287,12 +294,12 @@ Error Place(Outputs &outs)
 
 // The steps of a run: read, count, write the report and the page, place them. file names the
 // file of the step under way, for a failure to allocate memory.
-Error ReadAndReport(const Command &command, char **argv, const char *&file)
+Error ReadAndReport(const Command &command, char **argv, const char *&file, uint64_t &windows1252)
 {
     DataBase db;
     int threads = 1;
     DataBaseFile dataBaseFile;
-    Error e = Read(command, db, threads, command.page ? &dataBaseFile : nullptr);
+    Error e = Read(command, db, threads, command.page ? &dataBaseFile : nullptr, windows1252);
     if (Failed(e))
         return e;
     file = command.page ? kPageName : kReportName;
@@ -309,6 +316,16 @@ Error ReadAndReport(const Command &command, char **argv, const char *&file)
     if (!Failed(e))
         fputs(kDone, stdout);
     return e;
+}
+
+// The note on a paperdb.csv read as Windows-1252, after what the console shows so far.
+void NoteConversion(uint64_t windows1252)
+{
+    if (windows1252 == 0)
+        return;
+    fflush(stdout);
+    fprintf(stderr, "tallivox: %s:%llu: %s\n", kCsvName,
+            static_cast<unsigned long long>(windows1252), std::string(kConverted).c_str());
 }
 
 int CheckConsole(int status)
@@ -356,7 +373,8 @@ int CheckOnly(const Command &command)
     DataBase db;
     int threads = 1;
     DataBaseFile file;
-    Error e = Read(command, db, threads, &file);
+    uint64_t windows1252 = 0;
+    Error e = Read(command, db, threads, &file, windows1252);
     if (Failed(e))
         return Complain(e);
     Findings findings;
@@ -364,7 +382,12 @@ int CheckOnly(const Command &command)
     CloseDataBase(file);
     if (err != 0)
         return Complain(ErrnoError(DataBaseOf(command), err));
-    auto print = [&](Sink &out) { PrintFindings(out, DataBaseOf(command), findings); };
+    auto print = [&](Sink &out) {
+        if (windows1252 != 0)
+            Print(out, kFindingLine,
+                  {DataBaseOf(command), static_cast<long long>(windows1252), kConverted});
+        PrintFindings(out, DataBaseOf(command), findings);
+    };
     // A failed write leaves the stream's error for the check of the console.
     if (!WriteAll(stdout, print) && !ferror(stdout))
         return Complain(ErrnoError(kStandardOutput, errno));
@@ -372,13 +395,13 @@ int CheckOnly(const Command &command)
 }
 
 // Running out of memory ends the step under way, whose file it names.
-int Run(const Command &command, char **argv)
+int Run(const Command &command, char **argv, uint64_t &windows1252)
 {
     const char *file = DataBaseOf(command);
     try {
         if (command.action == Action::kCheck)
             return CheckOnly(command);
-        return StatusOf(ReadAndReport(command, argv, file));
+        return StatusOf(ReadAndReport(command, argv, file, windows1252));
     } catch (const std::bad_alloc &) {
         return Complain(
             ErrnoError(command.action == Action::kCheck ? DataBaseOf(command) : file, ENOMEM));
@@ -392,13 +415,15 @@ int main(int argc, char **argv)
     OpenStandardStreams();
     SurviveClosedPipe();
     Command command = ReadCommandLine(argc, argv);
+    uint64_t windows1252 = 0;
     if (command.action == Action::kCheck)
-        return CheckConsole(Run(command, argv));
+        return CheckConsole(Run(command, argv, windows1252));
     if (command.action != Action::kRun)
         return CheckConsole(Answer(command));
     Announce(command);
-    int status = Run(command, argv);
+    int status = Run(command, argv, windows1252);
     fputs(kPressKey, stdout);
+    NoteConversion(windows1252);
     WaitForKey();
     return CheckConsole(status);
 }

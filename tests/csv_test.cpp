@@ -16,13 +16,14 @@ using namespace std::string_literals;
 namespace {
 
 // Reads text as CSV in pieces of about pieceBytes on threads threads into Loaded().
-Error ReadCsvText(const std::string &text, int threads, uint64_t pieceBytes)
+Error ReadCsvText(const std::string &text, int threads, uint64_t pieceBytes,
+                  uint64_t *windows1252 = nullptr)
 {
     FILE *f = FileOf(text);
     EXPECT_NE(f, nullptr);
     if (f == nullptr)
         return Error{};
-    Error e = ReadCsvInPieces(f, threads, pieceBytes, Loaded());
+    Error e = ReadCsvInPieces(f, threads, pieceBytes, Loaded(), windows1252);
     fclose(f);
     return e;
 }
@@ -113,13 +114,15 @@ TEST(Csv, SpreadsheetExportReadsAsTheDataBase)
 const std::string kHeader =
     "paper,score,confidence,author,country,region,field,accepted,pcmember\n";
 
-// A CSV text, and the values that the reader gives one of its columns, header word first.
+// A CSV text, and the values that the reader gives one of its columns, header word first; for
+// a text read as Windows-1252, the line of its first byte that is not UTF-8.
 struct Values {
     const char *name;
     std::string csv;
     int column;
     std::vector<std::string> values;
     int records;
+    uint64_t windows1252 = 0;
 };
 
 void PrintTo(const Values &v, std::ostream *os)
@@ -134,9 +137,11 @@ TEST_P(CsvValues, AsRead)
     const Values &v = GetParam();
     const DataBase &tables = Loaded();
     OnEverySplit(v.csv.size(), kSizes, [&](int threads, uint64_t bytes) {
-        ASSERT_FALSE(Failed(ReadCsvText(v.csv, threads, bytes)));
+        uint64_t windows1252 = 1234;
+        ASSERT_FALSE(Failed(ReadCsvText(v.csv, threads, bytes, &windows1252)));
         EXPECT_EQ(tables.NB[v.column], v.values);
         EXPECT_EQ(NDBread(tables), v.records);
+        EXPECT_EQ(windows1252, v.windows1252);
     });
 }
 
@@ -198,6 +203,36 @@ INSTANTIATE_TEST_SUITE_P(
                "pcmember\rp;6,5;2;a1;C;R;F;No;No\rsep=;1;2;a2;C;R;F;No;No\r",
                kScore,
                {"score", "6,5", "1"},
+               2},
+        Values{"Windows1252IsConvertedToUtf8",
+               kHeader +
+                   "p,1,2,Jos\xE9,C,R,F,No,No\np,1,2,\x80\x81\x8D\x8F\x90\x92\x9D\x9F\xA0\xFF,"
+                   "C,R,F,No,No\np,1,2,a\xC3\xA9,C,R,F,No,No\n",
+               kAuthor,
+               {"author", "Jos\u00E9",
+                "\u20AC\u0081\u008D\u008F\u0090\u2019\u009D\u0178\u00A0\u00FF", "a\u00C3\u00A9"},
+               3,
+               2},
+        Values{"Utf8StaysAsItIs",
+               kHeader + "p,1,2,Jos\u00E9,C,R,F,No,No\np,1,2,\u20AC\U0001F600,C,R,F,No,No\n",
+               kAuthor,
+               {"author", "Jos\u00E9", "\u20AC\U0001F600"},
+               2},
+        Values{"Windows1252WithCarriageReturnsAndTheFirstByteLate",
+               "paper,score,confidence,author,country,region,field,accepted,pcmember,title\r"
+               "p,1,2,a\u00E9,C,R,F,No,No,\"x\ry\"\rp,1,2,b,C,R,F,No,No,t\r"
+               "p,1,2,c,C,R,F,No,No,Th\xE9orie\r",
+               kAuthor,
+               {"author", "a\u00C3\u00A9", "b", "c"},
+               3,
+               5},
+        Values{"Windows1252InTheHeaderRowAlone",
+               "\r\npaper,score,confidence,author,country,region,field,accepted,pcmember,Ann\xE9"
+               "e\r\n"
+               "p,1,2,a\u00E9,C,R,F,No,No\r\n",
+               kAuthor,
+               {"author", "a\u00C3\u00A9"},
+               1,
                2},
         Values{"LastRowWithoutLineEnd",
                kHeader + "p,1,2,a1,C,R,F,No,No\np,1,2,a2,C,R,F,No,Yes",
@@ -392,6 +427,23 @@ TEST_F(InFolder, CsvColumnsByName)
     EXPECT_EQ(rows.cells, (std::vector<Cells>{
                               {"China", "1", "Wei"}, {"", "2", "Ann\nMarie"}, {"", "3", "Bo"}}));
     EXPECT_EQ(rows.lines, (std::vector<uint64_t>{2, 4, 6}));
+}
+
+// An export that is not UTF-8 is read as Windows-1252, as paperdb.csv is, its cells converted;
+// one that is UTF-8 is not.
+TEST_F(InFolder, CsvColumnsOfWindows1252)
+{
+    Write("author.csv", "submission #,first name\r1,Ren\xC3\xA9\r2,Jos\xE9\r");
+    Write("utf8.csv", "submission #,first name\r1,Ren\xC3\xA9\r");
+    CsvRows rows;
+    ASSERT_FALSE(Failed(ReadCsvColumns("author.csv", {"first name"}, rows)));
+    using Cells = std::vector<std::string>;
+    EXPECT_EQ(rows.cells, (std::vector<Cells>{{"Ren\u00C3\u00A9"}, {"Jos\u00E9"}}));
+    EXPECT_EQ(rows.lines, (std::vector<uint64_t>{2, 3}));
+    EXPECT_EQ(rows.windows1252, 3u);
+    ASSERT_FALSE(Failed(ReadCsvColumns("utf8.csv", {"first name"}, rows)));
+    EXPECT_EQ(rows.cells, (std::vector<Cells>{{"Ren\u00E9"}}));
+    EXPECT_EQ(rows.windows1252, 0u);
 }
 
 // The failures name the file, with the line where there is one.
