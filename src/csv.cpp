@@ -39,6 +39,14 @@ constexpr char kSeparators[] = {',', ';', '\t'};
 const char *const kNoColumn = "no column";
 const char *const kNoValue = "no value for";
 const char *const kNoClosingQuote = "no closing quote";
+// What follows "no column 'X'": the first names of the header row, which show the separator
+// and the spelling that the reader saw, as many as a data base has columns and one more.
+constexpr std::string_view kFirstRowHas = " (the first row has: ";
+constexpr size_t kShownNames = IDBread + 1;
+constexpr std::string_view kNameSeparator = ", ";
+constexpr std::string_view kMore = "...";
+// A name is cut after this many bytes, not inside a character.
+constexpr size_t kShownNameBytes = 40;
 
 // The reader's own errno value for contents refused, which a Fault then describes.
 constexpr int kRefused = -1;
@@ -49,11 +57,13 @@ constexpr uint64_t kAllUtf8 = UINT64_MAX;
 enum class Problem { kNone, kNoColumn, kNoValue, kOpenQuote };
 
 // The first fault met: the offset of the row at fault, or of the quote that opens a stretch
-// that never closes, and the column that is missing.
+// that never closes, and the column that is missing; for a column missing from the header
+// row, what the row holds, as the message shows it.
 struct Fault {
     Problem problem = Problem::kNone;
     uint64_t at = 0;
     int column = 0;
+    std::string row;
 };
 
 // What a byte does outside quotes.
@@ -182,7 +192,7 @@ int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, char lineEnd,
     if (b.quoted && b.scanned + 1 == b.used)
         b.quoted = false;
     if (b.quoted) {
-        fault = Fault{Problem::kOpenQuote, offset + b.stretch, 0};
+        fault = Fault{Problem::kOpenQuote, offset + b.stretch, 0, {}};
         return kRefused;
     }
     b.bytes.resize(b.used + kPadding);
@@ -311,7 +321,7 @@ bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end
             continue;
         int missing = Missing(layout, values);
         if (missing >= 0) {
-            part.fault = Fault{Problem::kNoValue, offset + (row - from), missing};
+            part.fault = Fault{Problem::kNoValue, offset + (row - from), missing, {}};
             return false;
         }
         InternRecord(piece, values);
@@ -380,6 +390,54 @@ int AssignColumns(Layout &layout, const std::vector<std::string_view> &names,
     return -1;
 }
 
+void AppendHex(std::string &text, unsigned char byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    text += "\\x";
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+}
+
+// A name fit for a terminal, as the checks show values: the characters that ShownEscaped tells
+// as \xHH, and a long name cut.
+std::string ShownName(std::string_view name)
+{
+    std::string text;
+    for (size_t i = 0; i < name.size();) {
+        if (i >= kShownNameBytes) {
+            text += kMore;
+            break;
+        }
+        // A byte that is no part of a well-formed sequence stands alone.
+        std::string_view character = name.substr(i, std::max<size_t>(SequenceBytes(name, i), 1));
+        if (ShownEscaped(character))
+            for (char c : character)
+                AppendHex(text, static_cast<unsigned char>(c));
+        else
+            text += character;
+        i += character.size();
+    }
+    return text;
+}
+
+// The first names of a header row, as a file that is not UTF-8 is read, as Windows-1252.
+std::string Shown(const std::vector<std::string_view> &names)
+{
+    bool utf8 = std::all_of(names.begin(), names.end(), [](std::string_view name) {
+        return FirstNotUtf8(name) == name.size();
+    });
+    std::string text;
+    for (size_t i = 0; i < names.size() && i <= kShownNames; i++) {
+        if (i > 0)
+            text += kNameSeparator;
+        if (i == kShownNames)
+            text += kMore;
+        else
+            text += ShownName(utf8 ? std::string(names[i]) : FromWindows1252(names[i]));
+    }
+    return text;
+}
+
 // The header row is the first row that is not empty; rowsBegin is where the rows after it
 // begin. Every line of the file ends with lineEnd, and a separator line may name the separator
 // (0 where there is none). notUtf8 is the first byte that is not UTF-8 of those read for it.
@@ -411,8 +469,10 @@ bool FindHeader(Header &header, const std::vector<std::string_view> &wanted, Fau
         header.found = true;
         header.rowsBegin = offset + (p - from);
         int missing = AssignColumns(header.layout, names, wanted);
-        if (missing >= 0)
-            fault = Fault{Problem::kNoColumn, offset + (row - from), missing};
+        if (missing >= 0) {
+            fault = Fault{Problem::kNoColumn, offset + (row - from), missing, {}};
+            fault.row = Shown(names);
+        }
         return false;
     }
     return true;
@@ -490,7 +550,7 @@ int ReadHeader(FILE *in, uint64_t begin, const std::vector<std::string_view> &wa
                              return FindHeader(header, wanted, fault, from, to, offset);
                          });
     if (err == 0 && !header.found)
-        fault = Fault{Problem::kNoColumn, 0, 0};
+        fault = Fault{Problem::kNoColumn, 0, 0, {}};
     // The line end given to a header row that ends the file is none of the file's.
     if (header.found)
         header.rowsBegin = std::min(header.rowsBegin, end);
@@ -675,7 +735,8 @@ std::string ReasonFor(const Fault &fault, const std::vector<std::string_view> &w
 {
     switch (fault.problem) {
     case Problem::kNoColumn:
-        return std::string(kNoColumn) + " '" + std::string(wanted[fault.column]) + "'";
+        return std::string(kNoColumn) + " '" + std::string(wanted[fault.column]) + "'" +
+               (fault.row.empty() ? "" : std::string(kFirstRowHas) + fault.row + ")");
     case Problem::kNoValue:
         return std::string(kNoValue) + " '" + std::string(wanted[fault.column]) + "'";
     case Problem::kOpenQuote:

@@ -332,18 +332,32 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Refused{"MissingColumn",
                 "paper,score,confidence,author,country,field,accepted,pcmember\n" + kRow, 1,
-                "no column 'region'"},
+                "no column 'region' (the first row has: paper, score, confidence, author, country, "
+                "field, accepted, pcmember)"},
         Refused{"MissingColumnAfterEmptyRows",
                 "\n,,\r\npaper,score,confidence,author,country,region,fields,accepted,pcmember\n",
-                3, "no column 'field'"},
-        Refused{"QuotedNameWithSpacesInsideIsAnotherName",
-                "paper,score,confidence,author,country,region,field,accepted,\"pc member\"\n", 1,
-                "no column 'pcmember'"},
+                3,
+                "no column 'field' (the first row has: paper, score, confidence, author, country, "
+                "region, fields, accepted, pcmember)"},
+        Refused{
+            "QuotedNameWithSpacesInsideIsAnotherName",
+            "paper,score,confidence,author,country,region,field,accepted,\"pc member\"\n", 1,
+            "no column 'pcmember' (the first row has: paper, score, confidence, author, country, "
+            "region, field, accepted, pc member)"},
+        Refused{"FirstRowShownEscapedAndCut",
+                "Paper ID;Ti\x1Btle;Aut\\hor;\xE2\x80\xAE"
+                "x;\xC2\x9B;4;5;6;7;8;9;10\n",
+                1,
+                "no column 'paper' (the first row has: Paper ID, Ti\\x1Btle, Aut\\x5Chor, "
+                "\\xE2\\x80\\xAEx, \\xC2\\x9B, 4, 5, 6, 7, 8, ...)"},
+        Refused{"FirstRowOfWindows1252ShownAsUtf8", "\"Ann\xE9\"\t\x9B\t\x80\n", 1,
+                "no column 'paper' (the first row has: Ann\u00E9, \u203A, \u20AC)"},
         Refused{"NoHeaderRow", "", 1, "no column 'paper'"},
         Refused{"SeparatorLineAlone", "sep=;", 1, "no column 'paper'"},
-        Refused{"MissingColumnAfterASeparatorLine",
-                "sep=;\r\npaper,score,confidence,author,country,region,field,accepted,pcmember\r\n",
-                2, "no column 'paper'"},
+        Refused{
+            "MissingColumnAfterASeparatorLine",
+            "sep=;\r\npaper,score,confidence,author,country,region,field,accepted,pcmember\r\n", 2,
+            "no column 'paper' (the first row has: paper,score,confidence,author,country,re...)"},
         Refused{"LinesEndedByCarriageReturnsAlone",
                 "\r" + kHeader.substr(0, kHeader.size() - 1) +
                     "\rp,1,2,\"a\rb\",C,R,F,No,No\r"
@@ -459,10 +473,12 @@ TEST_F(InFolder, CsvColumnsRefused)
         int err;
         std::string reason;
     };
-    for (const Case &c : {Case{"author.csv", 1, 0, "no column 'person #'"},
-                          Case{"open.csv", 3, 0, "no closing quote"},
-                          Case{"wide.csv", 0, 0, "UTF-16 text; save it as UTF-8"},
-                          Case{"missing.csv", 0, ENOENT, ""}, Case{"dir.csv", 0, EISDIR, ""}}) {
+    for (const Case &c :
+         {Case{"author.csv", 1, 0,
+               "no column 'person #' (the first row has: submission #, first name)"},
+          Case{"open.csv", 3, 0, "no closing quote"},
+          Case{"wide.csv", 0, 0, "UTF-16 text; save it as UTF-8"},
+          Case{"missing.csv", 0, ENOENT, ""}, Case{"dir.csv", 0, EISDIR, ""}}) {
         CsvRows rows;
         Error e = ReadCsvColumns(c.file, {"submission #", "person #"}, rows);
         EXPECT_STREQ(e.file, c.file);
