@@ -9,7 +9,9 @@
 # run with --html against the plain run; the smallest bound of the address space (ulimit -v)
 # under which the 1,000,000-record run still writes its report, on one processor and on all;
 # then the page's memory at 1,000,000 records and on a hostile data base of 300,000 records
-# with values of their own, and the check's at 1,000,000 records.
+# with values of their own, and the check's at 1,000,000 records; last the bytes per second of
+# an EasyChair export of 100,000 author rows read with --easychair against those of its records
+# joined as paperdb.csv read with --csv.
 #
 # The processors are those the script may run on, so that on a shared machine
 # `taskset -c 2-9 sh bench/run.sh` keeps it to a set of them; the runs on two and on one
@@ -170,4 +172,21 @@ awk -v plain="$(peak "$big")" -v page="$(peak "$big" --html)" \
 awk -v plain="$(peak "$big")" -v check="$(peak "$big" --check)" 'BEGIN {
     printf "peak memory at 1,000,000 records: tallivox %.1f MB, tallivox --check %.1f MB (target at most the same)\n",
         plain / 1024, check / 1024
+}'
+
+# An EasyChair export of 100,000 author rows with abstracts of about 1,000 characters, so that
+# submission.csv is its largest file, against the same records joined as paperdb.csv: each run
+# reads all its input, so the speed is the bytes of its files over its time.
+mkdir "$work/export" "$work/joined"
+(cd "$work/export" && "$build/bench/generate" --easychair 1 100000)
+mv "$work/export/paperdb.csv" "$work/joined/"
+timed "$work/export" easychair "$program" --easychair
+timed "$work/joined" joined "$program" --csv
+awk -v export="$(mean "$work/easychair.csv")" -v joined="$(mean "$work/joined.csv")" \
+    -v exportsize="$(cat "$work/export/"*.csv | wc -c)" \
+    -v joinedsize="$(wc -c <"$work/joined/paperdb.csv")" 'BEGIN {
+    e = exportsize / 1048576 / export
+    j = joinedsize / 1048576 / joined
+    printf "100,000 author rows: --easychair %.4f s for %.1f MB (%.1f MB/s), --csv %.4f s for %.1f MB (%.1f MB/s), ratio %.2f (target at least 0.67)\n",
+        export, exportsize / 1048576, e, joined, joinedsize / 1048576, j, e / j
 }'

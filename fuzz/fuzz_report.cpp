@@ -2,10 +2,12 @@
 // of a few bytes on several threads, as paperdb.dat and as paperdb.csv, which must each give
 // the same tables (paperdb.dat's those of the reference reader; for CSV, the same fault) and
 // the same findings, and writes the whole report, its control copy on several threads, and
-// the page to nowhere.
+// the page to nowhere; then reads it as each file of an EasyChair export in turn, the others
+// small and sound, whose join must give the same tables on one thread and on several.
 #include "check.h"
 #include "csv.h"
 #include "database.h"
+#include "export.h"
 #include "page.h"
 #include "print.h"
 #include "reference.h"
@@ -15,12 +17,27 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
 FILE *Nowhere;
+char Folder[] = "/tmp/tallivox_fuzz.XXXXXX";
 constexpr int kThreads = 4;
 constexpr uint64_t kMostPieceBytes = 64;
+
+// An export's files, small and sound, of which the input takes the place of one at a time in
+// the fuzzer's own folder.
+constexpr const char *kSoundFiles[kExportFiles] = {
+    "#,decision,deleted?\n1,accept,no\n2,reject,no\n3,withdrawn,no\n",
+    ("submission #,first name,last name,country,person #\n1,Ana,Lima,Brazil,5\n2,Wei,Zhang,CN,7\n"
+     "2,Wei,Zhang,SG,8\n2,Ana,Lima,BRA,5\n"),
+    "person #\n5\n",
+    "submission #,topic\n1,Deep nets\n2,Proofs\n",
+    "topic,header?\nLearning,yes\nDeep nets,no\n",
+    "submission #,total score\n1,2\n1,-1.5\n",
+    "country,region\nBrazil,South\n"};
 
 void ExpectSame(const Findings &a, const Findings &b)
 {
@@ -94,6 +111,49 @@ void ReadAsCsv(FILE *in, size_t size, uint64_t pieceBytes)
     Report(db, kCsvName, pieces);
 }
 
+bool WriteFile(const char *name, const void *data, size_t size)
+{
+    FILE *out = fopen(name, "wb");
+    if (out == nullptr)
+        return false;
+    bool written = fwrite(data, 1, size, out) == size;
+    return fclose(out) == 0 && written;
+}
+
+void Restore(int f)
+{
+    if (!WriteFile(kExportFileNames[f], kSoundFiles[f], strlen(kSoundFiles[f])))
+        abort();
+}
+
+// The join of the files read, on one thread and on several, and its check and report.
+void ReadAsExport()
+{
+    Export exported;
+    if (Failed(ReadExportFiles(exported)))
+        return;
+    DataBase db;
+    ExportPlaces places;
+    if (Failed(ReadJoined(exported, 1, db, &places)) || places.places.size() != db.DB.size())
+        abort();
+    Reference alone = Snapshot(db);
+    if (Failed(ReadJoined(exported, kThreads, db, nullptr)) || !(Snapshot(db) == alone))
+        abort();
+    Findings findings;
+    if (CheckExport(db, places, kThreads, findings) != 0)
+        abort();
+    Report(db, kExportName, findings);
+}
+
+// The fuzzer's folder is removed as it ends.
+void RemoveFolder()
+{
+    for (const char *name : kExportFileNames)
+        remove(name);
+    if (chdir("/") == 0)
+        rmdir(Folder);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -102,7 +162,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (freopen("/dev/null", "w", stdout) == nullptr)
         return 1;
     Nowhere = fopen("/dev/null", "w");
-    return Nowhere == nullptr;
+    if (Nowhere == nullptr || mkdtemp(Folder) == nullptr || chdir(Folder) != 0)
+        return 1;
+    atexit(RemoveFolder);
+    for (int f = 0; f < kExportFiles; f++)
+        Restore(f);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -116,5 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ReadAsDat(in, size, pieceBytes, std::string(reinterpret_cast<const char *>(data), size));
     ReadAsCsv(in, size, pieceBytes);
     fclose(in);
+    for (int f = 0; f < kExportFiles; f++) {
+        if (!WriteFile(kExportFileNames[f], data, size))
+            abort();
+        ReadAsExport();
+        Restore(f);
+    }
     return 0;
 }

@@ -41,22 +41,43 @@ constexpr int kSlideHeight = 720;
 constexpr int kSlideMargin = 30;
 constexpr int kSlideHeading = 120;
 constexpr int kHeadingFont = 34;
+// Bold letters of DejaVu Sans are at most this many hundredths of the regular ones' width.
+constexpr int kBoldWidth = 115;
 
 constexpr int kColumnChartHeight = 400;
 constexpr int kCellHeight = 52;
 constexpr int kLeastCellWidth = 56;
-// A digit of the charts' font is 0.64 of its size.
-constexpr int kDigitWidth = 16;
+// The room beside the widest count of the heat map, so that counts in neighbouring cells
+// never touch.
+constexpr int kCellPadding = 16;
 // The row labels and the title of the rows stand left of the grid, the column labels and
 // their title above it.
 constexpr int kGridLeft = 170;
 constexpr int kGridTop = 84;
 
-} // namespace
-
 std::string Num(long long n)
 {
     return std::to_string(n);
+}
+
+// A figure of five digits or more reads in groups of three.
+constexpr long long kGroupedFrom = 10000;
+constexpr char kGroupMark = ',';
+
+} // namespace
+
+std::string Grouped(long long n)
+{
+    std::string digits = Num(n);
+    if (n < kGroupedFrom)
+        return digits;
+    std::string text;
+    for (size_t i = 0; i < digits.size(); i++) {
+        if (i != 0 && (digits.size() - i) % 3 == 0)
+            text += kGroupMark;
+        text += digits[i];
+    }
+    return text;
 }
 
 namespace {
@@ -116,8 +137,9 @@ std::string PageSvg(const Drawing &d, std::string_view title)
 
 std::string SlideSvg(const Drawing &d, std::string_view title, std::string_view pageTitle)
 {
-    int width = std::max(d.width + 2 * kSlideMargin,
-                         (d.height + kSlideHeading + kSlideMargin) * kSlideWidth / kSlideHeight);
+    int heading = TextWidth(title, kHeadingFont) * kBoldWidth / 100;
+    int width = std::max({d.width + 2 * kSlideMargin, heading + 2 * kSlideMargin,
+                          (d.height + kSlideHeading + kSlideMargin) * kSlideWidth / kSlideHeight});
     width = (width + kSlideWidth / 80 - 1) / (kSlideWidth / 80) * (kSlideWidth / 80);
     int height = width * kSlideHeight / kSlideWidth;
     std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + Num(kSlideWidth) +
@@ -139,13 +161,15 @@ std::string SlideSvg(const Drawing &d, std::string_view title, std::string_view 
 
 namespace {
 
-void Legend(std::string &svg, int left, std::string_view dark, std::string_view light)
+// Returns where the legend ends.
+int Legend(std::string &svg, int left, std::string_view dark, std::string_view light)
 {
     Rect(svg, left, 14, 24, 24, kDark);
     SvgText(svg, left + 32, 34, "start", dark);
     int x = left + 32 + TextWidth(dark, kFont) + 40;
     Rect(svg, x, 14, 24, 24, kLight);
     SvgText(svg, x + 32, 34, "start", light);
+    return x + 32 + TextWidth(light, kFont);
 }
 
 // A gap across a bar that is longer than the chart has room for.
@@ -176,7 +200,7 @@ Drawing DrawBars(const BarChart &chart, int labelWidth)
     int space = std::max(kLeastBarSpace, kChartWidth - left - note - 2 * kGap);
     Drawing d{left + space + note + 2 * kGap,
               kLegendHeight + static_cast<int>(chart.bars.size()) * kRowHeight + kGap, ""};
-    Legend(d.body, left, chart.darkName, chart.lightName);
+    d.width = std::max(d.width, Legend(d.body, left, chart.darkName, chart.lightName) + kGap);
     int y = kLegendHeight;
     for (size_t i = 0; i < chart.bars.size(); i++, y += kRowHeight) {
         const Bar &b = chart.bars[i];
@@ -210,31 +234,51 @@ int PapersIn(const AuthorsPerPaper &n, int many, int column)
 
 std::string AuthorsIn(int column)
 {
-    return column < kMostAuthors ? Num(column + 1) : std::string(kMoreAuthors);
+    return column < kMostAuthors ? Grouped(column + 1) : std::string(kMoreAuthors);
 }
 
-Drawing DrawColumns(const AuthorsPerPaper &n, int many)
+Drawing DrawColumns(const ColumnChart &chart)
 {
     constexpr int left = 70;
-    constexpr int slot = (kChartWidth - left - 20) / kPerPaperColumns;
-    constexpr int base = kColumnChartHeight - 80;
-    constexpr int space = base - 50;
-    int largest = many;
-    for (int papers : n)
-        largest = std::max(largest, papers);
-    Drawing d{kChartWidth, kColumnChartHeight, ""};
-    for (int k = 0; k < kPerPaperColumns; k++) {
-        int papers = PapersIn(n, many, k);
-        int h = Length(papers, largest, space);
-        int x = left + k * slot;
-        Rect(d.body, x + 14, base - h, slot - 28, h, kDark);
-        SvgText(d.body, x + slot / 2, base - h - 10, "middle", Num(papers));
-        SvgText(d.body, x + slot / 2, base + 30, "middle", AuthorsIn(k));
+    int n = static_cast<int>(chart.columns.size());
+    int slot = (kChartWidth - left - 20) / kPerPaperColumns;
+    long long largest = 0;
+    for (const ColumnBar &c : chart.columns) {
+        largest = std::max(largest, c.dark + c.light);
+        slot = std::max(slot, TextWidth(Grouped(c.dark + c.light), kFont) + kGap);
+        if (chart.bounds.empty())
+            slot = std::max(slot, TextWidth(c.label, kFont) + kGap);
     }
-    Line(d.body, left, base, left + slot * kPerPaperColumns, base);
-    SvgText(d.body, left + slot * kPerPaperColumns / 2, base + 66, "middle", "authors per paper");
-    SvgText(d.body, 30, base / 2, "middle", "papers",
-            " transform=\"rotate(-90 30 " + Num(base / 2) + ")\"");
+    for (const std::string &bound : chart.bounds)
+        slot = std::max(slot, TextWidth(bound, kFont) + kGap);
+    int top = chart.lightName.empty() ? 0 : kLegendHeight;
+    int base = top + kColumnChartHeight - 80;
+    int space = kColumnChartHeight - 130;
+    // The last bound stands on the chart's right end.
+    int right = chart.bounds.empty() ? 20 : slot / 2;
+    Drawing d{std::max(kChartWidth, left + n * slot + right), top + kColumnChartHeight, ""};
+    if (!chart.lightName.empty())
+        Legend(d.body, left, chart.darkName, chart.lightName);
+    for (int k = 0; k < n; k++) {
+        const ColumnBar &c = chart.columns[k];
+        int dark = Length(c.dark, largest, space);
+        int h = Length(c.dark + c.light, largest, space);
+        int x = left + k * slot;
+        int width = std::min(slot - 12, std::max(slot / 2, slot - 28));
+        if (h > dark)
+            Rect(d.body, x + (slot - width) / 2, base - h, width, h - dark, kLight);
+        Rect(d.body, x + (slot - width) / 2, base - dark, width, dark, kDark);
+        SvgText(d.body, x + slot / 2, base - h - 10, "middle", Grouped(c.dark + c.light));
+        if (chart.bounds.empty())
+            SvgText(d.body, x + slot / 2, base + 30, "middle", Html(c.label));
+    }
+    for (size_t k = 0; k < chart.bounds.size(); k++)
+        SvgText(d.body, left + static_cast<int>(k) * slot, base + 30, "middle",
+                Html(chart.bounds[k]));
+    Line(d.body, left, base, left + slot * n, base);
+    SvgText(d.body, left + slot * n / 2, base + 66, "middle", chart.across);
+    SvgText(d.body, 30, top + (base - top) / 2, "middle", "papers",
+            " transform=\"rotate(-90 30 " + Num(top + (base - top) / 2) + ")\"");
     return d;
 }
 
@@ -270,13 +314,16 @@ std::string Rounded(long long n)
 std::string CellText(long long n)
 {
     std::string shown = Rounded(n);
-    return shown == Num(n) ? shown : "<title>" + Num(n) + "</title>" + shown;
+    return n < kGroupedFrom ? shown : "<title>" + Grouped(n) + "</title>" + shown;
 }
 
-// Cells are as wide as the largest count needs.
-int CellWidth(long long largest)
+// Cells are as wide as the widest count that one shows: "4500" is wider than "12k".
+int CellWidth(const std::vector<long long> &authors)
 {
-    return std::max(kLeastCellWidth, kDigitWidth * static_cast<int>(Rounded(largest).size()) + 8);
+    int widest = 0;
+    for (long long n : authors)
+        widest = std::max(widest, TextWidth(Rounded(n), kFont));
+    return std::max(kLeastCellWidth, widest + kCellPadding);
 }
 
 } // namespace
@@ -287,7 +334,7 @@ Drawing DrawGrid(const ShownGrid &g)
     int rows = static_cast<int>(g.rows.size());
     long long largest =
         g.authors.empty() ? 0 : *std::max_element(g.authors.begin(), g.authors.end());
-    int w = CellWidth(largest);
+    int w = CellWidth(g.authors);
     int h = kCellHeight;
     std::string_view across = "accepted \xE2\x86\x92";
     Drawing d{kGridLeft + std::max(columns * w, TextWidth(across, kFont) + 20) + kGap,

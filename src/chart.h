@@ -52,7 +52,8 @@ struct ShownGrid {
 // The papers with 1 to 9 authors and with more, so that the columns add up to the papers.
 constexpr int kPerPaperColumns = kMostAuthors + 1;
 
-std::string Num(long long n);
+// A count as the page shows it: from five digits on in groups of three, "1,078,684".
+std::string Grouped(long long n);
 // The chart as the page shows it: as wide as the page, at most at its own size, and at least
 // as wide as keeps its text as large as the body's.
 std::string PageSvg(const Drawing &d, std::string_view title);
@@ -65,7 +66,26 @@ Drawing DrawBars(const BarChart &chart, int labelWidth);
 // The papers of a column of the chart of authors per paper, and its label.
 int PapersIn(const AuthorsPerPaper &n, int many, int column);
 std::string AuthorsIn(int column);
-Drawing DrawColumns(const AuthorsPerPaper &n, int many);
+// One column of a column chart: the light part stands on the dark one.
+struct ColumnBar {
+    std::string label; // clean text
+    long long dark;
+    long long light;
+};
+
+struct ColumnChart {
+    std::string_view across;   // what the labels under the columns are
+    std::string_view darkName; // the legend, where the columns have light parts
+    std::string_view lightName;
+    std::vector<ColumnBar> columns;
+    // Labels on the bounds between the columns, and at both ends, in place of the columns'
+    // own: a bin's bounds are shorter than its range.
+    std::vector<std::string> bounds;
+};
+
+// The columns are as wide as their labels and counts need, and at least as the chart of the
+// authors per paper has them.
+Drawing DrawColumns(const ColumnChart &chart);
 Drawing DrawGrid(const ShownGrid &g);
 
 #endif

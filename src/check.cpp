@@ -551,3 +551,35 @@ int CheckCsvDataBase(const DataBase &db, FILE *in, int threads, Findings &findin
 {
     return CheckCsv(db, in, std::max(1, threads), findings);
 }
+
+// The findings come in the order of the slips, so each takes the file of its slip's value.
+int CheckJoinedDataBase(const DataBase &db,
+                        const std::function<ValuePlace(int64_t row, int column)> &placeOf,
+                        int threads, Findings &findings)
+{
+    Slips slips[kKinds];
+    int err = TableSlips(db, std::max(1, threads), slips);
+    if (err != 0)
+        return err;
+    std::vector<int64_t> rows = RowsOf(slips);
+    Lines lines;
+    lines.records = NDBread(db);
+    for (int64_t row : rows) {
+        TokenLines tokens;
+        for (int c = 0; c < IDBread; c++)
+            tokens[c] = placeOf(row, c).line;
+        lines.rows.push_back(tokens);
+    }
+    Assemble(db, slips, rows, lines, true, findings);
+    for (Kind kind : kTableKinds)
+        for (size_t i = 0; i < SlipsOf(slips, kind).first.size(); i++) {
+            const Slip &s = SlipsOf(slips, kind).first[i];
+            Of(findings, kind).shown[i].file = placeOf(s.row, s.column).file;
+        }
+    return 0;
+}
+
+std::string QuotedValue(std::string_view value)
+{
+    return Quoted(value);
+}

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
 
 // Checks the data base's tables and the file they were read from, up to size (0: to its end),
 // whose lines are scanned on up to threads threads. Returns 0 or an errno value: that of a
@@ -20,5 +23,19 @@ int CheckDataBaseInPieces(const DataBase &db, FILE *in, uint64_t size, int threa
 // Checks the tables as read from paperdb.csv, open at in, on up to threads threads; returns as
 // CheckDataBase does.
 int CheckCsvDataBase(const DataBase &db, FILE *in, int threads, Findings &findings);
+
+// Where a value of a data base read from several files stands: the file's name and the line.
+struct ValuePlace {
+    const char *file;
+    uint64_t line;
+};
+// Checks the tables of records joined from several files, a record each row as in a CSV, each
+// value at the place that placeOf gives for its row and column; returns as CheckDataBase does.
+int CheckJoinedDataBase(const DataBase &db,
+                        const std::function<ValuePlace(int64_t row, int column)> &placeOf,
+                        int threads, Findings &findings);
+
+// A value in quotes as the findings show it, fit for a terminal and cut where long.
+std::string QuotedValue(std::string_view value);
 
 #endif

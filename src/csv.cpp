@@ -70,12 +70,30 @@ struct Fault {
 enum ByteClass : uint8_t { kPlain, kCellEnd, kRowEnd, kQuoted };
 
 // What the header row tells of the rows: the class of each byte, the column that each cell
-// feeds (-1 for a cell that is ignored), and the columns in the order of their cells.
+// feeds (-1 for a cell that is ignored), the columns wanted, and those of them in the file in the
+// order of their cells.
 struct Layout {
     std::array<uint8_t, 256> classes;
     std::vector<int> columnOf;
+    size_t columns;
     std::vector<int> order;
+    // Where the file has no region column and may lack it: the region of each record's country.
+    bool regionless;
+    RegionOfCountry regionOf;
 };
+
+// A country that is its column's name has the region column's name as its region, so that a
+// header row read as a record stays one. Its bytes are followed by the padding.
+constexpr char kRegionWord[] = "region\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+static_assert(sizeof kRegionWord >= 6 + kTokenPadding, "the region's name is padded");
+
+// The region of a record read from a file without a region column.
+std::string_view RegionOf(const Layout &layout, std::string_view country)
+{
+    if (country == kHeaderWords[kCountry])
+        return std::string_view(kRegionWord, 6);
+    return layout.regionOf(country);
+}
 
 uint8_t ClassOf(const Layout &layout, char ch)
 {
@@ -258,7 +276,7 @@ std::string_view Cell(const Layout &layout, char *&p, bool &rowEnds)
 // as a spreadsheet writes an empty row.
 bool ReadRow(const Layout &layout, char *&p, std::string_view *values)
 {
-    std::fill_n(values, layout.order.size(), std::string_view());
+    std::fill_n(values, layout.columns, std::string_view());
     bool any = false;
     bool rowEnds = false;
     for (size_t i = 0; !rowEnds; i++) {
@@ -324,6 +342,8 @@ bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end
             part.fault = Fault{Problem::kNoValue, offset + (row - from), missing, {}};
             return false;
         }
+        if (layout.regionless)
+            values[kRegion] = RegionOf(layout, values[kCountry]);
         InternRecord(piece, values);
     }
     return true;
@@ -366,9 +386,9 @@ bool SameName(std::string_view cell, std::string_view name)
 }
 
 // Gives each wanted column the first header cell that names it; returns the first column that
-// no cell names, or -1.
+// no cell names, but for the optional one (-1: none), or -1.
 int AssignColumns(Layout &layout, const std::vector<std::string_view> &names,
-                  const std::vector<std::string_view> &wanted)
+                  const std::vector<std::string_view> &wanted, int optional)
 {
     std::vector<int> cellOf(wanted.size(), -1);
     layout.columnOf.assign(names.size(), -1);
@@ -380,11 +400,14 @@ int AssignColumns(Layout &layout, const std::vector<std::string_view> &names,
                 break;
             }
     for (size_t c = 0; c < wanted.size(); c++)
-        if (cellOf[c] < 0)
+        if (cellOf[c] < 0 && static_cast<int>(c) != optional)
             return static_cast<int>(c);
-    layout.order.resize(wanted.size());
+    layout.columns = wanted.size();
+    layout.order.clear();
     for (size_t c = 0; c < wanted.size(); c++)
-        layout.order[c] = static_cast<int>(c);
+        if (cellOf[c] >= 0)
+            layout.order.push_back(static_cast<int>(c));
+    layout.regionless = optional >= 0 && cellOf[optional] < 0;
     std::sort(layout.order.begin(), layout.order.end(),
               [&](int a, int b) { return cellOf[a] < cellOf[b]; });
     return -1;
@@ -450,8 +473,8 @@ struct Header {
     uint64_t notUtf8;
 };
 
-bool FindHeader(Header &header, const std::vector<std::string_view> &wanted, Fault &fault, char *p,
-                char *end, uint64_t offset)
+bool FindHeader(Header &header, const std::vector<std::string_view> &wanted, int optional,
+                Fault &fault, char *p, char *end, uint64_t offset)
 {
     for (char *from = p; p < end;) {
         char *row = p;
@@ -468,7 +491,7 @@ bool FindHeader(Header &header, const std::vector<std::string_view> &wanted, Fau
             continue;
         header.found = true;
         header.rowsBegin = offset + (p - from);
-        int missing = AssignColumns(header.layout, names, wanted);
+        int missing = AssignColumns(header.layout, names, wanted, optional);
         if (missing >= 0) {
             fault = Fault{Problem::kNoColumn, offset + (row - from), missing, {}};
             fault.row = Shown(names);
@@ -536,7 +559,7 @@ int ReadDialect(FILE *in, uint64_t &begin, uint64_t end, Header &header)
     return 0;
 }
 
-int ReadHeader(FILE *in, uint64_t begin, const std::vector<std::string_view> &wanted,
+int ReadHeader(FILE *in, uint64_t begin, const std::vector<std::string_view> &wanted, int optional,
                Header &header, Fault &fault)
 {
     uint64_t end = EndOf(in);
@@ -547,7 +570,7 @@ int ReadHeader(FILE *in, uint64_t begin, const std::vector<std::string_view> &wa
         err = ForEachRun(in, begin, end, true, header.lineEnd, fault,
                          [&](char *from, char *to, uint64_t offset) {
                              FindNotUtf8(header.notUtf8, from, to, offset);
-                             return FindHeader(header, wanted, fault, from, to, offset);
+                             return FindHeader(header, wanted, optional, fault, from, to, offset);
                          });
     if (err == 0 && !header.found)
         fault = Fault{Problem::kNoColumn, 0, 0, {}};
@@ -637,15 +660,20 @@ std::vector<std::string_view> DataBaseColumns()
     return std::vector<std::string_view>(kHeaderWords, kHeaderWords + IDBread);
 }
 
-// notUtf8 is set to the first byte that is not UTF-8, after which the values were converted.
+// The lookup's error, where it fails, is kept in made; notUtf8 is set to the first byte that
+// is not UTF-8, after which the values were converted.
 int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Fault &fault,
-                 uint64_t &notUtf8)
+                 const MakeRegionOf &regions, Error &made, uint64_t &notUtf8)
 {
     int err = 0;
     uint64_t begin = RowsBegin(in, err);
     Header header;
     if (err == 0)
-        err = ReadHeader(in, begin, DataBaseColumns(), header, fault);
+        err = ReadHeader(in, begin, DataBaseColumns(), regions ? kRegion : -1, header, fault);
+    if (err == 0 && header.layout.regionless)
+        made = regions(header.layout.regionOf);
+    if (Failed(made))
+        return EINVAL;
     std::vector<Piece> pieces;
     if (err == 0)
         err = Split(in, header.rowsBegin, pieceBytes, threads, header.lineEnd, pieces);
@@ -712,22 +740,40 @@ uint64_t LineEnds(const char *from, const char *to, bool &afterReturn)
 }
 
 // The lines, from 1, of ascending offsets of the file; a read error or an offset beyond the
-// end sets err.
+// end sets err. The bytes before the first offset are counted apart, as a byte order mark at
+// the start is skipped; the rest in one pass, which a file's every row may ask for.
 std::vector<uint64_t> LinesAt(FILE *in, const std::vector<uint64_t> &offsets, int &err)
 {
     std::vector<uint64_t> lines;
+    if (offsets.empty())
+        return lines;
     uint64_t line = 1;
-    uint64_t at = 0;
     bool afterReturn = false;
-    for (uint64_t offset : offsets) {
-        if (err == 0 && at < offset)
-            err = ForEachChunk(in, at, offset, 0, [&](const char *from, const char *to) {
-                line += LineEnds(from, to, afterReturn);
-                return true;
-            });
-        at = offset;
-        lines.push_back(line);
-    }
+    uint64_t first = offsets[0];
+    if (err == 0 && first > 0)
+        err = ForEachChunk(in, 0, first, 0, [&](const char *from, const char *to) {
+            line += LineEnds(from, to, afterReturn);
+            return true;
+        });
+    lines.push_back(line);
+    uint64_t pos = first;
+    uint64_t last = offsets.back();
+    if (err == 0 && pos < last)
+        err = ForEachChunk(in, pos, last, 0, [&](const char *from, const char *to) {
+            uint64_t chunkEnd = pos + static_cast<uint64_t>(to - from);
+            for (size_t next = lines.size(); next < offsets.size() && offsets[next] <= chunkEnd;
+                 next++) {
+                const char *stop = from + (offsets[next] - pos);
+                line += LineEnds(from, stop, afterReturn);
+                from = stop;
+                pos = offsets[next];
+                lines.push_back(line);
+            }
+            line += LineEnds(from, to, afterReturn);
+            pos = chunkEnd;
+            return true;
+        });
+    lines.resize(offsets.size(), line);
     return lines;
 }
 
@@ -786,7 +832,7 @@ Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows
     uint64_t begin = RowsBegin(in, err);
     Header header;
     if (err == 0)
-        err = ReadHeader(in, begin, wanted, header, fault);
+        err = ReadHeader(in, begin, wanted, -1, header, fault);
     ColumnWalk w{wanted.size(), rows, {}, header.notUtf8};
     uint64_t end = EndOf(in);
     if (err == 0)
@@ -805,10 +851,8 @@ Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows
     return ErrorOf(in, err, fault, wanted);
 }
 
-} // namespace
-
-Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
-                      uint64_t *windows1252)
+Error ReadWithRegions(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
+                      const MakeRegionOf &regions, Error &made, uint64_t *windows1252)
 {
     InitCPS(db);
     Error e = StartError(in);
@@ -816,7 +860,8 @@ Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
         return e;
     Fault fault;
     uint64_t notUtf8 = kAllUtf8;
-    int err = ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes), db, fault, notUtf8);
+    int err = ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes), db, fault, regions, made,
+                           notUtf8);
     uint64_t line = 0;
     if (err == 0 && notUtf8 != kAllUtf8)
         line = LinesAt(in, {notUtf8}, err)[0];
@@ -825,18 +870,40 @@ Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
     return ErrorOf(in, err, fault, DataBaseColumns());
 }
 
-Error ReadCsv(FILE *in, int threads, DataBase &db, uint64_t *windows1252)
+uint64_t PieceBytes(FILE *in, int threads)
 {
-    uint64_t size = FileSize(in);
-    threads = std::max(1, threads);
-    return ReadCsvInPieces(in, threads, (size + threads - 1) / threads, db, windows1252);
+    return (FileSize(in) + threads - 1) / threads;
 }
 
-Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep, uint64_t *windows1252)
+} // namespace
+
+Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
+                      uint64_t *windows1252)
 {
-    return ReadNamed(
+    Error made;
+    return ReadWithRegions(in, threads, pieceBytes, db, {}, made, windows1252);
+}
+
+Error ReadCsv(FILE *in, int threads, DataBase &db, uint64_t *windows1252)
+{
+    threads = std::max(1, threads);
+    return ReadCsvInPieces(in, threads, PieceBytes(in, threads), db, windows1252);
+}
+
+// The error of the lookup names its own file.
+Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep, const MakeRegionOf &regions,
+                   uint64_t *windows1252)
+{
+    Error made;
+    Error e = ReadNamed(
         kCsvName, threads,
-        [&](FILE *file, int count) { return ReadCsv(file, count, db, windows1252); }, keep);
+        [&](FILE *file, int count) {
+            count = std::max(1, count);
+            return ReadWithRegions(file, count, PieceBytes(file, count), db, regions, made,
+                                   windows1252);
+        },
+        keep);
+    return Failed(made) ? made : e;
 }
 
 Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows)
@@ -859,7 +926,7 @@ int CsvRecordLines(FILE *in, const std::vector<int64_t> &rows, std::vector<uint6
     Header header;
     Fault fault;
     if (err == 0)
-        err = ReadHeader(in, begin, DataBaseColumns(), header, fault);
+        err = ReadHeader(in, begin, DataBaseColumns(), kRegion, header, fault);
     RecordWalk w{rows, 0, 0, {}};
     uint64_t end = EndOf(in);
     if (err == 0)

@@ -9,11 +9,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 constexpr const char *kCsvName = "paperdb.csv";
+
+// The region of each record's country, for a paperdb.csv without a region column: a text
+// followed by kTokenPadding readable bytes, which lives as long as the reading; called on
+// several threads at once.
+using RegionOfCountry = std::function<std::string_view(std::string_view country)>;
+// Makes that lookup once the header row shows that it is needed, as it may read a file of its
+// own; the error names that file.
+using MakeRegionOf = std::function<Error(RegionOfCountry &regionOf)>;
 
 // Reads the whole file behind an open stream as a CSV data base into db, seeded afresh, with
 // the value indices that paperdb.dat's reader gives the same values, in one piece per thread.
@@ -27,9 +36,10 @@ Error ReadCsv(FILE *in, int threads, DataBase &db, uint64_t *windows1252 = nullp
 Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
                       uint64_t *windows1252 = nullptr);
 // Reads paperdb.csv with ThreadsFor its size, to which threads is set for the rest of the run.
-// With keep, the file read stays open there, to be closed with CloseDataBase.
+// With keep, the file read stays open there, to be closed with CloseDataBase. With regions, a
+// file without a region column is read too, each record's region that of its country.
 Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep = nullptr,
-                   uint64_t *windows1252 = nullptr);
+                   const MakeRegionOf &regions = {}, uint64_t *windows1252 = nullptr);
 
 // The rows of a CSV file: per row that is not empty, its wanted cells in the order asked for
 // (empty where the row has none), and the line, from 1, on which the row begins; for a file
@@ -45,8 +55,9 @@ struct CsvRows {
 Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows);
 
 // The line, from 1, on which each of the records at rows (ascending, from 0) begins, the rows
-// read again from the start up to the last of them. Returns 0 or an errno value, EIO when a
-// record is not there, as when the file no longer reads as it was read.
+// read again from the start up to the last of them, the file's region column there or not. Returns
+// 0 or an errno value, EIO when a record is not there, as when the file no longer reads as it was
+// read.
 int CsvRecordLines(FILE *in, const std::vector<int64_t> &rows, std::vector<uint64_t> &lines);
 
 #endif

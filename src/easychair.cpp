@@ -1,6 +1,7 @@
 // The join of an EasyChair export's files into the data base's records, with the notes about it.
 #include "easychair.h"
 
+#include "print.h"
 #include "region_table.h"
 #include "regions.h"
 
@@ -456,15 +457,6 @@ constexpr const char *kMissingFollows[kExportFiles] = {
     "not found: each field is its paper's first topic, not the topic's area",
     "not found: every score is '-'",
     "not found: each country has its UN M49 region"};
-
-// 1786 as 1,786.
-std::string Thousands(int64_t n)
-{
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
-}
 
 std::string Numbered(int64_t n, std::string_view thing)
 {

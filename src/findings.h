@@ -39,10 +39,20 @@ constexpr std::string_view kKindIds[kKinds] = {
 constexpr size_t kShownFindings = 20;
 
 // A finding: the line that holds the token at fault (a record's first token for a finding
-// about a whole record), 1-based, and what was found, with what it does to the report.
+// about a whole record), 1-based, and what was found, with what it does to the report; and
+// where the data base is read from several files, the one that holds the token.
 struct Finding {
     uint64_t line;
     std::string message;
+    const char *file = nullptr;
+};
+
+// What the checks tell of a data base beyond its slips, which does not change the status: the
+// file, the line (0: about the file as a whole) and the text.
+struct FileNote {
+    const char *file;
+    uint64_t line;
+    std::string text;
 };
 
 struct KindFindings {
@@ -54,6 +64,7 @@ struct Findings {
     int records = 0;
     int64_t total = 0;
     KindFindings kinds[kKinds];
+    std::vector<FileNote> notes;
 };
 
 inline KindFindings &Of(Findings &f, Kind kind)

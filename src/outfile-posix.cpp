@@ -1,17 +1,24 @@
 // The run's temporary output files on POSIX systems: created exclusively, removed by the
-// handler of the signals that end a run, and renamed over the files that they replace.
+// handler of the signals that end a run, and renamed over the files that they replace under a
+// lock of their folder.
 #include "outfile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The pause between tries for a taken lock: a placing takes a few, as the rename over the
+// previous report frees its blocks, and runs waiting for one another take their turns at once.
+constexpr int kPauseMs = 1;
 
 // Removes the run's temporary files, then ends the run by the same signal, so that the
 // caller still sees it.
@@ -106,4 +113,43 @@ bool InTheWay(const char *name)
         return false;
     errno = EISDIR;
     return true;
+}
+
+// The folder itself is locked, with flock, so that there is no lock file to plant a link at, to
+// leave behind or to find stale: the lock goes with the process however it ends. It needs a
+// folder that the user may read; on NFS it holds among the runs of one machine only, since
+// Linux keeps a folder's flock on the client. Polling lets the wait end after kLockWaitMs.
+FolderLock::FolderLock(bool wanted) : held(-1)
+{
+    if (!wanted)
+        return;
+    int err = errno;
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd == -1) {
+        errno = err;
+        return;
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            held = fd;
+            break;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= end) {
+            close(fd);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+    }
+    errno = err;
+}
+
+// Closing the folder releases its lock.
+FolderLock::~FolderLock()
+{
+    if (held == -1)
+        return;
+    int err = errno;
+    close(static_cast<int>(held));
+    errno = err;
 }

@@ -1,8 +1,10 @@
 // The run's temporary output files on Windows: created shareable for deletion, removed by the
-// console's control handler, and renamed over the files that they replace.
+// console's control handler, and renamed over the files that they replace under a lock of
+// their folder.
 #include "outfile.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <io.h>
@@ -53,6 +55,28 @@ BOOL WINAPI RemoveTemps(DWORD)
             DeleteFileA(Temp[s]);
     LeaveCriticalSection(&Lock);
     return FALSE;
+}
+
+// A folder's lock is a mutex named after the folder's volume and file number, the same
+// whichever path, drive letter or short name leads to it, in the namespace of every session.
+constexpr const char *kMutexFormat = "Global\\tallivox.%08lx.%08lx%08lx";
+constexpr size_t kMutexNameSize = 64;
+
+// The name of the current folder's lock; false where the folder cannot be opened.
+bool MutexName(char (&name)[kMutexNameSize])
+{
+    HANDLE folder = CreateFileA(".", FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(folder, &info) != 0;
+    CloseHandle(folder);
+    if (known)
+        snprintf(name, sizeof name, kMutexFormat, info.dwVolumeSerialNumber, info.nFileIndexHigh,
+                 info.nFileIndexLow);
+    return known;
 }
 
 } // namespace
@@ -140,4 +164,35 @@ bool InTheWay(const char *name)
         return false;
     errno = EACCES;
     return true;
+}
+
+// The wait is outside the guard, so that the console's handler can still remove the temporary
+// files meanwhile. A mutex that another program made and denies to the run, or holds past the
+// wait, is not held. One whose holder ended without releasing it is the run's all the same.
+FolderLock::FolderLock(bool wanted) : held(-1)
+{
+    if (!wanted)
+        return;
+    int err = errno;
+    char name[kMutexNameSize];
+    HANDLE mutex = MutexName(name) ? CreateMutexA(nullptr, FALSE, name) : nullptr;
+    if (mutex != nullptr) {
+        DWORD got = WaitForSingleObject(mutex, kLockWaitMs);
+        if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED)
+            held = reinterpret_cast<intptr_t>(mutex);
+        else
+            CloseHandle(mutex);
+    }
+    errno = err;
+}
+
+FolderLock::~FolderLock()
+{
+    if (held == -1)
+        return;
+    int err = errno;
+    HANDLE mutex = reinterpret_cast<HANDLE>(held);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    errno = err;
 }

@@ -1,5 +1,6 @@
 // What the system does for the run's temporary output files: their exclusive creation, the
-// renames that place them, and their removal when a signal ends the run.
+// renames that place them, the lock of their folder while they are placed, and their removal
+// when a signal ends the run.
 #ifndef TALLIVOX_OUTFILE_H
 #define TALLIVOX_OUTFILE_H
 
@@ -38,6 +39,21 @@ FILE *CreateTemp(int slot);
 bool Reserve(const char *name);
 // Renames from to to, replacing a file there; false, with errno set, when refused.
 bool Rename(const char *from, const char *to);
+// How long a run waits for the lock of its folder before it places its outputs without it:
+// far longer than another run takes to place its own, short enough that a lock that some other
+// program holds cannot stop the run.
+constexpr int kLockWaitMs = 5000;
+
+// The current folder, where the outputs lie, locked against other runs that place their
+// outputs there, while it lives, if wanted. The wait lets signals through. Where the folder
+// cannot be locked, or its lock stays taken for kLockWaitMs, it is not held; errno is kept.
+struct FolderLock {
+    explicit FolderLock(bool wanted);
+    ~FolderLock();
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+    intptr_t held; // the system's handle of the lock, or -1
+};
 // A directory in an output's place would be moved aside as a file is, or refused with a
 // reason that names the move; it is looked for before any output is placed, and errno
 // becomes what a rename over it sets.

@@ -207,8 +207,13 @@ bool FinishOutput(Output &out)
     return ok;
 }
 
+// Another run placing its own outputs in the folder between two of these renames would leave
+// one run's report beside the other's page, so a run with several outputs takes the lock of
+// the folder first; a run with one output needs no lock, since its one rename is atomic. The
+// wait comes before the guard, so that a signal meanwhile ends the run at once.
 const char *PlaceOutputs(Output *const *outs, int n)
 {
+    FolderLock lock(n > 1);
     Guard guard;
     const char *failed = nullptr;
     for (int i = 0; i < n && failed == nullptr; i++)

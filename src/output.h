@@ -21,8 +21,10 @@ bool OpenOutput(Output &out, const char *name);
 // the close failed, and the file is then to be discarded.
 bool FinishOutput(Output &out);
 // Puts the closed temporary files of n outputs in their places, all of them or none, with the
-// signals held back meanwhile. Returns nullptr, or, with errno set and the temporary files
-// removed, the name of the output that could not be placed or of a previous version left aside.
+// signals held back meanwhile, and several of them under the lock of their folder, so that
+// another run's placing never comes between them. Returns nullptr, or, with errno set and the
+// temporary files removed, the name of the output that could not be placed or of a previous version
+// left aside.
 const char *PlaceOutputs(Output *const *outs, int n);
 // Closes the temporary file if it is open and removes it; errno is kept.
 void DiscardOutput(Output &out);

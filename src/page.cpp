@@ -5,6 +5,7 @@
 #include "escape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -41,29 +42,29 @@ th, td { border: 1px solid #999; padding: 0.15rem 0.6rem; }
 thead th { background: #e3ecf8; }
 td { text-align: right; }
 th[scope=row] { text-align: left; font-weight: normal; overflow-wrap: anywhere; }
-.values th[scope=row] { overflow-wrap: break-word; }
+.values th[scope=row] { min-width: 6em; }
 td.finding { text-align: left; overflow-wrap: anywhere; }
 .table { overflow-x: auto; }
-@media (max-width: 1000px) {
+@media screen and (max-width: 1000px) {
   body { font-size: 18px; padding: 1rem 1rem 2rem; }
   table { font-size: 0.9em; }
   th, td { padding: 0.15rem 0.35rem; }
-  .values th[scope=row] { overflow-wrap: anywhere; min-width: 6em; }
 }
 @media print {
   @page { margin: 12mm; }
   body { font-size: 11pt; max-width: none; padding: 0; }
   h1 { font-size: 20pt; }
-  h2 { font-size: 15pt; break-after: avoid; margin-top: 0; }
-  h2 + p { break-inside: avoid; break-after: avoid; }
-  section { break-inside: avoid; padding-top: 1.2rem; }
-  figure, table, tr { break-inside: avoid; }
-  section.long, section.long table.values { break-inside: auto; }
+  h2, caption, thead { break-after: avoid; }
+  tbody tr:first-child { break-before: avoid; }
+  h2 { font-size: 15pt; margin-top: 0; }
+  section { padding-top: 1.2rem; }
+  p, figure, table, tr { break-inside: avoid; }
+  table.long { break-inside: auto; }
   figcaption, nav { display: none; }
   .chart, .table { overflow: visible; }
-  .chart svg { min-width: 0 !important; width: min(100%, 16cm); }
-  #grid { font-size: 8pt; }
-  #grid th, #grid td { padding: 0 3px; }
+  .chart svg { min-width: 0 !important; width: min(100%, 14cm); height: auto; max-height: 11cm; }
+  #outcomes .chart svg { width: 100%; }
+  .grid th, .grid td { padding: 0.1rem 3px; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 }
 </style>
@@ -114,7 +115,7 @@ std::string Shown(const Val &v)
 {
     switch (v.kind) {
     case Val::kCount:
-        return Num(v.count) + "%";
+        return Grouped(v.count) + "%";
     case Val::kReal:
         return Fixed(v.real, 2);
     default:
@@ -130,7 +131,7 @@ std::string RateOf(const PaperCounts &p)
 // "accepted of submitted · rate"
 std::string Share(long long accepted, long long submitted)
 {
-    return Num(accepted) + " of " + Num(submitted) + std::string(kDot) +
+    return Grouped(accepted) + " of " + Grouped(submitted) + std::string(kDot) +
            Shown(Rate(accepted, submitted));
 }
 
@@ -170,24 +171,30 @@ struct Section {
 };
 constexpr Section kChecks{"checks", "Checks of the data base"};
 constexpr Section kRates{"acceptance", "Acceptance rates"};
+constexpr Section kMembers{"pc-authors", "Papers with PC-member authors"};
 constexpr Section kPerPaper{"authors", "Authors per paper"};
+constexpr Section kScores{"scores", "Scores of accepted and rejected papers"};
 constexpr Section kFields{"by-field", "Submissions and acceptance per field"};
 constexpr Section kCountries{"by-country", "Submissions per country"};
 constexpr Section kRegions{"by-region", "Submissions per region"};
 constexpr Section kOutcomes{"outcomes", "Authors by accepted and rejected papers"};
-constexpr Section kSections[] = {kChecks,    kRates,   kPerPaper, kFields,
-                                 kCountries, kRegions, kOutcomes};
+constexpr Section kSections[] = {kChecks, kRates,     kMembers, kPerPaper, kScores,
+                                 kFields, kCountries, kRegions, kOutcomes};
 
-// Printed, a section starts on a new page where the rest of one cannot hold it; one that no
-// page holds, of a long table, starts where it is and breaks between the table's rows.
-void SectionStart(Sink &out, const Section &section, bool fits = true)
+void SectionStart(Sink &out, const Section &section)
 {
-    Print(out, "<section id=\"%s\"%s>\n<h2>%s</h2>\n",
-          {section.id, fits ? "" : " class=\"long\"", section.title});
+    Print(out, "<section id=\"%s\">\n<h2>%s</h2>\n", {section.id, section.title});
 }
 
-// The rows of a table that a printed page holds with its section's chart.
-constexpr size_t kPrintedRows = 24;
+// Printed, a chart or a table moves to the next page where the rest of one cannot hold it, so
+// each is at most half a page: a chart is at most 11 cm tall, and a table of more rows than
+// this breaks between its rows.
+constexpr size_t kWholeRows = 12;
+
+std::string_view Long(size_t rows)
+{
+    return rows > kWholeRows ? " long" : "";
+}
 
 void Contents(Sink &out)
 {
@@ -203,17 +210,19 @@ void Heading(Sink &out, const Statistics &s, const char *dataBase, std::string_v
     Write(out, title);
     Print(out, "</h1>\n<p>Created from %s by tallivox.</p>\n<p class=\"facts\">", {dataBase});
     Print(out,
-          "<strong>%d</strong> records, <strong>%d</strong> papers, <strong>%d</strong> "
+          "<strong>%s</strong> records, <strong>%s</strong> papers, <strong>%s</strong> "
           "authors</p>\n",
-          {s.records, s.rates.papers.submitted, s.rates.authors.submitted});
+          {Grouped(s.records), Grouped(s.rates.papers.submitted),
+           Grouped(s.rates.authors.submitted)});
     Contents(out);
     Write(out, "</header>\n");
 }
 
 void RateRow(Sink &out, std::string_view name, const Outcomes &o)
 {
-    Print(out, "<tr><th scope=\"row\">%s</th><td>%d</td><td>%d</td><td>%d</td><td>%s</td></tr>\n",
-          {name, o.submitted, o.accepted, o.rejected, Shown(Rate(o.accepted, o.submitted))});
+    Print(out, "<tr><th scope=\"row\">%s</th><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+          {name, Grouped(o.submitted), Grouped(o.accepted), Grouped(o.rejected),
+           Shown(Rate(o.accepted, o.submitted))});
 }
 
 constexpr std::string_view kAuthorsName = "Authors";
@@ -225,20 +234,28 @@ Bar RateBar(std::string_view name, const Outcomes &o)
     return Bar{std::string(name), o.submitted, o.accepted, Share(o.accepted, o.submitted), false};
 }
 
-void RatesSection(Sink &out, const AcceptanceRates &r, std::string_view pageTitle)
+// The chart shows who got a paper in; the table keeps the report's figure, which counts each
+// author as the author's last record says, beside it.
+constexpr std::string_view kAuthorsInName = "Authors with an accepted paper";
+constexpr std::string_view kReportAuthorsName =
+    "Authors, by each author's last record, as in the report";
+
+void RatesSection(Sink &out, const AcceptanceRates &r, const Outcomes &authorsIn,
+                  std::string_view pageTitle)
 {
     SectionStart(out, kRates);
     BarChart chart{"accepted",
                    "submitted",
                    true,
-                   {RateBar(kAuthorsName, r.authors), RateBar(kPapersName, r.papers),
+                   {RateBar(kAuthorsName, authorsIn), RateBar(kPapersName, r.papers),
                     RateBar(kPairsName, r.pairs)}};
     BarFigure(out, {"Acceptance rates", "tallivox-acceptance.svg"}, chart, pageTitle);
     Write(out, "<table id=\"rates\">\n<thead><tr><th "
                "scope=\"col\">Category</th><th scope=\"col\">Submitted</th><th "
                "scope=\"col\">Accepted</th><th scope=\"col\">Rejected</th><th "
                "scope=\"col\">Rate</th></tr></thead>\n<tbody>\n");
-    RateRow(out, kAuthorsName, r.authors);
+    RateRow(out, kAuthorsInName, authorsIn);
+    RateRow(out, kReportAuthorsName, r.authors);
     RateRow(out, kPapersName, r.papers);
     RateRow(out, kPairsName, r.pairs);
     Print(out,
@@ -249,10 +266,57 @@ void RatesSection(Sink &out, const AcceptanceRates &r, std::string_view pageTitl
            Shown(Average(r.pairs.rejected, r.papers.rejected))});
 }
 
+// Whether some record says that its author is a programme-committee member.
+bool NamesMembers(const MemberPapers &m)
+{
+    return m.with.submitted != 0;
+}
+
+constexpr std::string_view kWithMember = "With a PC-member author";
+constexpr std::string_view kWithoutMember = "Without one";
+
+void MemberRow(Sink &out, std::string_view name, const PaperCounts &p)
+{
+    Print(out, "<tr><th scope=\"row\">%s</th><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+          {name, Grouped(p.submitted), Grouped(p.accepted), RateOf(p)});
+}
+
+void MembersSection(Sink &out, const MemberPapers &m, std::string_view pageTitle)
+{
+    SectionStart(out, kMembers);
+    if (!NamesMembers(m)) {
+        Write(out, "<p>The data base names no PC members: no record says pcmember Yes.</p>\n"
+                   "</section>\n");
+        return;
+    }
+    BarChart chart{"accepted papers",
+                   "submitted papers",
+                   true,
+                   {Bar{std::string(kWithMember), m.with.submitted, m.with.accepted,
+                        Share(m.with.accepted, m.with.submitted), false},
+                    Bar{std::string(kWithoutMember), m.without.submitted, m.without.accepted,
+                        Share(m.without.accepted, m.without.submitted), false}}};
+    BarFigure(
+        out,
+        {"Acceptance of papers with and without a PC-member author", "tallivox-pc-authors.svg"},
+        chart, pageTitle);
+    Write(out, "<table id=\"pc-papers\">\n<caption>Papers with at least one record that says "
+               "its author is a PC member, and the others</caption>\n<thead><tr><th "
+               "scope=\"col\">Papers</th><th scope=\"col\">Submitted</th><th "
+               "scope=\"col\">Accepted</th><th scope=\"col\">Rate</th></tr></thead>\n"
+               "<tbody>\n");
+    MemberRow(out, kWithMember, m.with);
+    MemberRow(out, kWithoutMember, m.without);
+    Write(out, "</tbody>\n</table>\n</section>\n");
+}
+
 void PerPaperSection(Sink &out, const AuthorsPerPaper &n, int many, std::string_view pageTitle)
 {
     SectionStart(out, kPerPaper);
-    Drawing d = DrawColumns(n, many);
+    ColumnChart chart{"authors per paper", "", "", {}, {}};
+    for (int k = 0; k < kPerPaperColumns; k++)
+        chart.columns.push_back(ColumnBar{AuthorsIn(k), PapersIn(n, many, k), 0});
+    Drawing d = DrawColumns(chart);
     Figure(out, {"Papers by number of authors", "tallivox-authors-per-paper.svg"}, d, d, pageTitle);
     Write(out, "<table id=\"per-paper\">\n<caption>Papers by number of authors</caption>\n"
                "<thead><tr><th scope=\"col\">Authors</th>");
@@ -260,8 +324,87 @@ void PerPaperSection(Sink &out, const AuthorsPerPaper &n, int many, std::string_
         Print(out, "<th scope=\"col\">%s</th>", {AuthorsIn(k)});
     Write(out, "</tr></thead>\n<tbody><tr><th scope=\"row\">Papers</th>");
     for (int k = 0; k < kPerPaperColumns; k++)
-        Print(out, "<td>%d</td>", {PapersIn(n, many, k)});
+        Print(out, "<td>%s</td>", {Grouped(PapersIn(n, many, k))});
     Write(out, "</tr></tbody>\n</table>\n</section>\n");
+}
+
+std::string Counted(long long n, std::string_view thing)
+{
+    return Grouped(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
+// A score or a bound of a bin of scores as the page shows it.
+std::string ScoreText(double x, int decimals)
+{
+    std::string text = Fixed(std::fabs(x), decimals);
+    bool zero = text.find_first_not_of("0.") == std::string::npos;
+    return x < 0 && !zero ? "-" + text : text;
+}
+
+// Two significant digits of a bin's width tell the bins' bounds apart.
+constexpr int kMostBoundDecimals = 3;
+
+std::vector<std::string> Bounds(const Scores &s)
+{
+    double step = s.rows[1].low - s.rows[0].low;
+    int decimals =
+        std::clamp(1 - static_cast<int>(std::floor(std::log10(step))), 0, kMostBoundDecimals);
+    std::vector<std::string> bounds;
+    for (const ScoreRow &row : s.rows)
+        bounds.push_back(ScoreText(row.low, decimals));
+    bounds.push_back(ScoreText(s.rows.back().high, decimals));
+    return bounds;
+}
+
+constexpr std::string_view kRange = "\xE2\x80\x93";
+
+void ScoresTable(Sink &out, const Scores &s, const std::vector<std::string> &bounds)
+{
+    Print(out,
+          "<div class=\"table\"><table id=\"per-score\" class=\"scores%s\">\n<thead><tr><th "
+          "scope=\"col\">Score</th><th scope=\"col\">Submitted papers</th><th "
+          "scope=\"col\">Accepted papers</th><th scope=\"col\">Rejected papers</th><th "
+          "scope=\"col\">Rate</th></tr></thead>\n<tbody>\n",
+          {Long(s.rows.size())});
+    for (size_t i = 0; i < s.rows.size(); i++) {
+        const ScoreRow &row = s.rows[i];
+        std::string score =
+            s.binned ? bounds[i] + std::string(kRange) + bounds[i + 1] : Escape(row.text);
+        Print(out,
+              "<tr><th scope=\"row\">%s</th><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+              {score, Grouped(row.submitted), Grouped(row.accepted), Grouped(row.rejected),
+               Shown(Rate(row.accepted, row.submitted))});
+    }
+    Write(out, "</tbody>\n</table></div>\n");
+}
+
+void ScoresSection(Sink &out, const Scores &s, std::string_view pageTitle)
+{
+    SectionStart(out, kScores);
+    if (s.scored <= s.unscored) {
+        Write(out, "<p>Most papers have no numeric score, so the page has no chart of the "
+                   "scores.</p>\n</section>\n");
+        return;
+    }
+    Write(out, "<p>Each paper counts under the score of its first record.");
+    if (s.binned)
+        Print(out,
+              " The scores are gathered in %d equal bins from the least to the largest; a score "
+              "on a bound between two bins counts in the upper one.",
+              {kScoreBins});
+    if (s.unscored != 0)
+        Print(out, " %s without a numeric score %s left out.",
+              {Counted(s.unscored, "paper"), s.unscored == 1 ? "is" : "are"});
+    Write(out, "</p>\n");
+    std::vector<std::string> bounds = s.binned ? Bounds(s) : std::vector<std::string>();
+    ColumnChart chart{"score", "accepted papers", "rejected papers", {}, bounds};
+    for (const ScoreRow &row : s.rows)
+        chart.columns.push_back(
+            ColumnBar{Clean(row.text, kValueChars), row.accepted, row.rejected});
+    Drawing d = DrawColumns(chart);
+    Figure(out, {"Accepted and rejected papers by score", "tallivox-scores.svg"}, d, d, pageTitle);
+    ScoresTable(out, s, bounds);
+    Write(out, "</section>\n");
 }
 
 // What a section calls the values of its column.
@@ -274,7 +417,7 @@ struct Values {
 
 std::string Others(size_t n, const Values &values)
 {
-    return Num(static_cast<long long>(n)) + " other " +
+    return Grouped(static_cast<long long>(n)) + " other " +
            std::string(n == 1 ? values.one : values.many);
 }
 
@@ -299,11 +442,11 @@ BarChart PaperChart(const PapersPerValue &p, const Values &values, Name name, No
 void MoreRows(Sink &out, size_t listed, size_t values, const Values &names)
 {
     if (values > listed)
-        Print(
-            out,
-            "<p>The table lists the %d %s with the most submitted papers; the report lists "
-            "%d more.</p>\n",
-            {static_cast<long long>(listed), names.many, static_cast<long long>(values - listed)});
+        Print(out,
+              "<p>The table lists the %s %s with the most submitted papers; the report lists "
+              "%s more.</p>\n",
+              {Grouped(static_cast<long long>(listed)), names.many,
+               Grouped(static_cast<long long>(values - listed))});
 }
 
 void FieldSection(Sink &out, const std::vector<FieldRow> &fields, const PapersPerValue &p,
@@ -314,46 +457,53 @@ void FieldSection(Sink &out, const std::vector<FieldRow> &fields, const PapersPe
     BarChart chart = PaperChart(
         p, names, [&fields](int v) { return fields[v - 1].name; },
         [&p](int v) { return Share(p.values[v].accepted, p.values[v].submitted); });
-    SectionStart(out, kFields, fields.size() <= kPrintedRows);
+    SectionStart(out, kFields);
     BarFigure(out, {names.title, names.file}, chart, pageTitle);
-    Write(out, "<div class=\"table\"><table id=\"fields\" class=\"values\">\n<caption>Papers per "
-               "field, each under the "
-               "field of its "
-               "first record</caption>\n<thead><tr><th scope=\"col\">Field</th><th "
-               "scope=\"col\">Submitted papers</th><th scope=\"col\">Accepted papers</th><th "
-               "scope=\"col\">Rate</th><th scope=\"col\">Accepted author-paper "
-               "pairs</th></tr></thead>\n<tbody>\n");
+    Print(out,
+          "<div class=\"table\"><table id=\"fields\" class=\"values%s\">\n<caption>Papers per "
+          "field, each under the field of its first record</caption>\n<thead><tr><th "
+          "scope=\"col\">Field</th><th scope=\"col\">Submitted papers</th><th "
+          "scope=\"col\">Accepted papers</th><th scope=\"col\">Rate</th><th "
+          "scope=\"col\">Accepted author-paper pairs</th></tr></thead>\n<tbody>\n",
+          {Long(std::min(fields.size(), kTableRows))});
     std::vector<int> ranked = RankValues(p.values, kTableRows);
     for (int v : ranked) {
         const FieldRow &f = fields[v - 1];
         const PaperCounts &c = p.values[v];
         Print(out,
-              "<tr><th scope=\"row\">%s</th><td>%d</td><td>%d</td><td>%s</td><td>%d</td></tr>\n",
-              {Escape(f.name), c.submitted, c.accepted, RateOf(c), f.pairs});
+              "<tr><th scope=\"row\">%s</th><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+              {Escape(f.name), Grouped(c.submitted), Grouped(c.accepted), RateOf(c),
+               Grouped(f.pairs)});
     }
     Write(out, "</tbody>\n</table></div>\n");
     MoreRows(out, ranked.size(), fields.size(), names);
     Write(out, "</section>\n");
 }
 
+// Where no record names a member, the section of PC-member authors says so once, and the
+// bars leave out their members.
 void ValueSection(Sink &out, const ValueTable &table, const PapersPerValue &p, const Values &names,
-                  const Section &section, std::string_view pageTitle)
+                  const Section &section, bool members, std::string_view pageTitle)
 {
     BarChart chart = PaperChart(
         p, names, [&table](int v) { return table.rows[v - 1].name; },
         [&](int v) {
-            return Share(p.values[v].accepted, p.values[v].submitted) + std::string(kDot) + "PC " +
-                   Num(table.rows[v - 1].members);
+            std::string note = Share(p.values[v].accepted, p.values[v].submitted);
+            if (members)
+                note += std::string(kDot) + "PC " + Grouped(table.rows[v - 1].members);
+            return note;
         });
-    SectionStart(out, section, table.rows.size() <= kPrintedRows);
+    SectionStart(out, section);
     BarFigure(out, {names.title, names.file}, chart, pageTitle);
-    Print(out,
-          "<div class=\"table\"><table id=\"%s\" class=\"values\">\n<caption>Papers with at least "
-          "one author from each "
-          "%s, and "
-          "author-paper pairs; a paper with authors from two %s counts in both</caption>\n"
-          "<thead><tr><th scope=\"col\">%s</th>",
-          {names.one, names.one, names.many, Escape(table.column)});
+    Print(
+        out,
+        "<div class=\"table\"><table id=\"%s\" class=\"values%s\">\n<caption>Papers with at least "
+        "one author from each "
+        "%s, and "
+        "author-paper pairs; a paper with authors from two %s counts in both</caption>\n"
+        "<thead><tr><th scope=\"col\">%s</th>",
+        {names.one, Long(std::min(table.rows.size(), kTableRows)), names.one, names.many,
+         Escape(table.column)});
     Write(out, "<th scope=\"col\">Submitted papers</th><th scope=\"col\">Accepted papers</th>"
                "<th scope=\"col\">Rate</th><th scope=\"col\">Submitted pairs</th><th "
                "scope=\"col\">Accepted pairs</th><th scope=\"col\">Rate</th><th "
@@ -363,10 +513,11 @@ void ValueSection(Sink &out, const ValueTable &table, const PapersPerValue &p, c
         const ValueRow &row = table.rows[v - 1];
         const PaperCounts &c = p.values[v];
         Print(out,
-              "<tr><th scope=\"row\">%s</th><td>%d</td><td>%d</td><td>%s</td><td>%d</td><td>%d</"
-              "td><td>%s</td><td>%d</td></tr>\n",
-              {Escape(row.name), c.submitted, c.accepted, RateOf(c), row.submitted, row.accepted,
-               Shown(Rate(row.accepted, row.submitted)), row.members});
+              "<tr><th scope=\"row\">%s</th><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</"
+              "td><td>%s</td><td>%s</td></tr>\n",
+              {Escape(row.name), Grouped(c.submitted), Grouped(c.accepted), RateOf(c),
+               Grouped(row.submitted), Grouped(row.accepted),
+               Shown(Rate(row.accepted, row.submitted)), Grouped(row.members)});
     }
     Write(out, "</tbody>\n</table></div>\n");
     MoreRows(out, ranked.size(), table.rows.size(), names);
@@ -379,9 +530,9 @@ std::vector<size_t> Gather(const std::vector<int> &labels, std::vector<std::stri
     std::vector<size_t> place;
     for (int label : labels) {
         if (label <= kGridCounts)
-            shown.push_back(Num(label));
+            shown.push_back(Grouped(label));
         else if (shown.size() == static_cast<size_t>(kGridCounts) + 1)
-            shown.push_back(Num(kGridCounts + 1) + "+");
+            shown.push_back(Grouped(kGridCounts + 1) + "+");
         place.push_back(shown.size() - 1);
     }
     return place;
@@ -408,37 +559,81 @@ ShownGrid ShowGrid(const OutcomeGrid &g)
     return s;
 }
 
-void GridTable(Sink &out, const ShownGrid &g)
+// The heat map's table is cut into blocks of columns that each fit the narrowest window and
+// the printed page at the body's text size, estimated in em: a digit is 0.64 of one, and a
+// cell's padding and border at most 1.2.
+constexpr double kGridTableEms = 44;
+constexpr double kCharEms = 0.64;
+constexpr double kCellEms = 1.2;
+constexpr std::string_view kGridCorner = "rejected \\ accepted";
+constexpr size_t kCornerChars = 8; // "accepted", the longest word of the corner
+
+double ColumnEms(const ShownGrid &g, size_t x)
 {
-    Write(out, "<div class=\"table\"><table id=\"grid\" aria-label=\"Authors by accepted (columns) "
-               "and rejected "
-               "(rows) author-paper pairs\">\n<thead><tr><th scope=\"col\">rejected \\ "
-               "accepted</th>");
-    for (const std::string &x : g.columns)
-        Print(out, "<th scope=\"col\">%s</th>", {x});
+    size_t chars = g.columns[x].size();
+    for (size_t y = 0; y < g.rows.size(); y++)
+        chars = std::max(chars, Grouped(g.authors[y * g.columns.size() + x]).size());
+    return kCharEms * static_cast<double>(chars) + kCellEms;
+}
+
+// The first column of each block.
+std::vector<size_t> GridBlocks(const ShownGrid &g)
+{
+    std::vector<size_t> starts;
+    double used = kGridTableEms;
+    for (size_t x = 0; x < g.columns.size(); x++) {
+        double ems = ColumnEms(g, x);
+        if (used + ems > kGridTableEms) {
+            starts.push_back(x);
+            used = kCharEms * kCornerChars + kCellEms;
+        }
+        used += ems;
+    }
+    return starts;
+}
+
+void GridBlock(Sink &out, const ShownGrid &g, size_t first, size_t end, bool alone)
+{
+    Print(out,
+          "<div class=\"table\"><table id=\"grid%s\" class=\"grid%s\" aria-label=\"Authors by "
+          "accepted (columns) and rejected (rows) author-paper pairs\">\n",
+          {first == 0 ? "" : "-" + g.columns[first], g.rows.size() > kWholeRows ? " long" : ""});
+    if (!alone)
+        Print(out, "<caption>Accepted %s to %s</caption>\n",
+              {g.columns[first], g.columns[end - 1]});
+    Print(out, "<thead><tr><th scope=\"col\">%s</th>", {kGridCorner});
+    for (size_t x = first; x < end; x++)
+        Print(out, "<th scope=\"col\">%s</th>", {g.columns[x]});
     Write(out, "</tr></thead>\n<tbody>\n");
-    const long long *cell = g.authors.data();
-    for (const std::string &y : g.rows) {
-        Print(out, "<tr><th scope=\"row\">%s</th>", {y});
-        for (size_t x = 0; x < g.columns.size(); x++)
-            Print(out, "<td>%d</td>", {*cell++});
+    for (size_t y = 0; y < g.rows.size(); y++) {
+        Print(out, "<tr><th scope=\"row\">%s</th>", {g.rows[y]});
+        for (size_t x = first; x < end; x++)
+            Print(out, "<td>%s</td>", {Grouped(g.authors[y * g.columns.size() + x])});
         Write(out, "</tr>\n");
     }
     Write(out, "</tbody>\n</table></div>\n");
 }
 
+void GridTable(Sink &out, const ShownGrid &g)
+{
+    std::vector<size_t> starts = GridBlocks(g);
+    for (size_t b = 0; b < starts.size(); b++)
+        GridBlock(out, g, starts[b], b + 1 < starts.size() ? starts[b + 1] : g.columns.size(),
+                  starts.size() == 1);
+}
+
 void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
 {
     ShownGrid shown = ShowGrid(g);
-    SectionStart(out, kOutcomes, shown.rows.size() <= kPrintedRows / 2);
+    SectionStart(out, kOutcomes);
     Write(out, "<p>Each cell counts the authors with that many accepted and rejected author-paper "
                "pairs; the shade follows the count on a logarithmic scale.");
     if (shown.gatheredColumns + shown.gatheredRows != 0)
         Print(out,
               " Counts above %d are gathered under %d+; the report has a row or a column for "
-              "each of them: %d columns and %d rows.",
-              {kGridCounts, kGridCounts + 1, static_cast<long long>(shown.gatheredColumns),
-               static_cast<long long>(shown.gatheredRows)});
+              "each of them: %s columns and %s rows.",
+              {kGridCounts, kGridCounts + 1, Grouped(static_cast<long long>(shown.gatheredColumns)),
+               Grouped(static_cast<long long>(shown.gatheredRows))});
     Write(out, "</p>\n");
     Drawing d = DrawGrid(shown);
     Figure(out, {kOutcomes.title, "tallivox-outcomes.svg"}, d, d, pageTitle);
@@ -446,32 +641,55 @@ void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
     Write(out, "</section>\n");
 }
 
-std::string Counted(long long n, std::string_view thing)
+// A finding's message may take two lines of a printed table.
+constexpr size_t kFindingLines = 2;
+
+// A line, or where the data base is several files, the file and the line, as FILE:LINE.
+std::string PlaceText(const char *file, uint64_t line)
 {
-    return Num(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+    std::string text = line > 0 ? Grouped(static_cast<long long>(line)) : std::string();
+    if (file == nullptr)
+        return text;
+    return Html(file) + (line > 0 ? ":" : "") + text;
+}
+
+// The notes of the checks, which change no number, at their files and lines.
+void NotesTable(Sink &out, const std::vector<FileNote> &notes)
+{
+    if (notes.empty())
+        return;
+    Write(out, "<table id=\"check-notes\">\n<caption>Notes, which change no number</caption>\n"
+               "<thead><tr><th scope=\"col\">Place</th><th scope=\"col\">Note</th></tr></thead>"
+               "\n<tbody>\n");
+    for (const FileNote &note : notes)
+        Print(out, "<tr><td>%s</td><td class=\"finding\">%s</td></tr>\n",
+              {PlaceText(note.file, note.line), Html(Clean(note.text))});
+    Write(out, "</tbody>\n</table>\n");
 }
 
 void FindingsTable(Sink &out, int kind, const KindFindings &k)
 {
     Print(out,
-          "<table id=\"%s\">\n<caption>%s</caption>\n<thead><tr><th scope=\"col\">Line</th><th "
-          "scope=\"col\">Finding</th></tr></thead>\n<tbody>\n",
-          {kKindIds[kind], kKindNames[kind]});
+          "<table id=\"%s\" class=\"findings%s\">\n<caption>%s</caption>\n<thead><tr><th "
+          "scope=\"col\">Line</th><th scope=\"col\">Finding</th></tr></thead>\n<tbody>\n",
+          {kKindIds[kind], Long(kFindingLines * k.shown.size()), kKindNames[kind]});
     for (const Finding &f : k.shown)
-        Print(out, "<tr><td>%d</td><td class=\"finding\">%s</td></tr>\n",
-              {static_cast<long long>(f.line), Html(Clean(f.message))});
+        Print(out, "<tr><td>%s</td><td class=\"finding\">%s</td></tr>\n",
+              {PlaceText(f.file, f.line), Html(Clean(f.message))});
     Write(out, "</tbody>\n</table>\n");
     long long rest = k.count - static_cast<long long>(k.shown.size());
     if (rest > 0)
-        Print(out, "<p>And %d more of this kind.</p>\n", {rest});
+        Print(out, "<p>And %s more of this kind.</p>\n", {Grouped(rest)});
 }
 
 // What the checks found: how many of each kind, and the first of each kind with its line.
 void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
 {
-    SectionStart(out, kChecks, f.total == 0);
+    SectionStart(out, kChecks);
     if (f.total == 0) {
-        Print(out, "<p>No problems found in %s.</p>\n</section>\n", {Counted(f.records, "record")});
+        Print(out, "<p>No problems found in %s.</p>\n", {Counted(f.records, "record")});
+        NotesTable(out, f.notes);
+        Write(out, "</section>\n");
         return;
     }
     Print(out,
@@ -482,12 +700,13 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
     Write(out, "<table id=\"check-counts\">\n<thead><tr><th scope=\"col\">Kind</th><th "
                "scope=\"col\">Findings</th></tr></thead>\n<tbody>\n");
     for (int kind = 0; kind < kKinds; kind++)
-        Print(out, "<tr><th scope=\"row\">%s</th><td>%d</td></tr>\n",
-              {kKindNames[kind], static_cast<long long>(f.kinds[kind].count)});
+        Print(out, "<tr><th scope=\"row\">%s</th><td>%s</td></tr>\n",
+              {kKindNames[kind], Grouped(static_cast<long long>(f.kinds[kind].count))});
     Write(out, "</tbody>\n</table>\n");
     for (int kind = 0; kind < kKinds; kind++)
         if (f.kinds[kind].count > 0)
             FindingsTable(out, kind, f.kinds[kind]);
+    NotesTable(out, f.notes);
     Write(out, "</section>\n");
 }
 
@@ -503,17 +722,19 @@ void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string
     Write(out, kStyle);
     Heading(out, s, dataBase, html);
     ChecksSection(out, dataBase, findings);
-    RatesSection(out, s.rates, pageTitle);
+    RatesSection(out, s.rates, s.authorsIn, pageTitle);
+    MembersSection(out, s.memberPapers, pageTitle);
     PerPaperSection(out, s.perPaper, s.manyAuthors, pageTitle);
+    ScoresSection(out, s.scores, pageTitle);
     FieldSection(out, s.fields, s.fieldPapers, pageTitle);
     ValueSection(out, s.countries, s.countryPapers,
                  {"country", "countries", "Submitted and accepted papers per country",
                   "tallivox-country.svg"},
-                 kCountries, pageTitle);
+                 kCountries, NamesMembers(s.memberPapers), pageTitle);
     ValueSection(
         out, s.regions, s.regionPapers,
         {"region", "regions", "Submitted and accepted papers per region", "tallivox-region.svg"},
-        kRegions, pageTitle);
+        kRegions, NamesMembers(s.memberPapers), pageTitle);
     GridSection(out, s.grid, pageTitle);
     Write(out, kTail);
 }

@@ -265,3 +265,12 @@ std::string Fixed(double x, int decimals)
     }
     return text;
 }
+
+std::string Thousands(int64_t n)
+{
+    std::string digits = std::to_string(n);
+    size_t sign = n < 0 ? 1 : 0;
+    for (size_t at = digits.size(); at > sign + 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}

@@ -2,6 +2,7 @@
 #ifndef TALLIVOX_PRINT_H
 #define TALLIVOX_PRINT_H
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -71,5 +72,7 @@ bool WriteAll(FILE *file, const std::function<void(Sink &)> &write);
 // x, at least 0 and below 2^52, with decimals (at most 3) digits after the point, rounded
 // as glibc's printf rounds: to nearest, exact ties to even.
 std::string Fixed(double x, int decimals);
+// n with a comma between each three digits, as 1786 as 1,786, for the messages of the checks.
+std::string Thousands(int64_t n);
 
 #endif

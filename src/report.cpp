@@ -21,11 +21,12 @@ constexpr std::string_view kRule =
     "///////////////////////////////////////////////////////////////\n";
 constexpr std::string_view kTitle =
     "//    Conference Paper Submission Statistics                 //\n";
-// The data base's name, paperdb.dat or paperdb.csv, goes in place of %s.
-constexpr std::string_view kCreated = "//    created from %s by                            //\n";
-constexpr std::string_view kAddress = "//    %-55s//\n";
-static_assert(kRule.size() == 64 && kTitle.size() == 64 &&
-                  kCreated.size() - 2 + std::string_view(kDataBaseName).size() == 64,
+// A line of the banner's text, filled with blanks to its frame: the data base's name in the
+// line that names it, and the address.
+constexpr std::string_view kFramed = "//    %-55s//\n";
+constexpr std::string_view kCreatedFrom = "created from ";
+constexpr std::string_view kCreatedBy = " by";
+static_assert(kRule.size() == 64 && kTitle.size() == 64 && kFramed.size() - 5 + 55 == 64,
               "banner lines are 63 characters");
 
 constexpr std::string_view kOutcomeHeading = "\nAuthors submitting papers\n";
@@ -67,8 +68,8 @@ void Banner(Sink &out, const char *dataBase)
 {
     Print(out, kRule);
     Print(out, kTitle);
-    Print(out, kCreated, {dataBase});
-    Print(out, kAddress, {kDownload});
+    Print(out, kFramed, {std::string(kCreatedFrom) + dataBase + std::string(kCreatedBy)});
+    Print(out, kFramed, {kDownload});
     Print(out, kRule);
 }
 

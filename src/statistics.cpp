@@ -113,6 +113,107 @@ PaperCounts CountRest(const DataBase &db, int c, const std::vector<bool> &charte
     return rest;
 }
 
+// The most digits of a score that is read as a number.
+constexpr int kScoreDigits = 15;
+
+// A score as a number, or false where it is not one.
+bool ScoreValue(std::string_view text, double &value)
+{
+    size_t i = !text.empty() && (text[0] == '-' || text[0] == '+');
+    int digits = 0;
+    int decimals = -1;
+    double n = 0;
+    for (; i < text.size(); i++) {
+        if (text[i] == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (text[i] < '0' || text[i] > '9' || ++digits > kScoreDigits)
+            return false;
+        n = 10 * n + (text[i] - '0');
+        if (decimals >= 0)
+            decimals++;
+    }
+    if (digits == 0)
+        return false;
+    for (int d = 0; d < decimals; d++)
+        n /= 10;
+    value = text[0] == '-' ? -n : n;
+    return true;
+}
+
+// Per score value index, the papers whose first record has it.
+std::vector<ScoreRow> PapersPerScore(const DataBase &db)
+{
+    std::vector<ScoreRow> rows(nNB(db, kScore), ScoreRow{0, 0, {}, 0, 0, 0});
+    for (size_t r = 0; r < db.DB.size(); r++)
+        if (StartsPaper(db, r)) {
+            ScoreRow &row = rows[db.DB[r][kScore]];
+            row.submitted++;
+            row.accepted += db.DB[r][kAccepted] == kYes;
+            row.rejected += db.DB[r][kAccepted] == kNo;
+        }
+    return rows;
+}
+
+void AddPapers(ScoreRow &to, const ScoreRow &from)
+{
+    to.submitted += from.submitted;
+    to.accepted += from.accepted;
+    to.rejected += from.rejected;
+}
+
+// The numeric scores in order, one row per value; the first text met stands for the value.
+std::vector<ScoreRow> ScoreValues(const DataBase &db, Scores &scores)
+{
+    std::vector<ScoreRow> perValue = PapersPerScore(db);
+    std::vector<ScoreRow> values;
+    for (size_t v = 0; v < perValue.size(); v++) {
+        ScoreRow row = perValue[v];
+        double x = 0;
+        if (row.submitted == 0)
+            continue;
+        if (!ScoreValue(db.NB[kScore][v], x)) {
+            scores.unscored += row.submitted;
+            continue;
+        }
+        scores.scored += row.submitted;
+        row.low = row.high = x;
+        row.text = db.NB[kScore][v];
+        values.push_back(row);
+    }
+    std::stable_sort(values.begin(), values.end(),
+                     [](const ScoreRow &a, const ScoreRow &b) { return a.low < b.low; });
+    std::vector<ScoreRow> merged;
+    for (const ScoreRow &row : values) {
+        if (!merged.empty() && merged.back().low == row.low)
+            AddPapers(merged.back(), row);
+        else
+            merged.push_back(row);
+    }
+    return merged;
+}
+
+// The values, in order, walked once into the bins; a value on a bin's bound is in the bin
+// that begins there.
+std::vector<ScoreRow> Bins(const std::vector<ScoreRow> &values)
+{
+    double least = values.front().low;
+    double largest = values.back().low;
+    double step = (largest - least) / kScoreBins;
+    std::vector<ScoreRow> bins;
+    for (int i = 0; i < kScoreBins; i++)
+        bins.push_back(ScoreRow{
+            least + i * step, i + 1 < kScoreBins ? least + (i + 1) * step : largest, {}, 0, 0, 0});
+    size_t bin = 0;
+    for (const ScoreRow &value : values) {
+        while (bin + 1 < bins.size() && value.low >= bins[bin + 1].low)
+            bin++;
+        AddPapers(bins[bin], value);
+    }
+    return bins;
+}
+
 // The sections, each counted as a task of its own into its own member.
 using Section = void (*)(const DataBase &db, Statistics &s);
 constexpr Section kSections[] = {
@@ -126,6 +227,9 @@ constexpr Section kSections[] = {
     [](const DataBase &db, Statistics &s) { s.fieldPapers = CountPapersPerField(db); },
     [](const DataBase &db, Statistics &s) { s.countryPapers = CountPapersPerValue(db, kCountry); },
     [](const DataBase &db, Statistics &s) { s.regionPapers = CountPapersPerValue(db, kRegion); },
+    [](const DataBase &db, Statistics &s) { s.authorsIn = CountAuthorsAccepted(db); },
+    [](const DataBase &db, Statistics &s) { s.memberPapers = CountMemberPapers(db); },
+    [](const DataBase &db, Statistics &s) { s.scores = CountScores(db); },
 };
 
 } // namespace
@@ -195,6 +299,44 @@ AcceptanceRates CountAcceptanceRates(const DataBase &db)
     std::vector<int> histo = ComputeHistogram(db, kAccepted);
     return AcceptanceRates{CountStatus(db, kAuthor), CountStatus(db, kPaper),
                            Outcomes{NDBread(db), histo[kYes], histo[kNo]}};
+}
+
+Outcomes CountAuthorsAccepted(const DataBase &db)
+{
+    AuthorOutcomes o = CountAuthorOutcomes(db);
+    Outcomes authors{nNB(db, kAuthor) - 1, 0, 0};
+    for (size_t a = 1; a < o.accepted.size(); a++) {
+        if (o.accepted[a] > 0)
+            authors.accepted++;
+        else if (o.rejected[a] > 0)
+            authors.rejected++;
+    }
+    return authors;
+}
+
+// A paper is a run of adjacent records, accepted as its first record says.
+MemberPapers CountMemberPapers(const DataBase &db)
+{
+    MemberPapers m;
+    size_t r = 0;
+    while (r < db.DB.size()) {
+        bool accepted = db.DB[r][kAccepted] == kYes;
+        bool member = false;
+        do
+            member = member || db.DB[r][kPcMember] == kYes;
+        while (++r < db.DB.size() && !StartsPaper(db, r));
+        CountPaper(member ? m.with : m.without, accepted);
+    }
+    return m;
+}
+
+Scores CountScores(const DataBase &db)
+{
+    Scores scores{0, 0, false, {}};
+    std::vector<ScoreRow> values = ScoreValues(db, scores);
+    scores.binned = values.size() > kScoreValues;
+    scores.rows = scores.binned ? Bins(values) : values;
+    return scores;
 }
 
 // Papers are told apart by adjacency: an accepted record starts a paper unless the record

@@ -70,12 +70,44 @@ struct PapersPerValue {
     PaperCounts rest;
 };
 
+// Papers with at least one record that says its author is a programme-committee member, and
+// the others.
+struct MemberPapers {
+    PaperCounts with;
+    PaperCounts without;
+};
+
+// A score of a paper is that of its first record. Where the numeric scores have at most
+// kScoreValues values, each has a row; else kScoreBins equal bins from the least score to the
+// largest do.
+constexpr size_t kScoreValues = 20;
+constexpr int kScoreBins = 10;
+
+struct ScoreRow {
+    double low;            // the score, or the least of its bin
+    double high;           // the same, or where the bin ends: the next one's low, else the largest
+    std::string_view text; // the score as the data base writes it; empty for a bin
+    int submitted;
+    int accepted;
+    int rejected; // papers whose first record says No
+};
+
+struct Scores {
+    int scored;   // papers whose score is a number
+    int unscored; // and the others
+    bool binned;
+    std::vector<ScoreRow> rows;
+};
+
 struct Statistics {
     int records;
     OutcomeGrid grid;
     AuthorsPerPaper perPaper;
     int manyAuthors; // papers with more than kMostAuthors authors
     AcceptanceRates rates;
+    Outcomes authorsIn; // authors with an accepted record, and with only rejected ones
+    MemberPapers memberPapers;
+    Scores scores;
     std::vector<FieldRow> fields;
     PapersPerValue fieldPapers;
     ValueTable countries;
@@ -94,6 +126,12 @@ int CountPapersWithMoreAuthors(const DataBase &db);
 // An author's or a paper's outcome is that of its last record.
 Outcomes CountStatus(const DataBase &db, int c);
 AcceptanceRates CountAcceptanceRates(const DataBase &db);
+// Per author, whether one of the author's records is accepted, else whether one is rejected.
+Outcomes CountAuthorsAccepted(const DataBase &db);
+MemberPapers CountMemberPapers(const DataBase &db);
+// A score is a number where it is digits with at most one point among them and perhaps a sign
+// before them; at most 15 digits, so that it is exact enough.
+Scores CountScores(const DataBase &db);
 std::vector<FieldRow> CountAcceptedPerField(const DataBase &db);
 // The submissions, acceptances and committee members per value of column c.
 ValueTable PerfPerCo(const DataBase &db, int c);

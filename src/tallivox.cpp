@@ -1,15 +1,17 @@
-// The tallivox program: reads paperdb.dat, or paperdb.csv when asked to, and writes the
-// statistics report tallivox.dat, and the page tallivox.html when asked to; or checks the data
-// base and writes nothing.
+// The tallivox program: reads paperdb.dat, or paperdb.csv or an EasyChair export when asked to,
+// and writes the statistics report tallivox.dat, and the page tallivox.html when asked to; or
+// checks the data base and writes nothing.
 #include "check.h"
 #include "console.h"
 #include "csv.h"
 #include "database.h"
 #include "error.h"
+#include "export.h"
 #include "findings.h"
 #include "output.h"
 #include "page.h"
 #include "print.h"
+#include "regionfile.h"
 #include "report.h"
 #include "statistics.h"
 #include "tables.h"
@@ -27,12 +29,22 @@ namespace {
 
 // What the command line asks for. Arguments that do not begin with "-" are ignored: Windows
 // passes the data base dropped onto the program that way.
-enum class Action { kRun, kCheck, kHelp, kVersion, kUnknownOption, kMisusedTitle, kCheckWithPage };
+enum class Action {
+    kRun,
+    kCheck,
+    kHelp,
+    kVersion,
+    kUnknownOption,
+    kMisusedTitle,
+    kCheckWithPage,
+    kTwoDataBases
+};
 
 struct Command {
     Action action = Action::kRun;
     bool page = false;
     bool csv = false;
+    bool easychair = false;
     int title = 0;                 // the argument that is --title's text, 0 for none
     const char *unknown = nullptr; // the first unknown option
     const char *misused = nullptr; // what --title lacks
@@ -40,6 +52,7 @@ struct Command {
 
 const char *const kPageOption = "--html";
 const char *const kCsvOption = "--csv";
+const char *const kEasyChairOption = "--easychair";
 const char *const kTitleOption = "--title";
 const char *const kCheckOption = "--check";
 const char *const kHelpOption = "--help";
@@ -48,8 +61,8 @@ const char *const kVersionOption = "--version";
 // Set once, by the build, from the project's version.
 const char *const kVersion = TALLIVOX_VERSION;
 const char *const kUsage =
-    "Usage: tallivox [--csv] [--html [--title TEXT]]\n"
-    "       tallivox [--csv] --check\n"
+    "Usage: tallivox [--csv | --easychair] [--html [--title TEXT]]\n"
+    "       tallivox [--csv | --easychair] --check\n"
     "       tallivox --help | --version\n"
     "\n"
     "Reads the conference's submission data base paperdb.dat from the current directory\n"
@@ -57,6 +70,9 @@ const char *const kUsage =
     "\n"
     "  --csv         read paperdb.csv instead, a spreadsheet's export with a header row\n"
     "                naming the columns and a record a row\n"
+    "  --easychair   read an EasyChair export instead: submission.csv and author.csv,\n"
+    "                and committee.csv, submission_topic.csv, topics.csv, review.csv\n"
+    "                and regions.csv where they are there\n"
     "  --html        also write tallivox.html, a page with charts of the statistics\n"
     "  --title TEXT  the page's title and heading, the conference's name, say\n"
     "  --check       only check the data base: show each slip that changes the report's\n"
@@ -74,6 +90,8 @@ const char *const kTitleLacksText = "needs a text";
 const char *const kTitleLacksPage = "needs --html";
 const char *const kCheckWithPage =
     "tallivox: '%s' writes no file, and so no page: leave out '%s'\n";
+const char *const kTwoDataBases =
+    "tallivox: '%s' and '%s' name two data bases: leave out one of them\n";
 // The exit status of a check that found something.
 constexpr int kFoundStatus = 1;
 const char *const kStandardOutput = "standard output";
@@ -81,6 +99,8 @@ const char *const kStandardOutput = "standard output";
 constexpr std::string_view kFindingLine = "%s:%d: %s\n";
 constexpr std::string_view kMoreLine = "%s: %s: %s more, not shown\n";
 constexpr std::string_view kSumLine = "%s: %s in %s\n";
+// A note about a file as a whole.
+constexpr std::string_view kFileNoteLine = "%s: %s\n";
 const char *const kNoFindings = "no findings";
 // A note on a paperdb.csv read as Windows-1252, at the line of its first byte that is not UTF-8:
 // it goes before the findings, and in a run on standard error, after what the console shows.
@@ -134,6 +154,8 @@ Command ReadCommandLine(int argc, char **argv)
             command.page = true;
         else if (strcmp(arg, kCsvOption) == 0)
             command.csv = true;
+        else if (strcmp(arg, kEasyChairOption) == 0)
+            command.easychair = true;
         else if (strcmp(arg, kCheckOption) == 0)
             check = true;
         else if (strcmp(arg, kTitleOption) == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
@@ -155,6 +177,8 @@ Command ReadCommandLine(int argc, char **argv)
         command.action = Action::kMisusedTitle;
     else if (check && command.page)
         command.action = Action::kCheckWithPage;
+    else if (command.csv && command.easychair)
+        command.action = Action::kTwoDataBases;
     else if (help)
         command.action = Action::kHelp;
     else if (version)
@@ -179,6 +203,8 @@ int Answer(const Command &command)
         fprintf(stderr, "tallivox: option '%s' %s\n", kTitleOption, command.misused);
     else if (command.action == Action::kCheckWithPage)
         fprintf(stderr, kCheckWithPage, kCheckOption, kPageOption);
+    else if (command.action == Action::kTwoDataBases)
+        fprintf(stderr, kTwoDataBases, kCsvOption, kEasyChairOption);
     else
         fprintf(stderr, "tallivox: unknown option '%s'\n", command.unknown);
     fputs(kTryHelp, stderr);
@@ -187,6 +213,8 @@ int Answer(const Command &command)
 
 const char *DataBaseOf(const Command &command)
 {
+    if (command.easychair)
+        return kExportName;
     return command.csv ? kCsvName : kDataBaseName;
 }
 
@@ -203,19 +231,38 @@ std::string PageTitle(const Command &command, char **argv)
     return command.title != 0 ? Utf8Argument(argv, command.title) : std::string(kPageTitle);
 }
 
-// Reads the data base that the command line names, keeping its file open in keep if given;
-// windows1252 is the line of the note on a paperdb.csv read as Windows-1252, 0 for none.
-Error Read(const Command &command, DataBase &db, int &threads, DataBaseFile *keep,
-           uint64_t &windows1252)
+// What the checks need of the data base as it was read: its file, or an export's places of
+// the values and notes; the regions given to a paperdb.csv without a region column; and the
+// line of the note on a paperdb.csv read as Windows-1252, 0 for none.
+struct Source {
+    DataBaseFile file;
+    ExportPlaces exported;
+    RegionTexts regions;
+    uint64_t windows1252 = 0;
+};
+
+// Reads the data base that the command line names, into keep what its reading needs to keep
+// and, for check, what the checks need.
+Error Read(const Command &command, DataBase &db, int &threads, Source &keep, bool check)
 {
-    return command.csv ? ReadCsvTable(db, threads, keep, &windows1252)
-                       : ReadStringTable(db, threads, keep);
+    if (command.easychair)
+        return ReadExport(db, threads, check ? &keep.exported : nullptr);
+    DataBaseFile *file = check ? &keep.file : nullptr;
+    if (!command.csv)
+        return ReadStringTable(db, threads, file);
+    return ReadCsvTable(
+        db, threads, file,
+        [&keep](RegionOfCountry &regionOf) { return ReadRegionFile(keep.regions, regionOf); },
+        &keep.windows1252);
 }
 
 // The checks of the data base as it was read; 0 or an errno value.
-int Check(const Command &command, const DataBase &db, const DataBaseFile &file, int threads,
+int Check(const Command &command, const DataBase &db, const Source &source, int threads,
           Findings &findings)
 {
+    if (command.easychair)
+        return CheckExport(db, source.exported, threads, findings);
+    const DataBaseFile &file = source.file;
     return command.csv ? CheckCsvDataBase(db, file.file, threads, findings)
                        : CheckDataBase(db, file.file, file.size, threads, findings);
 }
@@ -256,7 +303,7 @@ bool Complete(Output &out, const std::function<void(Sink &)> &write)
 // checks run while the report is written, as that leaves processors idle; a task that runs out
 // of memory ends before it can tell, so each result counts as that until told.
 Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
-               const DataBaseFile &file, int threads, std::string_view title, Outputs &outs)
+               const Source &source, int threads, std::string_view title, Outputs &outs)
 {
     const char *dataBase = DataBaseOf(command);
     int written = ENOMEM;
@@ -265,7 +312,7 @@ Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
     int tasks = outs.open;
     RunTasks(std::min(threads, tasks), tasks, [&](size_t task) {
         if (task == 1)
-            checked = Check(command, db, file, threads, findings);
+            checked = Check(command, db, source, threads, findings);
         else
             written = Complete(outs.report,
                                [&](Sink &out) { WriteReport(out, db, s, threads, dataBase); })
@@ -298,8 +345,9 @@ Error ReadAndReport(const Command &command, char **argv, const char *&file, uint
 {
     DataBase db;
     int threads = 1;
-    DataBaseFile dataBaseFile;
-    Error e = Read(command, db, threads, command.page ? &dataBaseFile : nullptr, windows1252);
+    Source source;
+    Error e = Read(command, db, threads, source, command.page);
+    windows1252 = source.windows1252;
     if (Failed(e))
         return e;
     file = command.page ? kPageName : kReportName;
@@ -309,10 +357,10 @@ Error ReadAndReport(const Command &command, char **argv, const char *&file, uint
     Outputs outs;
     e = Open(command.page, outs);
     if (!Failed(e))
-        e = PrintCPS(command, db, s, dataBaseFile, threads, title, outs);
+        e = PrintCPS(command, db, s, source, threads, title, outs);
     if (!Failed(e))
         e = Place(outs);
-    CloseDataBase(dataBaseFile);
+    CloseDataBase(source.file);
     if (!Failed(e))
         fputs(kDone, stdout);
     return e;
@@ -335,32 +383,36 @@ int CheckConsole(int status)
     return status;
 }
 
-// 1786 as 1,786.
-std::string Thousands(int64_t n)
-{
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
-}
-
 std::string Counted(int64_t n, const std::string &thing)
 {
     return Thousands(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
-// One finding a line as "paperdb.dat:LINE: message", kind by kind, and at the end the sum.
+// The notes after the findings, which change no number, each at its file and line.
+void PrintNotes(Sink &out, const std::vector<FileNote> &notes)
+{
+    for (const FileNote &note : notes)
+        if (note.line > 0)
+            Print(out, kFindingLine, {note.file, static_cast<long long>(note.line), note.text});
+        else
+            Print(out, kFileNoteLine, {note.file, note.text});
+}
+
+// One finding a line as "paperdb.dat:LINE: message", kind by kind, the notes, and at the end
+// the sum.
 void PrintFindings(Sink &out, const char *dataBase, const Findings &f)
 {
     for (int kind = 0; kind < kKinds; kind++) {
         const KindFindings &k = f.kinds[kind];
         for (const Finding &finding : k.shown)
             Print(out, kFindingLine,
-                  {dataBase, static_cast<long long>(finding.line), finding.message});
+                  {finding.file != nullptr ? finding.file : dataBase,
+                   static_cast<long long>(finding.line), finding.message});
         int64_t rest = k.count - static_cast<int64_t>(k.shown.size());
         if (rest > 0)
             Print(out, kMoreLine, {dataBase, kKindNames[kind], Thousands(rest)});
     }
+    PrintNotes(out, f.notes);
     Print(out, kSumLine,
           {dataBase, f.total == 0 ? std::string(kNoFindings) : Counted(f.total, "finding"),
            Counted(f.records, "record")});
@@ -372,20 +424,19 @@ int CheckOnly(const Command &command)
 {
     DataBase db;
     int threads = 1;
-    DataBaseFile file;
-    uint64_t windows1252 = 0;
-    Error e = Read(command, db, threads, &file, windows1252);
+    Source source;
+    Error e = Read(command, db, threads, source, true);
     if (Failed(e))
         return Complain(e);
     Findings findings;
-    int err = Check(command, db, file, threads, findings);
-    CloseDataBase(file);
+    int err = Check(command, db, source, threads, findings);
+    CloseDataBase(source.file);
     if (err != 0)
         return Complain(ErrnoError(DataBaseOf(command), err));
     auto print = [&](Sink &out) {
-        if (windows1252 != 0)
+        if (source.windows1252 != 0)
             Print(out, kFindingLine,
-                  {DataBaseOf(command), static_cast<long long>(windows1252), kConverted});
+                  {DataBaseOf(command), static_cast<long long>(source.windows1252), kConverted});
         PrintFindings(out, DataBaseOf(command), findings);
     };
     // A failed write leaves the stream's error for the check of the console.

@@ -2,13 +2,14 @@
 # Loads the page of a data base in headless Chromium: the DOM that the browser builds holds
 # the report's numbers and the charts (page_check.py --dom); full-page screenshots at 800,
 # 1280 and 1920 pixels and the page printed to PDF on A4 and on Letter are made, for people
-# to look at, and must be a PNG and a PDF.
+# to look at, and must be a PNG and a PDF; no table is wider than the window, and no printed
+# page but the last is less than half full.
 #
 #   browser.sh PROGRAM DATABASE PREFIX    (writes PREFIX-800.png ... PREFIX-A4.pdf ...)
 set -u
 here=$(dirname "$0")
 . "$here/tools.sh"
-need chromium python3 dejavu
+need chromium python3 dejavu pdftoppm
 program=$1
 database=$2
 prefix=$3
@@ -28,6 +29,29 @@ chromium "$@" --dump-dom "$url" >"$work/dom.html" 2>"$work/log" || {
     exit 1
 }
 python3 "$here/page_check.py" --dom "$database" "$work/tallivox.dat" "$work/dom.html" "$work/check" || exit 1
+
+# No table pushes the page sideways, nor scrolls in its own frame, at any width: a long name
+# wraps in its cell. The heat map's table may scroll, as its chart does, where the grid is
+# wide. A script in a copy of the page writes what is wider than its frame into the DOM.
+cat >"$work/measure.js" <<'END'
+onload = () => {
+    const wide = [...document.querySelectorAll(".table")]
+        .filter(e => e.scrollWidth > e.clientWidth + 1 && !e.querySelector("#grid"))
+        .map(e => e.firstElementChild.id);
+    if (document.documentElement.scrollWidth > innerWidth) wide.push("the page");
+    document.body.setAttribute("data-wide", wide.join(" ") || "none");
+};
+END
+sed 's|</head>|<script src="measure.js"></script></head>|' "$work/tallivox.html" >"$work/measure.html"
+for width in 800 1280 1920; do
+    wide=$(chromium "$@" --window-size="$width,1000" --dump-dom "file://$work/measure.html" \
+        2>"$work/log" | sed -n 's/.*data-wide="\([^"]*\)".*/\1/p')
+    if [ "$wide" != none ]; then
+        echo "wider than the window at $width px: ${wide:-(not measured)}"
+        cat "$work/log"
+        exit 1
+    fi
+done
 
 # made FILE MAGIC: FILE begins with MAGIC, else the browser's log is shown.
 made() {
@@ -53,4 +77,11 @@ for size in A4 Letter; do
     chromium "$@" --no-pdf-header-footer --print-to-pdf="$prefix-$size.pdf" \
         "file://$work/$size.html" >"$work/log" 2>&1
     made "$prefix-$size.pdf" %PDF
+    # No printed page is less than half full but the last.
+    rm -f "$work"/printed-*.pgm
+    pdftoppm -gray -r 20 "$prefix-$size.pdf" "$work/printed" || exit 1
+    python3 "$here/page_check.py" --filled $(ls "$work"/printed-*.pgm | sort -t- -k2 -n) || {
+        echo "on $size"
+        exit 1
+    }
 done

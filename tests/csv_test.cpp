@@ -460,6 +460,27 @@ TEST_F(InFolder, CsvColumnsOfWindows1252)
     EXPECT_EQ(rows.windows1252, 0u);
 }
 
+// The lines of rows far into a file, which is read in chunks: rows of one and of three lines,
+// and a line end at every chunk boundary alike.
+TEST_F(InFolder, CsvColumnsLinesPastManyChunks)
+{
+    std::string text = "\xEF\xBB\xBF#,abstract\n";
+    std::vector<uint64_t> expected;
+    uint64_t line = 2;
+    for (int r = 0; r < 20000; r++) {
+        expected.push_back(line);
+        bool tall = r % 7 == 3;
+        text += std::to_string(r) + (tall ? ",\"a\nb\r\nc\"\n" : ",plain text of a row\n");
+        line += tall ? 3 : 1;
+    }
+    Write("submission.csv", text);
+    CsvRows rows;
+    Error e = ReadCsvColumns("submission.csv", {"#"}, rows);
+    ASSERT_FALSE(Failed(e)) << ReasonOf(e);
+    EXPECT_EQ(rows.lines, expected);
+    EXPECT_EQ(rows.cells.back(), std::vector<std::string>{"19999"});
+}
+
 // The failures name the file, with the line where there is one.
 TEST_F(InFolder, CsvColumnsRefused)
 {

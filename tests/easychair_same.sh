@@ -15,9 +15,10 @@ mkdir "$work/export" "$work/csv"
 mv "$work/export/paperdb.csv" "$work/csv/"
 (cd "$work/export" && "$program" --easychair </dev/null >/dev/null)
 (cd "$work/csv" && "$program" --csv </dev/null >/dev/null)
-# The lines that name the data base, as each run writes them.
+# The lines that name the data base, as each run writes them, the banner's line filled to its
+# frame.
 named() {
-    sed -e "s/created from $1 by/created from DATA BASE by/" \
+    sed -e "s|created from $1 by *//\$|created from DATA BASE by //|" \
         -e "s/Submission Data Base $1\$/Submission Data Base DATA BASE/" "$2"
 }
 named 'the EasyChair export' "$work/export/tallivox.dat" >"$work/export.named"

@@ -1,6 +1,6 @@
 // Test shim preloaded into the program: fails one allocation of the run, raises a signal
-// while an output file is still being written, finds names taken or refuses renames, as the
-// environment asks.
+// while an output file is still being written, finds names taken, refuses renames, or pauses
+// a run in its placing until another run lets it go on, as the environment asks.
 //
 //   TALLIVOX_FAIL_ALLOCATION=N  the Nth allocation, counted from the program's start, fails
 //   TALLIVOX_SIGNAL=SIG         signal SIG is raised as the program closes a file it wrote
@@ -8,6 +8,13 @@
 //   TALLIVOX_NAMES_TAKEN=N      the first N files created exclusively exist already
 //   TALLIVOX_REFUSE_RENAMES=N,M...  the Nth, the Mth... rename of the run (from 1, up to 63)
 //                               fails with EPERM, as in another user's sticky folder
+//   TALLIVOX_PAUSE=NAME,FIFO    after its rename to NAME, the run opens the named pipe FIFO to
+//                               write, which shows a reader that it waits, and then to read
+//                               to its end, which another program lets it do by opening FIFO
+//                               to write and closing it
+//   TALLIVOX_RESUME=NAME,FIFO   the run lets a run paused on FIFO go on, once: when it finds
+//                               its folder locked, or else after its rename to NAME
+//   TALLIVOX_LOCK_SIGNAL=SIG    signal SIG is raised when the run finds its folder locked
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -15,8 +22,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 extern "C" void *__libc_malloc(size_t size);
 extern "C" void *__libc_calloc(size_t count, size_t size);
@@ -31,6 +41,52 @@ int RenameSignal;
 std::atomic<long> Taken{0};
 uint64_t Refused;
 int Renames;
+int LockSignal;
+
+// A rename's target and the named pipe that the run waits on, or lets another run go on by.
+struct Meeting {
+    const char *name = nullptr;
+    const char *fifo = nullptr;
+};
+Meeting Pause;
+Meeting Resume;
+std::atomic<bool> Resumed{false};
+
+Meeting MeetingOf(const char *setting)
+{
+    Meeting m;
+    if (setting == nullptr)
+        return m;
+    const char *comma = strchr(setting, ',');
+    if (comma == nullptr)
+        return m;
+    m.name = strndup(setting, static_cast<size_t>(comma - setting));
+    m.fifo = comma + 1;
+    return m;
+}
+
+void Wait(const char *fifo)
+{
+    int fd = open(fifo, O_WRONLY);
+    if (fd != -1)
+        close(fd);
+    fd = open(fifo, O_RDONLY);
+    if (fd == -1)
+        return;
+    char c;
+    while (read(fd, &c, 1) > 0) {
+    }
+    close(fd);
+}
+
+void LetGoOn()
+{
+    if (Resume.fifo == nullptr || Resumed.exchange(true))
+        return;
+    int fd = open(Resume.fifo, O_WRONLY);
+    if (fd != -1)
+        close(fd);
+}
 
 __attribute__((constructor)) void Arm()
 {
@@ -50,6 +106,10 @@ __attribute__((constructor)) void Arm()
             if (n > 0 && n < 64)
                 Refused |= uint64_t{1} << n;
         }
+    Pause = MeetingOf(getenv("TALLIVOX_PAUSE"));
+    Resume = MeetingOf(getenv("TALLIVOX_RESUME"));
+    if (const char *sig = getenv("TALLIVOX_LOCK_SIGNAL"))
+        LockSignal = atoi(sig);
 }
 
 bool Fails()
@@ -111,5 +171,26 @@ extern "C" int rename(const char *from, const char *to)
         errno = EPERM;
         return -1;
     }
-    return next(from, to);
+    int done = next(from, to);
+    if (done != 0)
+        return done;
+    if (Pause.name != nullptr && strcmp(to, Pause.name) == 0)
+        Wait(Pause.fifo);
+    if (Resume.name != nullptr && strcmp(to, Resume.name) == 0)
+        LetGoOn();
+    return 0;
+}
+
+extern "C" int flock(int fd, int operation)
+{
+    using Flock = int (*)(int, int);
+    static Flock next = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
+    int done = next(fd, operation);
+    if (done == 0 || errno != EWOULDBLOCK)
+        return done;
+    if (LockSignal != 0)
+        raise(LockSignal);
+    LetGoOn();
+    errno = EWOULDBLOCK;
+    return done;
 }

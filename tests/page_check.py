@@ -6,6 +6,8 @@ tallivox --check shows for it.
     page_check.py --dom DATABASE REPORT DOM CHECK    the page as a browser's DOM
     page_check.py --height PAGE WIDTH          prints the height that a full-page screenshot
                                                at WIDTH pixels needs
+    page_check.py --filled PGM...              checks that each printed page but the last,
+                                               as a grey image, is at least half full
 
 Reads the numbers back out of the page's tables and compares them with the report's
 sections, and the page's own numbers (papers per field, country and region, the papers of
@@ -33,6 +35,33 @@ ELLIPSIS = "\u2026"
 def check(ok, what):
     if not ok:
         FAILURES.append(what)
+
+
+def grouped(digits):
+    """A count as the page shows it: from five digits on in groups of three."""
+    n = int(digits)
+    return f"{n:,}" if n >= 10000 else str(n)
+
+
+def figure(text):
+    """A table cell's count without its grouping, which must be the page's: a count of five
+    digits or more in groups of three, a smaller one without."""
+    if re.fullmatch(r"[\d,]+", text):
+        check(text == grouped(text.replace(",", "")), f"the figure {text!r} is not grouped so")
+        return text.replace(",", "")
+    return text
+
+
+def check_grouping(page):
+    """No figure of five digits or more on the page stands without its groups: in the
+    paragraphs, and in the charts' notes and counts, which are all but the labels of values."""
+    loose = re.compile(r"(?<![\w,.])\d{5,}(?![\w,])")
+    for section, text in page.paragraphs:
+        check(not loose.search(text), f"{section}: ungrouped figure in {text!r}")
+    for section, texts in page.texts.items():
+        for text in texts:
+            if re.match(r"^[\d,]+( of |%|$)", text):
+                check(not loose.search(text), f"{section}: ungrouped figure in chart text {text!r}")
 
 
 class Page(html.parser.HTMLParser):
@@ -101,7 +130,8 @@ class Page(html.parser.HTMLParser):
             self.captions[self.last_table] = "".join(self.caption).strip()
             self.caption = None
         elif tag in ("td", "th") and self.cell is not None:
-            self.table[-1].append("".join(self.cell).strip())
+            text = "".join(self.cell).strip()
+            self.table[-1].append(figure(text) if tag == "td" else text)
             self.cell = None
         elif tag == "table":
             self.table = None
@@ -198,10 +228,13 @@ def after(lines, heading):
     return block
 
 
+REPORT_AUTHORS = "Authors, by each author's last record, as in the report"
+
+
 def check_rates(lines, tables):
     rows = {r[0]: r[1:] for r in tables["rates"][1:]}
     block = after(lines, "Acceptance Rates:")
-    names = {"Authors ": "Authors", "Papers ": "Papers", "Authors*Papers": "Author-paper pairs"}
+    names = {"Authors ": REPORT_AUTHORS, "Papers ": "Papers", "Authors*Papers": "Author-paper pairs"}
     for line in block[1:4]:
         prefix = next(p for p in names if line.startswith(p))
         numbers = line[len(prefix):].split()
@@ -253,7 +286,7 @@ def check_values(page, rows, counts, table_id, what, report_columns):
     more = [p for s, p in page.paragraphs if s == f"by-{table_id}" or (s == "by-field"
                                                                       and table_id == "fields")]
     if len(rows) > TABLE_ROWS:
-        check(any(f"lists {len(rows) - TABLE_ROWS} more" in p for p in more),
+        check(any(f"lists {grouped(len(rows) - TABLE_ROWS)} more" in p for p in more),
               f"{what}: the page does not say how many more the report lists")
     return rows
 
@@ -275,11 +308,11 @@ def check_rest(page, section, rows, runs, column, first_only, plural):
             submitted += 1
             accepted += ok
     texts = page.texts.get(section, [])
-    label = f"{len(rows) - CHART_VALUES} other {plural}"
+    label = f"{grouped(len(rows) - CHART_VALUES)} other {plural}"
     i = next((i for i, t in enumerate(texts) if t.endswith(label)), None)
     check(i is not None, f"{section}: no bar {label!r}")
     if i is not None:
-        note = f"{accepted} of {submitted} \u00b7 {rate(accepted, submitted)}"
+        note = f"{grouped(accepted)} of {grouped(submitted)} \u00b7 {rate(accepted, submitted)}"
         check(texts[i + 1] == note, f"{section}: {texts[i + 1]!r}, expected {note!r}")
 
 
@@ -303,7 +336,100 @@ def check_grid(tables, records, authors):
     rows = range(max([0] + [shown(r) for _, r in outcomes.values()]) + 1)
     expected = [["rejected \\ accepted"] + [label(x) for x in columns]]
     expected += [[label(y)] + [str(cells.get((y, x), 0)) for x in columns] for y in rows]
-    check(tables["grid"] == expected, "grid cells")
+    # The table comes in blocks of columns, "grid" and then "grid-" and its first column's label.
+    blocks = [rows for name, rows in tables.items() if name and name.startswith("grid")]
+    shown = [list(row) for row in blocks[0]] if blocks else []
+    for block in blocks[1:]:
+        check(len(block) == len(shown) and [r[0] for r in block] == [r[0] for r in shown],
+              "a block of the grid has other rows")
+        for row, more in zip(shown, block):
+            row += more[1:]
+    check(shown == expected, "grid cells")
+
+
+def check_authors_in(page, records, authors):
+    """The authors with at least one accepted record, in the chart and in the table, and
+    those whose every record is rejected."""
+    accepted, seen = set(), set()
+    for r in records:
+        if r[3] != "author":
+            seen.add(r[3])
+            if r[7] == "Yes":
+                accepted.add(r[3])
+    row = next((r[1:] for r in page.tables["rates"] if r[0] == "Authors with an accepted paper"),
+               None)
+    expected = [str(authors), str(len(accepted)), str(len(seen - accepted)),
+                rate(len(accepted), authors)]
+    check(row == expected, f"authors with an accepted paper {row}, expected {expected}")
+    texts = page.texts.get("acceptance", [])
+    note = f"{grouped(len(accepted))} of {grouped(authors)} \u00b7 {rate(len(accepted), authors)}"
+    check("Authors" in texts and texts[texts.index("Authors") + 1] == note,
+          f"the chart's bar of authors is not {note!r}")
+
+
+def check_members(page, runs):
+    """The papers with a record that says its author is a PC member, and the others; where
+    no record says so, the page says it once, and no bar counts members. True where the
+    section has a chart."""
+    counts = {True: [0, 0], False: [0, 0]}
+    for run, accepted in runs:
+        n = counts[any(r[8] == "Yes" for r in run)]
+        n[0] += 1
+        n[1] += accepted
+    notes = [t for s in ("by-country", "by-region") for t in page.texts.get(s, [])]
+    said = [p for s, p in page.paragraphs if "names no PC members" in p]
+    if counts[True][0] == 0:
+        check(len(said) == 1 and "pc-papers" not in page.tables,
+              "the page does not say once that the data base names no PC members")
+        check(not any("\u00b7 PC " in t for t in notes), "a bar counts PC members of none")
+        return False
+    rows = [r[1:] for r in page.tables.get("pc-papers", [])[1:]]
+    expected = [[str(n[0]), str(n[1]), rate(n[1], n[0])] for n in (counts[True], counts[False])]
+    check(rows == expected, f"papers with PC-member authors {rows}, expected {expected}")
+    check(not said and any("\u00b7 PC " in t for t in notes),
+          "the bars of countries and regions do not count PC members")
+    return True
+
+
+def score_value(text):
+    m = re.fullmatch(r"[+-]?(\d*)\.?(\d*)", text)
+    digits = len(m.group(1)) + len(m.group(2)) if m else 0
+    return float(text) if m and 0 < digits <= 15 else None
+
+
+def check_scores(page, runs):
+    """Where most papers have a numeric score, the accepted and rejected papers per score
+    value, or in ten equal bins where there are more than twenty values. True where the
+    section has a chart."""
+    values = {}
+    unscored = 0
+    for run, accepted in runs:
+        x = score_value(run[0][1])
+        if x is None:
+            unscored += 1
+            continue
+        n = values.setdefault(x, [0, 0, 0])
+        n[0] += 1
+        n[1] += accepted
+        n[2] += run[0][7] == "No"
+    scored = sum(n[0] for n in values.values())
+    if scored <= unscored:
+        check("per-score" not in page.tables, "a chart of scores where most papers have none")
+        return False
+    order = sorted(values)
+    rows = [values[x] for x in order]
+    if len(order) > 20:
+        least, step = order[0], (order[-1] - order[0]) / 10
+        rows = [[0, 0, 0] for _ in range(10)]
+        b = 0
+        for x in order:
+            while b + 1 < 10 and x >= least + (b + 1) * step:
+                b += 1
+            rows[b] = [a + c for a, c in zip(rows[b], values[x])]
+    shown = [r[1:] for r in page.tables.get("per-score", [])[1:]]
+    expected = [[str(s), str(a), str(r), rate(a, s)] for s, a, r in rows]
+    check(shown == expected, f"scores {shown}, expected {expected}")
+    return True
 
 
 def check_alone(text, page):
@@ -315,10 +441,10 @@ def check_alone(text, page):
     check(not re.search(r"https?://", text), "the page names an address")
 
 
-def check_downloads(page, names):
+def check_downloads(page, names, charts):
     """Each chart downloads as a 16:9 SVG with its title, a white background and its labels
     whole, as long as they are not very long."""
-    check(len(page.downloads) == 6, f"{len(page.downloads)} download links")
+    check(len(page.downloads) == charts, f"{len(page.downloads)} download links, not {charts}")
     ns = "{http://www.w3.org/2000/svg}"
     for name, href in page.downloads:
         prefix = "data:image/svg+xml;base64,"
@@ -334,10 +460,25 @@ def check_downloads(page, names):
               f"download {name}: no title over the chart")
         check(any(r.get("fill") == "#fff" and r.get("width") == str(box[2])
                   for r in svg.iter(ns + "rect")), f"download {name}: no white background")
+        if name == "tallivox-outcomes.svg":
+            check_cells(svg, ns)
         for t in texts[2:]:
             if t.endswith(ELLIPSIS):
                 check(any(n.startswith(t[:-1]) and len(n) > 40 for n in names),
                       f"download {name}: label {t!r} cut")
+
+
+def check_cells(svg, ns):
+    """The heat map's cells are as wide as the widest count in them needs, so that counts in
+    neighbouring cells never touch: a digit of the charts' font is 0.64 of its 24 units."""
+    cells = [r for r in svg.iter(ns + "rect") if r.get("height") == "50"]
+    # A rounded count has its exact one as its tooltip, which the cell does not show.
+    shown = [(t.text or "") + "".join(child.tail or "" for child in t)
+             for t in svg.iter(ns + "text")]
+    counts = [c for c in shown if re.fullmatch(r"[\d.]+[kM]?", c)]
+    widest = max([len(c) for c in counts] + [0])
+    check(cells and all(int(r.get("width")) + 2 >= widest * 15.4 + 8 for r in cells),
+          f"heat map cells narrower than {widest} digits")
 
 
 def decoded(raw):
@@ -375,7 +516,7 @@ def check_findings(page, path, records):
     check(checked == records, f"the check counts {checked} records, the report {records}")
     texts = [text for _, text in page.notes]
     if total == 0:
-        check(texts == [f"No problems found in {records} record{'' if records == 1 else 's'}."],
+        check(texts == [f"No problems found in {grouped(records)} record{'' if records == 1 else 's'}."],
               f"the clean data base's checks say {texts}")
         return
     counts = {row[0]: int(row[1]) for row in page.tables["check-counts"][1:]}
@@ -389,8 +530,8 @@ def check_findings(page, path, records):
             continue
         rows = page.tables[kind][1:]
         shown += [(row[0], re.sub("\ufffd+", "\ufffd", row[1])) for row in rows]
-        rest = [int(m.group(1)) for table, text in page.notes if table == kind
-                for m in [re.match(r"^And (\d+) more of this kind\.$", text)] if m]
+        rest = [int(m.group(1).replace(",", "")) for table, text in page.notes if table == kind
+                for m in [re.match(r"^And ([\d,]+) more of this kind\.$", text)] if m]
         check(len(rows) <= 20 and rest == ([more[name]] if name in more else []) and
               len(rows) + sum(rest) == count, f"{name}: {len(rows)} shown, {rest} more, {count}")
     check(shown == findings, "the page's findings are not those of the check")
@@ -419,24 +560,30 @@ def check_page(database, report, path, dom, checked):
     check_rest(page, "by-field", fields, runs, "field", True, "fields")
     check_rest(page, "by-country", countries, runs, "country", False, "countries")
     check_rest(page, "by-region", regions, runs, "region", False, "regions")
-    check_grid(page.tables, records, int(rates["Authors"][0]))
-    facts = re.search(r"<strong>(\d+)</strong> records, <strong>(\d+)</strong> papers, "
-                      r"<strong>(\d+)</strong> authors", text)
-    check(facts is not None and list(facts.groups()) == [rates["Author-paper pairs"][0],
-          rates["Papers"][0], rates["Authors"][0]], "the counts under the title")
+    check_grid(page.tables, records, int(rates[REPORT_AUTHORS][0]))
+    check_authors_in(page, records, int(rates[REPORT_AUTHORS][0]))
+    members = check_members(page, runs)
+    scores = check_scores(page, runs)
+    facts = re.search(r"<strong>([\d,]+)</strong> records, <strong>([\d,]+)</strong> papers, "
+                      r"<strong>([\d,]+)</strong> authors", text)
+    check(facts is not None and list(facts.groups()) == [grouped(rates["Author-paper pairs"][0]),
+          grouped(rates["Papers"][0]), grouped(rates[REPORT_AUTHORS][0])],
+          "the counts under the title")
+    check_grouping(page)
     # Each bar chart has two bars a row, at most sixteen rows, and every chart is there.
     for section, rows in (("acceptance", 3), ("by-field", len(fields)),
                           ("by-country", len(countries)), ("by-region", len(regions))):
         bars = min(rows, CHART_VALUES + 1)
         check(2 * bars <= page.rects.get(section, 0) <= 2 * bars + 12, f"bars of {section}")
-    for section in ("acceptance", "authors", "by-field", "by-country", "by-region", "outcomes"):
+    for section in ("acceptance", "authors", "by-field", "by-country", "by-region", "outcomes") + \
+            ("pc-authors",) * members + ("scores",) * scores:
         check(page.svgs.get(section, 0) == 1, f"no chart in {section}")
     check(page.rects.get("outcomes", 0) >= len(page.tables["grid"][0]), "heat map cells")
     check_alone(text, page)
     check_findings(page, checked, int(rates["Author-paper pairs"][0]))
     if not dom:
         names = [name for name, _ in fields + countries + regions]
-        check_downloads(page, names)
+        check_downloads(page, names, 6 + members + scores)
 
 
 def height(path, width):
@@ -452,10 +599,28 @@ def height(path, width):
     return total + total // 8
 
 
+def filled(pages):
+    """Of a printed page's pages as grey PGM files, in order, each but the last is inked at
+    least down to 60 % of its height, the margins included, so that none is left less than
+    half full."""
+    for number, path in enumerate(pages[:-1], 1):
+        with open(path, "rb") as f:
+            magic, size, _, pixels = f.read().split(b"\n", 3)
+        width, rows = map(int, size.split())
+        inked = [y for y in range(rows) if min(pixels[y * width:(y + 1) * width]) < 200]
+        check(inked and inked[-1] >= rows * 3 // 5,
+              f"printed page {number} is less than half full")
+
+
 def main(args):
     if args[0] == "--height":
         print(height(args[1], int(args[2])))
         return 0
+    if args[0] == "--filled":
+        filled(args[1:])
+        for failure in FAILURES:
+            print(failure)
+        return 1 if FAILURES else 0
     dom = args[0] == "--dom"
     if dom:
         args = args[1:]

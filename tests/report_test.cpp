@@ -3,6 +3,7 @@
 #include "statistics.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -155,6 +156,128 @@ TEST(Report, PapersOfMoreThanNineAuthors)
     EXPECT_EQ(CountPapersWithMoreAuthors(tables), 1);
     EXPECT_EQ(CountAuthorsPerPaper(tables)[8], 1);
 }
+
+// a1 has an accepted paper though its last record is rejected, as the report counts it; a3
+// and a5 have only rejected ones.
+TEST(Report, AuthorsWithAnAcceptedPaper)
+{
+    const DataBase &tables = Load(kEight);
+    Outcomes authors = CountAuthorsAccepted(tables);
+    EXPECT_EQ(authors.submitted, 5);
+    EXPECT_EQ(authors.accepted, 3);
+    EXPECT_EQ(authors.rejected, 2);
+    EXPECT_EQ(CountStatus(tables, kAuthor).accepted, 1) << "by each author's last record";
+}
+
+// A paper has a member where any of its records says so; a paper is a run of adjacent records.
+TEST(Report, PapersWithMembers)
+{
+    MemberPapers m = CountMemberPapers(Load(kEight));
+    EXPECT_EQ(m.with.submitted, 4);
+    EXPECT_EQ(m.with.accepted, 2);
+    EXPECT_EQ(m.without.submitted, 1);
+    EXPECT_EQ(m.without.accepted, 0);
+    m = CountMemberPapers(Load("p1 1 1 a1 UK E L Yes No\np1 1 1 a2 UK E L Yes Yes\n"
+                               "p2 1 1 a3 UK E L No No\np1 1 1 a4 UK E L No No\n"));
+    EXPECT_EQ(m.with.submitted, 1);
+    EXPECT_EQ(m.with.accepted, 1);
+    EXPECT_EQ(m.without.submitted, 2);
+    EXPECT_EQ(m.without.accepted, 0);
+}
+
+struct ScoreCase {
+    const char *name;
+    std::string db;
+    int scored;
+    int unscored;
+    bool binned;
+    // per row: low, high, submitted, accepted, rejected
+    std::vector<std::tuple<double, double, int, int, int>> rows;
+};
+
+void PrintTo(const ScoreCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ScoreCounts : public testing::TestWithParam<ScoreCase> {};
+
+TEST_P(ScoreCounts, PerValueOrBin)
+{
+    Scores s = CountScores(Load(GetParam().db));
+    EXPECT_EQ(s.scored, GetParam().scored);
+    EXPECT_EQ(s.unscored, GetParam().unscored);
+    EXPECT_EQ(s.binned, GetParam().binned);
+    std::vector<std::tuple<double, double, int, int, int>> rows;
+    for (const ScoreRow &r : s.rows)
+        rows.emplace_back(r.low, r.high, r.submitted, r.accepted, r.rejected);
+    EXPECT_EQ(rows, GetParam().rows);
+}
+
+std::string Scored(const std::vector<std::string> &scores)
+{
+    std::string db;
+    for (size_t i = 0; i < scores.size(); i++)
+        db += "p" + std::to_string(i) + " " + scores[i] + " 1 a UK E L " + (i % 2 ? "Yes" : "No") +
+              " No\n";
+    return db;
+}
+
+std::vector<std::string> Upto(int n)
+{
+    std::vector<std::string> scores;
+    for (int i = 0; i <= n; i++)
+        scores.push_back(std::to_string(i));
+    return scores;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, ScoreCounts,
+    testing::Values(ScoreCase{"the sample",
+                              kEight,
+                              5,
+                              0,
+                              false,
+                              {{3, 3, 1, 0, 1},
+                               {4, 4, 1, 0, 1},
+                               {5, 5, 1, 0, 1},
+                               {6.5, 6.5, 1, 1, 0},
+                               {7, 7, 1, 1, 0}}},
+                    ScoreCase{"5 and 5.0 are one value, in order of value",
+                              Scored({"5", "-2.5", "5.0", "+.5"}),
+                              4,
+                              0,
+                              false,
+                              {{-2.5, -2.5, 1, 1, 0}, {0.5, 0.5, 1, 1, 0}, {5, 5, 2, 0, 2}}},
+                    ScoreCase{"what is not a number",
+                              Scored({"1e3", "+", ".", "--1", "1.2.3", "0x10", "n/a",
+                                      "1234567890123456", "7"}),
+                              1,
+                              8,
+                              false,
+                              {{7, 7, 1, 0, 1}}},
+                    ScoreCase{"a paper's first record decides",
+                              "p1 7 1 a1 UK E L Yes No\np1 3 1 a2 UK E L Yes No\n",
+                              1,
+                              0,
+                              false,
+                              {{7, 7, 1, 1, 0}}},
+                    ScoreCase{"twenty values have a row each", Scored(Upto(19)), 20, 0, false,
+                              [] {
+                                  std::vector<std::tuple<double, double, int, int, int>> rows;
+                                  for (int i = 0; i < 20; i++)
+                                      rows.emplace_back(i, i, 1, i % 2, 1 - i % 2);
+                                  return rows;
+                              }()},
+                    // 0 to 20 in bins of 2: a score on a bound counts in the bin above it, the
+                    // largest in the last.
+                    ScoreCase{"twenty-one values in ten bins", Scored(Upto(20)), 21, 0, true, [] {
+                                  std::vector<std::tuple<double, double, int, int, int>> rows;
+                                  for (int i = 0; i < 9; i++)
+                                      rows.emplace_back(2 * i, 2 * i + 2, 2, 1, 1);
+                                  rows.emplace_back(18, 20, 3, 1, 2);
+                                  return rows;
+                              }()}));
 
 } // namespace
 

@@ -7,9 +7,12 @@
 # SAMPLE is the sample data base (as CSV for csv-no-memory), SHIM the fault shim
 # (tests/fault.cpp) and GENERATE the data base generator of the benchmarks. The checks:
 #   concurrent     runs eight at a time in one folder, round after round, and with --html
+#   paired-outputs  two runs with --html in one folder, one placing its files while the other
+#                  is paused by the shim amid its own: a signal meanwhile, and a wait that ends
 #   shared-folder  a user's run in a sticky folder where another user left a link and a
-#                  temporary file, and one with --html where the page is another user's
-#                  (needs root, to be both users)
+#                  temporary file, one with --html where the page is another user's, and one
+#                  with --html in a folder that the user may write but not read, so that it
+#                  cannot be locked (needs root, to be both users)
 #   refused-renames  with --html, each rename of the outputs refused in turn, and a previous
 #                  page that cannot be put back
 #   signals        SIGINT, SIGTERM and SIGHUP while the report is written
@@ -100,6 +103,101 @@ concurrent() {
         fi
         clean "$dir"
     done
+}
+
+# The report and the page of a run with --html on the data base $1, as $base/$2.dat and .html.
+pair() {
+    dir=$(fresh "$1")
+    (cd "$dir" && "$program" --html </dev/null >/dev/null 2>&1)
+    cp "$dir/tallivox.dat" "$base/$2.dat"
+    cp "$dir/tallivox.html" "$base/$2.html"
+}
+
+# Starts a run with --html on the sample in a fresh folder with previous files, which the shim
+# pauses right after it has put its page in place, before its report; returns once it waits,
+# with the other data base put in the folder. The run's pid is $first, its status goes to
+# $base/status-first. A run that ends without its pause opens the pipe itself, so that the
+# check fails instead of waiting for it.
+start_paused() {
+    dir=$(fresh)
+    echo "previous report" >"$dir/tallivox.dat"
+    echo "previous page" >"$dir/tallivox.html"
+    rm -f "$base/meet" "$base/status-first"
+    mkfifo "$base/meet"
+    (
+        cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_PAUSE="tallivox.html,$base/meet" "$program" \
+            --html </dev/null >"$base/console-first" 2>&1
+        echo $? >"$base/status-first"
+        : <>"$base/meet"
+    ) &
+    first=$!
+    : <"$base/meet"
+    if [ -e "$base/status-first" ]; then
+        problem "the first run ended without its pause: $(cat "$base/console-first")"
+        exit 1
+    fi
+    cp "$base/other" "$dir/new.dat"
+    mv "$dir/new.dat" "$dir/paperdb.dat"
+}
+
+# Runs the program with --html in the paused run's folder, on the other data base, with the
+# environment $@; its status is $status.
+second() {
+    (cd "$dir" && env LD_PRELOAD="$shim" "$@" "$program" --html </dev/null >"$base/console" 2>&1) \
+        2>/dev/null
+    status=$?
+}
+
+# $1 must be the report and the page of the folder, for the case $2.
+holds() {
+    cmp -s "$dir/tallivox.dat" "$base/$1.dat" || problem "$2: the report is not the $1 run's"
+    cmp -s "$dir/tallivox.html" "$base/$1.html" || problem "$2: the page is not the $1 run's"
+    left=$(ls -A "$dir" | grep -v -x -e paperdb.dat -e tallivox.dat -e tallivox.html)
+    [ -z "$left" ] || problem "$2: left behind: $left"
+}
+
+# The first run must have ended well, for the case $1.
+first_done() {
+    wait "$first"
+    [ "$(cat "$base/status-first")" = 0 ] || problem "$1: the first run's status $(cat "$base/status-first")"
+    [ "$(cat "$base/console-first")" = "${start_with_page}done. Press any key to exit." ] ||
+        problem "$1: the first run: $(cat "$base/console-first")"
+}
+
+# A second run with --html that places its files while the first is paused amid its own: it
+# waits for the first, so that the report and the page that stay are both its own. The shim
+# lets the first run go on as the second finds the folder locked, or else once the second has
+# placed its report, and then the first run's report would stand beside the second's page.
+paired_outputs() {
+    "$generate" 3 2000 >"$base/other"
+    pair "$sample" first
+    pair "$base/other" second
+    start_paused
+    second TALLIVOX_RESUME="tallivox.dat,$base/meet"
+    [ "$status" = 0 ] || problem "interleaved: the second run's status $status"
+    [ "$(cat "$base/console")" = "${start_with_page}done. Press any key to exit." ] ||
+        problem "interleaved: the second run: $(cat "$base/console")"
+    first_done interleaved
+    holds second interleaved
+
+    # A signal while the second run waits for the lock ends it at once, by that signal, with
+    # its temporary files removed: the first run's files stay.
+    start_paused
+    second TALLIVOX_LOCK_SIGNAL=15
+    [ "$status" = 143 ] || problem "SIGTERM while waiting: status $status"
+    : >"$base/meet"
+    first_done "SIGTERM while waiting"
+    holds first "SIGTERM while waiting"
+
+    # A lock that stays taken stops no run: the second places its files after its wait, while
+    # the first still waits with its report unplaced.
+    start_paused
+    second
+    [ "$status" = 0 ] || problem "a lock taken too long: status $status"
+    cmp -s "$dir/tallivox.dat" "$base/second.dat" && cmp -s "$dir/tallivox.html" "$base/second.html" ||
+        problem "a lock taken too long: the second run's files are not in place"
+    : >"$base/meet"
+    first_done "a lock taken too long"
 }
 
 shared_folder() {
@@ -478,11 +576,31 @@ closed_pipe() {
     done
 }
 
+# A folder that the user may write but not read cannot be locked: a run with --html places
+# its files all the same.
+unreadable_folder() {
+    reference "$sample" expected
+    drop=$base/drop
+    mkdir -m 1733 "$drop"
+    cp "$sample" "$drop/paperdb.dat"
+    chmod 644 "$drop/paperdb.dat"
+    (cd "$drop" && setpriv --reuid=nobody --regid=nogroup --clear-groups "$program" --html \
+        </dev/null >"$base/console" 2>&1)
+    status=$?
+    [ "$status" = 0 ] || problem "an unreadable folder: status $status: $(cat "$base/console")"
+    cmp -s "$drop/tallivox.dat" "$base/expected" || problem "an unreadable folder: no report"
+    grep -q "<html" "$drop/tallivox.html" || problem "an unreadable folder: no page"
+    left=$(ls -A "$drop" | grep -v -x -e paperdb.dat -e tallivox.dat -e tallivox.html)
+    [ -z "$left" ] || problem "an unreadable folder: left behind: $left"
+}
+
 case $check in
 concurrent) concurrent ;;
+paired-outputs) paired_outputs ;;
 shared-folder)
     shared_folder
     shared_page
+    unreadable_folder
     ;;
 refused-renames) refused_renames ;;
 signals)
