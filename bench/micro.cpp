@@ -2,6 +2,7 @@
 // a generated data base.
 #include "check.h"
 #include "csv.h"
+#include "fingerprint.h"
 #include "generator.h"
 #include "lines.h"
 #include "page.h"
@@ -14,6 +15,9 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+// A size for which a run takes every processor.
+constexpr uint64_t kHintBytes = 1 << 30;
 
 // Records of the generated data base; the benchmark's argument picks the size.
 FILE *GeneratedFile(long records, bool csv = false)
@@ -179,6 +183,29 @@ void LineScan(benchmark::State &state)
     fclose(f);
 }
 
+// The fingerprint that the reader keeps of the bytes it reads, and that the checks take again,
+// over the bytes of the data base in memory, on one thread.
+void FingerprintBytes(benchmark::State &state)
+{
+    std::string db = GenerateDataBase(1, state.range(0), "/usr/share/zoneinfo/zone1970.tab");
+    for (auto _ : state) {
+        Fingerprint f;
+        AddBytes(f, 0, db.data(), db.size());
+        benchmark::DoNotOptimize(f);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(db.size()));
+}
+
+// The checks of the tables alone that give a run its hint, on a clean data base, where they
+// walk every record; the second argument the thread count as for Read.
+void Hint(benchmark::State &state)
+{
+    DataBase db = Load(state.range(0));
+    int threads = state.range(1) == 0 ? ThreadsFor(kHintBytes) : static_cast<int>(state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TablesHaveSlips(db, threads));
+}
+
 } // namespace
 
 BENCHMARK(Read)->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
@@ -190,5 +217,7 @@ BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillis
 BENCHMARK(ReportFile)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(Page)->Arg(3000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Check)->ArgsProduct({{3000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(FingerprintBytes)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Hint)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(LineScan)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -6,12 +6,13 @@
 # and at 3,000 records, and prints the ratios of the speed and memory targets; then the
 # 1,000,000-record run with --html, and with --csv on the same records as paperdb.csv, against
 # the plain run, the check (--check) against the plain run, and on a data base with slips the
-# run with --html against the plain run; the smallest bound of the address space (ulimit -v)
-# under which the 1,000,000-record run still writes its report, on one processor and on all;
-# then the page's memory at 1,000,000 records and on a hostile data base of 300,000 records
-# with values of their own, and the check's at 1,000,000 records; last the bytes per second of
-# an EasyChair export of 100,000 author rows read with --easychair against those of its records
-# joined as paperdb.csv read with --csv.
+# run with --html against the plain run; the cost of a run's hint, the checks of its tables;
+# the smallest bound of the address space (ulimit -v) under which the 1,000,000-record run
+# still writes its report, on one processor and on all; then the page's memory at 1,000,000
+# records and on a hostile data base of 300,000 records with values of their own, and the
+# check's at 1,000,000 records; last the bytes per second of an EasyChair export of 100,000
+# author rows read with --easychair against those of its records joined as paperdb.csv read
+# with --csv.
 #
 # The processors are those the script may run on, so that on a shared machine
 # `taskset -c 2-9 sh bench/run.sh` keeps it to a set of them; the runs on two and on one
@@ -131,6 +132,24 @@ awk -v plain="$(mean "$work/slips.csv" "$program")" -v page="$(mean "$work/slips
     printf "1,000,000 records with slips (%s): tallivox %.4f s, tallivox --html %.4f s, ratio %.3f (target at most 1.05)\n",
         found, plain, page, page / plain
 }'
+
+# The hint of a plain run: the checks of its tables, timed by the microbenchmark at 1,000,000
+# records on every processor and on one, against the run's time on as many; on all of them
+# the checks run beside the report's writing, so the share is what they could cost at most.
+if [ -x "$build/bench/micro" ]; then
+    "$build/bench/micro" --benchmark_filter='^Hint/1000000/' --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$work/hint.csv"
+    hint() {
+        awk -F, -v name="\"Hint/1000000/$1_median\"" '$1 == name { print $3 / 1000 }' "$work/hint.csv"
+    }
+    awk -v all="$(hint 0)" -v one="$(hint 1)" \
+        -v tall="$(mean "$work/tall.csv")" -v tone="$(mean "$work/tone.csv")" 'BEGIN {
+        printf "the hint at 1,000,000 records: %.4f s = %.1f %% of the run on all processors, %.4f s = %.1f %% on one (target at most 5 %%)\n",
+            all, 100 * all / tall, one, 100 * one / tone
+    }'
+else
+    echo "the hint: no microbenchmarks (libbenchmark-dev) to time it"
+fi
 
 # The smallest ulimit -v, in KB and to within 1,000, under which the run in folder $1
 # succeeds, with taskset arguments $2... if any: a bisection between bounds that fail and

@@ -5,6 +5,7 @@
 #include "characters.h"
 #include "csv.h"
 #include "lines.h"
+#include "readat.h"
 #include "statistics.h"
 #include "tables.h"
 #include "tasks.h"
@@ -14,13 +15,13 @@
 #include <cctype>
 #include <cerrno>
 #include <initializer_list>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
-// Where the lines with data of nine tokens are at least this share, in tenths, of all lines
-// with data, the data base holds one record per line, and a line of any other count is a slip.
-constexpr uint64_t kRecordPerLineTenths = 9;
+// Where more than half of the lines with data hold nine tokens, the data base holds one record
+// per line, and a line of any other count is a slip.
 
 // A quoted value shows at most about this many bytes; a value can be a megabyte long.
 constexpr size_t kQuotedBytes = 40;
@@ -31,6 +32,7 @@ constexpr std::string_view kEllipsis = "...";
 // The messages, each "%s" filled in turn: what was found, and what it does to the report.
 constexpr std::string_view kShiftedLine =
     "line holds %s, not %s: a value is missing or extra, and the records after it are shifted";
+constexpr std::string_view kFollowOns = "; %s on the shifted records that follow %s not listed";
 constexpr std::string_view kAcceptedValue =
     "accepted is %s, neither Yes nor No: the paper counts as not accepted";
 constexpr std::string_view kMemberValue =
@@ -52,6 +54,12 @@ constexpr std::string_view kAbandonedValues = "comment inside a record abandons 
                                               "new record";
 constexpr std::string_view kCutValues =
     "the data base ends inside a record: its %s %s lost, and it is not counted";
+constexpr std::string_view kAuthorPlace =
+    "author %s has %s %s here but %s on line %s: the author's pairs count in both, and the "
+    "PC-member count in the %s of the author's last record, on line %s";
+constexpr std::string_view kCountrySpelling =
+    "country %s is written %s on line %s: the tables count each way of writing it as a "
+    "country of its own";
 constexpr std::string_view kTooManyAuthors =
     "paper %s has %s authors: the authors-per-paper table stops at %s and leaves it out";
 
@@ -62,16 +70,15 @@ constexpr std::string_view kFirstField =
 constexpr std::string_view kLastOutcome =
     "the paper takes the outcome of its last record, each author-paper pair its own";
 constexpr std::string_view kLastMembership = "the author's last record decides the membership";
-constexpr std::string_view kBothPlaces =
-    "the author's pairs count in both, the membership where the last record is";
 
-// A slip found in the tables: the token at fault, by record and column, and the record that it
-// disagrees with, or a count.
+// A slip or a note found in the tables: the token at fault, by record and column, the record
+// that it disagrees with, and a count or the record that decides how the report counts.
 struct Slip {
     int64_t row;
     int column;
     int64_t other; // -1: none
     int64_t count;
+    int64_t decider = -1;
 };
 
 struct Slips {
@@ -93,6 +100,35 @@ void Add(Slips &slips, Slip slip)
     slips.count++;
     if (slips.first.size() < kShownFindings)
         slips.first.push_back(slip);
+}
+
+// What one walk through the tables finds: the slips of its kinds, and per shift shown, the
+// slips on the records that it moved, which follow from it and are not listed.
+struct Tally {
+    Slips *slips;
+    const std::vector<MovedRun> &moved;
+    std::vector<int64_t> followOns;
+};
+
+// The run of moved records that holds the row, or nullptr.
+const MovedRun *MovedAt(const std::vector<MovedRun> &moved, int64_t row)
+{
+    auto after = std::upper_bound(moved.begin(), moved.end(), row,
+                                  [](int64_t r, const MovedRun &run) { return r < run.first; });
+    if (row < 0 || after == moved.begin() || (after - 1)->last < row)
+        return nullptr;
+    return &*(after - 1);
+}
+
+void Add(Tally &t, Kind kind, Slip slip)
+{
+    const MovedRun *run = MovedAt(t.moved, slip.row);
+    if (run == nullptr)
+        run = MovedAt(t.moved, slip.other);
+    if (run == nullptr)
+        Add(SlipsOf(t.slips, kind), slip);
+    else if (run->shift < t.followOns.size())
+        t.followOns[run->shift]++;
 }
 
 // Per column, whether each value is the column's name in any case, as a header line typed
@@ -136,11 +172,12 @@ constexpr int kAuthorColumns[] = {kCountry, kRegion, kPcMember};
 // record and the other regions met; the current run of a paper's records, and the columns
 // in which the run already disagrees with its first.
 struct InOrder {
-    Slips *slips;
+    Tally &tally;
     std::vector<int> first;
     std::vector<int> records;
     std::vector<int> countryFirst;
     std::unordered_set<uint64_t> regionsFound;
+    std::unordered_map<std::string, int> spellings; // the first record of each way, folded
     size_t run;
     unsigned found;
 };
@@ -149,7 +186,7 @@ void CheckOutcomes(const DataBase &db, InOrder &w, size_t r)
 {
     for (int c : {kAccepted, kPcMember})
         if (db.DB[r][c] != kYes && db.DB[r][c] != kNo)
-            Add(SlipsOf(w.slips, Kind::kOutcome), Slip{static_cast<int64_t>(r), c, -1, 0});
+            Add(w.tally, Kind::kOutcome, Slip{static_cast<int64_t>(r), c, -1, 0});
 }
 
 // A paper's record either continues its run, against whose first it is compared, or begins
@@ -165,7 +202,7 @@ void CheckPaper(const DataBase &db, InOrder &w, size_t r)
             int c = kPaperColumns[i];
             if ((w.found >> i & 1) == 0 && db.DB[r][c] != db.DB[w.run][c]) {
                 w.found |= 1u << i;
-                Add(SlipsOf(w.slips, Kind::kPaperDisagrees),
+                Add(w.tally, Kind::kPaperDisagrees,
                     Slip{static_cast<int64_t>(r), c, static_cast<int64_t>(w.run), 0});
             }
         }
@@ -174,10 +211,33 @@ void CheckPaper(const DataBase &db, InOrder &w, size_t r)
     w.run = r;
     w.found = 0;
     if (w.first[p] >= 0)
-        Add(SlipsOf(w.slips, Kind::kPaperApart),
-            Slip{static_cast<int64_t>(r), kPaper, w.first[p], 0});
+        Add(w.tally, Kind::kPaperApart, Slip{static_cast<int64_t>(r), kPaper, w.first[p], 0});
     else
         w.first[p] = static_cast<int>(r);
+}
+
+// The way a country is written, but for the case of ASCII letters and the blanks, underscores,
+// hyphens and full stops that tables and forms add or leave out: "United_States",
+// "united states" and "UNITED-STATES" are one country written three ways.
+std::string Folded(const std::string &name)
+{
+    std::string key;
+    for (char ch : name) {
+        if (ch == ' ' || ch == '_' || ch == '-' || ch == '.')
+            continue;
+        key += ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+    }
+    return key;
+}
+
+// At a country's first record, once for each way of writing it after the first.
+void CheckSpelling(const DataBase &db, InOrder &w, size_t r)
+{
+    auto [way, added] =
+        w.spellings.emplace(Folded(db.NB[kCountry][db.DB[r][kCountry]]), static_cast<int>(r));
+    if (!added)
+        Add(w.tally, Kind::kCountrySpellings,
+            Slip{static_cast<int64_t>(r), kCountry, way->second, 0});
 }
 
 // Once for each country and region other than that of the country's first record.
@@ -188,13 +248,14 @@ void CheckCountry(const DataBase &db, InOrder &w, size_t r)
     if (k == 0)
         return;
     int &first = w.countryFirst[k];
-    if (first < 0)
+    if (first < 0) {
         first = static_cast<int>(r);
-    else if (region != db.DB[first][kRegion] &&
-             w.regionsFound
-                 .insert(uint64_t{static_cast<uint32_t>(k)} << 32 | static_cast<uint32_t>(region))
-                 .second)
-        Add(SlipsOf(w.slips, Kind::kTwoRegions), Slip{static_cast<int64_t>(r), kRegion, first, 0});
+        CheckSpelling(db, w, r);
+    } else if (region != db.DB[first][kRegion] &&
+               w.regionsFound
+                   .insert(uint64_t{static_cast<uint32_t>(k)} << 32 | static_cast<uint32_t>(region))
+                   .second)
+        Add(w.tally, Kind::kTwoRegions, Slip{static_cast<int64_t>(r), kRegion, first, 0});
 }
 
 // At their first records, the papers with more records than the authors-per-paper table has
@@ -207,22 +268,23 @@ void CheckAuthorCounts(InOrder &w)
             many.emplace_back(w.first[p], w.records[p]);
     std::sort(many.begin(), many.end());
     for (auto [row, records] : many)
-        Add(SlipsOf(w.slips, Kind::kManyAuthors), Slip{row, kPaper, -1, records});
+        Add(w.tally, Kind::kManyAuthors, Slip{row, kPaper, -1, records});
 }
 
 // A header line is a slip of its own and no paper, author or country of the other kinds.
-void CheckInOrder(const DataBase &db, const Names &names, Slips *slips)
+void CheckInOrder(const DataBase &db, const Names &names, Tally &t)
 {
-    InOrder w{slips,
+    InOrder w{t,
               std::vector<int>(db.NB[kPaper].size(), -1),
               std::vector<int>(db.NB[kPaper].size(), 0),
               std::vector<int>(db.NB[kCountry].size(), -1),
+              {},
               {},
               0,
               0};
     for (size_t r = 0; r < db.DB.size(); r++) {
         if (IsHeaderLine(names, db.DB[r])) {
-            Add(SlipsOf(slips, Kind::kHeaderLine), Slip{static_cast<int64_t>(r), kPaper, -1, 0});
+            Add(t, Kind::kHeaderLine, Slip{static_cast<int64_t>(r), kPaper, -1, 0});
             continue;
         }
         CheckOutcomes(db, w, r);
@@ -232,42 +294,65 @@ void CheckInOrder(const DataBase &db, const Names &names, Slips *slips)
     CheckAuthorCounts(w);
 }
 
-// Each record of an author against the author's first, once for each author and column. The
+// The authors' first records are met in no order; the walk fetches this many records ahead.
+constexpr size_t kAuthorsAhead = 16;
+
+// The author columns that place an author, country and region, as bits of kAuthorColumns.
+constexpr unsigned kPlaceBits = 3;
+
+// Each record of an author against the author's first, once for each author and column, but
+// once for country and region together. The
 // authors are met in no order, so the first record's values are kept with its row, where one
 // fetch from memory finds them.
-void CheckAuthors(const DataBase &db, const Names &names, Slips *slips)
+void CheckAuthors(const DataBase &db, const Names &names, Tally &t)
 {
     constexpr size_t kColumns = std::size(kAuthorColumns);
     struct First {
         int row = -1;
+        int last = -1;
         int values[kColumns];
         unsigned found = 0;
     };
     std::vector<First> first(db.NB[kAuthor].size());
     for (size_t r = 0; r < db.DB.size(); r++) {
+        if (r + kAuthorsAhead < db.DB.size())
+            __builtin_prefetch(&first[db.DB[r + kAuthorsAhead][kAuthor]]);
         int a = db.DB[r][kAuthor];
         if (a == 0 || IsHeaderLine(names, db.DB[r]))
             continue;
         First &f = first[a];
         if (f.row < 0) {
             f.row = static_cast<int>(r);
+            f.last = f.row;
             for (size_t i = 0; i < kColumns; i++)
                 f.values[i] = db.DB[r][kAuthorColumns[i]];
             continue;
         }
+        f.last = static_cast<int>(r);
         for (size_t i = 0; i < kColumns; i++)
             if ((f.found >> i & 1) == 0 && db.DB[r][kAuthorColumns[i]] != f.values[i]) {
-                f.found |= 1u << i;
-                Add(SlipsOf(slips, Kind::kAuthorDisagrees),
-                    Slip{static_cast<int64_t>(r), kAuthorColumns[i], f.row, 0});
+                int c = kAuthorColumns[i];
+                // The region of another country is no news.
+                f.found |= c == kPcMember ? 1u << i : kPlaceBits;
+                Add(t, c == kPcMember ? Kind::kAuthorDisagrees : Kind::kAuthorPlaces,
+                    Slip{static_cast<int64_t>(r), c, f.row, 0});
             }
     }
+    for (Slip &s : SlipsOf(t.slips, Kind::kAuthorPlaces).first)
+        s.decider = first[db.DB[s.row][kAuthor]].last;
 }
 
 // The kinds found in the tables.
-constexpr Kind kTableKinds[] = {Kind::kOutcome,        Kind::kHeaderLine,      Kind::kPaperApart,
-                                Kind::kPaperDisagrees, Kind::kAuthorDisagrees, Kind::kTwoRegions,
-                                Kind::kManyAuthors};
+constexpr Kind kTableKinds[] = {
+    Kind::kOutcome,        Kind::kHeaderLine,      Kind::kPaperApart,
+    Kind::kPaperDisagrees, Kind::kAuthorDisagrees, Kind::kTwoRegions,
+    Kind::kManyAuthors,    Kind::kAuthorPlaces,    Kind::kCountrySpellings};
+
+// Only a data base of one record per line has lines of the wrong count.
+bool OneRecordPerLine(const Lines &lines)
+{
+    return lines.nineLines * 2 > lines.dataLines;
+}
 
 // The records whose lines the shown slips need, ascending.
 std::vector<int64_t> RowsOf(const Slips *slips)
@@ -278,6 +363,8 @@ std::vector<int64_t> RowsOf(const Slips *slips)
             rows.push_back(s.row);
             if (s.other >= 0)
                 rows.push_back(s.other);
+            if (s.decider >= 0)
+                rows.push_back(s.decider);
         }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -369,11 +456,8 @@ std::string_view Effect(int c)
     case kAccepted:
         return kLastOutcome;
     case kPcMember:
-        return kLastMembership;
-    case kCountry:
-    case kRegion:
     default:
-        return kBothPlaces;
+        return kLastMembership;
     }
 }
 
@@ -386,7 +470,17 @@ std::string Disagreement(const DataBase &db, int subject, const Slip &s,
                                   otherLine, std::string(Effect(s.column))});
 }
 
-std::string Message(const DataBase &db, Kind kind, const Slip &s, uint64_t otherLine, bool csv)
+// An author's records in more than one country or region.
+std::string AuthorPlace(const DataBase &db, const Slip &s, const std::string &otherLine,
+                        const std::string &deciderLine)
+{
+    return Filled(kAuthorPlace,
+                  {Value(db, s.row, kAuthor), db.NB[s.column][0], Value(db, s.row, s.column),
+                   Value(db, s.other, s.column), otherLine, db.NB[s.column][0], deciderLine});
+}
+
+std::string Message(const DataBase &db, Kind kind, const Slip &s, uint64_t otherLine,
+                    uint64_t deciderLine, bool csv)
 {
     std::string other = Number(static_cast<int64_t>(otherLine));
     switch (kind) {
@@ -404,6 +498,11 @@ std::string Message(const DataBase &db, Kind kind, const Slip &s, uint64_t other
     case Kind::kTwoRegions:
         return Filled(kCountryInTwoRegions, {Value(db, s.row, kCountry), Value(db, s.row, kRegion),
                                              Value(db, s.other, kRegion), other});
+    case Kind::kAuthorPlaces:
+        return AuthorPlace(db, s, other, Number(static_cast<int64_t>(deciderLine)));
+    case Kind::kCountrySpellings:
+        return Filled(kCountrySpelling,
+                      {Value(db, s.row, kCountry), Value(db, s.other, kCountry), other});
     case Kind::kManyAuthors:
     default:
         return Filled(kTooManyAuthors,
@@ -431,22 +530,31 @@ void TableFindings(const DataBase &db, const Slips *slips, const std::vector<int
         k.count = SlipsOf(slips, kind).count;
         for (const Slip &s : SlipsOf(slips, kind).first) {
             uint64_t other = s.other >= 0 ? LineOf(rows, lines, s.other, s.column) : 0;
-            k.shown.push_back(
-                Finding{LineOf(rows, lines, s.row, s.column), Message(db, kind, s, other, csv)});
+            uint64_t decider = s.decider >= 0 ? LineOf(rows, lines, s.decider, s.column) : 0;
+            k.shown.push_back(Finding{LineOf(rows, lines, s.row, s.column),
+                                      Message(db, kind, s, other, decider, csv)});
         }
     }
 }
 
-// Only a data base of one record per line has lines of the wrong count.
-void ShiftedFindings(const Lines &lines, Findings &f)
+std::string FollowOns(int64_t n)
 {
-    if (lines.nineLines * 10 < lines.dataLines * kRecordPerLineTenths)
-        return;
+    if (n == 0)
+        return "";
+    return Filled(kFollowOns,
+                  {Number(n) + (n == 1 ? " finding" : " findings"), n == 1 ? "is" : "are"});
+}
+
+void ShiftedFindings(const Shifts &shifts, const std::vector<int64_t> &followOns, Findings &f)
+{
     KindFindings &k = Of(f, Kind::kShifted);
-    k.count = lines.odd.count;
-    for (const LineSlip &s : lines.odd.first)
+    k.count = shifts.lines.count;
+    for (size_t i = 0; i < shifts.lines.first.size(); i++) {
+        const LineSlip &s = shifts.lines.first[i];
         k.shown.push_back(
-            Finding{s.line, Filled(kShiftedLine, {Values(s.values), Number(IDBread)})});
+            Finding{s.line, Filled(kShiftedLine, {Values(s.values), Number(IDBread)}) +
+                                FollowOns(followOns[i])});
+    }
 }
 
 // A record abandoned at a comment comes before the one left open at the end.
@@ -455,37 +563,100 @@ void LostFindings(const Lines &lines, Findings &f)
     KindFindings &k = Of(f, Kind::kLostValues);
     k.count = lines.abandoned.count + lines.cut.count;
     for (const LineSlip &s : lines.abandoned.first)
-        k.shown.push_back(Finding{s.line, Lost(kAbandonedValues, s.values)});
+        if (k.shown.size() < kShownFindings)
+            k.shown.push_back(Finding{s.line, Lost(kAbandonedValues, s.values)});
     for (const LineSlip &s : lines.cut.first)
         if (k.shown.size() < kShownFindings)
             k.shown.push_back(Finding{s.line, Lost(kCutValues, s.values)});
 }
 
-// The two walks through the records, each a task.
-int TableSlips(const DataBase &db, int threads, Slips *slips)
+// The two walks through the records, each a task, and the slips on moved records that follow
+// from each shift shown.
+int TableSlips(const DataBase &db, int threads, const std::vector<MovedRun> &moved, Slips *slips,
+               std::vector<int64_t> &followOns)
 {
     Names names = NamesOf(db);
-    return RunTasks(threads, 2, [&db, slips, &names](size_t task) {
+    Tally tallies[2] = {{slips, moved, std::vector<int64_t>(kShownFindings)},
+                        {slips, moved, std::vector<int64_t>(kShownFindings)}};
+    int err = RunTasks(threads, 2, [&db, &tallies, &names](size_t task) {
         if (task == 0)
-            CheckInOrder(db, names, slips);
+            CheckInOrder(db, names, tallies[0]);
         else
-            CheckAuthors(db, names, slips);
+            CheckAuthors(db, names, tallies[1]);
         return 0;
     });
+    followOns.assign(kShownFindings, 0);
+    for (const Tally &t : tallies)
+        for (size_t i = 0; i < kShownFindings; i++)
+            followOns[i] += t.followOns[i];
+    return err;
+}
+
+// Where records are shifted, the slips found on those moved are counted apart, so the tables
+// are checked once more knowing them.
+int FollowShifts(const DataBase &db, FILE *in, int threads, const Lines &lines, Shifts &shifts,
+                 Slips *slips, std::vector<int64_t> &followOns)
+{
+    if (!OneRecordPerLine(lines) || lines.odd.count == 0)
+        return 0;
+    int err = FindShifts(in, lines, kShownFindings, shifts);
+    if (err != 0 || shifts.moved.empty())
+        return err;
+    for (int kind = 0; kind < kKinds; kind++)
+        slips[kind] = Slips{};
+    return TableSlips(db, threads, shifts.moved, slips, followOns);
 }
 
 // The findings of the slips in the tables, at the lines of the records that they name, and of
 // those in the lines.
-void Assemble(const DataBase &db, const Slips *slips, const std::vector<int64_t> &rows,
+void Assemble(const DataBase &db, const Slips *slips, const Shifts &shifts,
+              const std::vector<int64_t> &followOns, const std::vector<int64_t> &rows,
               const Lines &lines, bool csv, Findings &f)
 {
     f = Findings{};
     f.records = NDBread(db);
-    ShiftedFindings(lines, f);
+    ShiftedFindings(shifts, followOns, f);
     TableFindings(db, slips, rows, lines, csv, f);
     LostFindings(lines, f);
-    for (const KindFindings &k : f.kinds)
-        f.total += k.count;
+    for (int kind = 0; kind < kKinds; kind++)
+        (IsNote(kind) ? f.notes : f.slips) += f.kinds[kind].count;
+    f.total = f.slips + f.notes;
+}
+
+// Whether the bytes read from begin to end, with that fingerprint, are those that the reader
+// read: a file rewritten meanwhile, to the same size, say, reads otherwise.
+bool ReadAsBefore(const ReadBytes &source, uint64_t begin, uint64_t end, const Fingerprint &print)
+{
+    return source.begin == begin && source.end == end && source.print == print;
+}
+
+// The fingerprint of the bytes that the reader read, read again in a piece per thread.
+int ReadAgain(FILE *in, const ReadBytes &source, int threads, Fingerprint &print)
+{
+    uint64_t n = static_cast<uint64_t>(threads);
+    uint64_t size = source.end - source.begin;
+    std::vector<Fingerprint> prints(n);
+    int err = RunTasks(threads, n, [&](size_t i) {
+        uint64_t begin = source.begin + size / n * i + std::min<uint64_t>(i, size % n);
+        uint64_t end = begin + size / n + (i < size % n ? 1 : 0);
+        return ForEachChunk(in, begin, end, 0, &prints[i],
+                            [](const char *, const char *) { return true; });
+    });
+    print = Fingerprint{};
+    for (const Fingerprint &p : prints)
+        print = Combined(print, p);
+    return err;
+}
+
+// 0 if the bytes that the reader read read the same again, else EIO or the errno value of a
+// read error.
+int SameAsRead(FILE *in, const ReadBytes &source, int threads)
+{
+    Fingerprint print;
+    int err = ReadAgain(in, source, threads, print);
+    if (err == 0 && !ReadAsBefore(source, source.begin, source.end, print))
+        err = EIO;
+    return err;
 }
 
 // The tables and the file are checked at the same time; then the lines of the records at fault
@@ -494,18 +665,27 @@ int Check(const DataBase &db, FILE *in, uint64_t size, int threads, uint64_t pie
           Findings &f)
 {
     Slips slips[kKinds];
+    std::vector<int64_t> followOns;
     Lines lines;
+    Shifts shifts;
     int err = RunTasks(std::min(threads, 2), 2, [&](size_t task) {
-        return task == 0 ? TableSlips(db, threads, slips)
+        return task == 0 ? TableSlips(db, threads, {}, slips, followOns)
                          : ScanLines(in, size, threads, pieceBytes, kShownFindings, lines);
     });
-    if (err == 0 && lines.records != static_cast<int64_t>(db.DB.size()))
+    if (err == 0 && !ReadAsBefore(db.source, 0, lines.end, lines.print))
         err = EIO;
+    if (err == 0)
+        err = FollowShifts(db, in, threads, lines, shifts, slips, followOns);
     std::vector<int64_t> rows = RowsOf(slips);
     if (err == 0)
         err = FindRows(in, threads, rows, lines);
+    // The walks to lines read parts of the file again, after the scan: then it is read once
+    // more to its end.
+    bool walked = !rows.empty() || lines.odd.count > 0 || lines.cut.count > 0;
+    if (err == 0 && walked)
+        err = SameAsRead(in, db.source, threads);
     if (err == 0)
-        Assemble(db, slips, rows, lines, false, f);
+        Assemble(db, slips, shifts, followOns, rows, lines, false, f);
     return err;
 }
 
@@ -515,11 +695,15 @@ int Check(const DataBase &db, FILE *in, uint64_t size, int threads, uint64_t pie
 int CheckCsv(const DataBase &db, FILE *in, int threads, Findings &f)
 {
     Slips slips[kKinds];
-    int err = TableSlips(db, threads, slips);
+    std::vector<int64_t> followOns;
+    int err = TableSlips(db, threads, {}, slips, followOns);
     std::vector<int64_t> rows = RowsOf(slips);
     std::vector<uint64_t> rowLines;
     if (err == 0)
         err = CsvRecordLines(in, rows, rowLines);
+    // The rows were read again up to the last of them; what they stand in is read to its end.
+    if (err == 0 && !rows.empty())
+        err = SameAsRead(in, db.source, threads);
     if (err != 0)
         return err;
     Lines lines;
@@ -529,7 +713,7 @@ int CheckCsv(const DataBase &db, FILE *in, int threads, Findings &f)
         tokens.fill(line);
         lines.rows.push_back(tokens);
     }
-    Assemble(db, slips, rows, lines, true, f);
+    Assemble(db, slips, Shifts{}, followOns, rows, lines, true, f);
     return 0;
 }
 
@@ -547,6 +731,17 @@ int CheckDataBase(const DataBase &db, FILE *in, uint64_t size, int threads, Find
     return CheckDataBaseInPieces(db, in, size, threads, (size + threads - 1) / threads, findings);
 }
 
+bool TablesHaveSlips(const DataBase &db, int threads)
+{
+    Slips slips[kKinds];
+    std::vector<int64_t> followOns;
+    TableSlips(db, std::max(1, threads), {}, slips, followOns);
+    for (Kind kind : kTableKinds)
+        if (!IsNote(static_cast<int>(kind)) && SlipsOf(slips, kind).count > 0)
+            return true;
+    return false;
+}
+
 int CheckCsvDataBase(const DataBase &db, FILE *in, int threads, Findings &findings)
 {
     return CheckCsv(db, in, std::max(1, threads), findings);
@@ -558,7 +753,8 @@ int CheckJoinedDataBase(const DataBase &db,
                         int threads, Findings &findings)
 {
     Slips slips[kKinds];
-    int err = TableSlips(db, std::max(1, threads), slips);
+    std::vector<int64_t> followOns;
+    int err = TableSlips(db, std::max(1, threads), {}, slips, followOns);
     if (err != 0)
         return err;
     std::vector<int64_t> rows = RowsOf(slips);
@@ -570,7 +766,7 @@ int CheckJoinedDataBase(const DataBase &db,
             tokens[c] = placeOf(row, c).line;
         lines.rows.push_back(tokens);
     }
-    Assemble(db, slips, rows, lines, true, findings);
+    Assemble(db, slips, Shifts{}, followOns, rows, lines, true, findings);
     for (Kind kind : kTableKinds)
         for (size_t i = 0; i < SlipsOf(slips, kind).first.size(); i++) {
             const Slip &s = SlipsOf(slips, kind).first[i];

@@ -180,17 +180,18 @@ void DropRows(RowBuffer &b, uint64_t &offset)
 // handle(from, to, offset of from) a run of complete rows at a time, which end with lineEnd, the
 // last row given one if it lacks it; handle returns false to stop. Only a piece that ends with the
 // file may end within a row; bytes that are not there, or a row cut at the end of another piece,
-// are a read error, since the file changed while read. Returns 0 or an errno value, or kRefused
-// with fault set for a stretch of quotes that never closes.
+// are a read error, since the file changed while read. With print, the bytes read are added to
+// it. Returns 0 or an errno value, or kRefused with fault set for a stretch of quotes that never
+// closes.
 template <typename Handle>
 int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, char lineEnd, Fault &fault,
-               Handle handle)
+               Fingerprint *print, Handle handle)
 {
     RowBuffer b;
     b.lineEnd = lineEnd;
     uint64_t offset = begin;
     bool more = true;
-    int err = ForEachChunk(in, begin, end, 0, [&](const char *from, const char *to) {
+    int err = ForEachChunk(in, begin, end, 0, print, [&](const char *from, const char *to) {
         size_t n = static_cast<size_t>(to - from);
         b.bytes.resize(b.used + n + kPadding);
         memcpy(b.bytes.data() + b.used, from, n);
@@ -218,6 +219,13 @@ int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, char lineEnd,
     data[b.used] = lineEnd;
     handle(data, data + b.used + 1, offset);
     return 0;
+}
+
+template <typename Handle>
+int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, char lineEnd, Fault &fault,
+               Handle handle)
+{
+    return ForEachRun(in, begin, end, last, lineEnd, fault, nullptr, handle);
 }
 
 bool IsBlank(char ch)
@@ -352,7 +360,7 @@ bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end
 int ScanPiece(FILE *in, const Layout &layout, char lineEnd, Piece &piece, Part &part, bool last)
 {
     SeedTables(piece);
-    int err = ForEachRun(in, piece.begin, piece.end, last, lineEnd, part.fault,
+    int err = ForEachRun(in, piece.begin, piece.end, last, lineEnd, part.fault, &piece.print,
                          [&](char *from, char *to, uint64_t offset) {
                              FindNotUtf8(part.notUtf8, from, to, offset);
                              return ScanRows(layout, piece, part, from, to, offset);

@@ -142,6 +142,9 @@ int CheckExport(const DataBase &db, const ExportPlaces &exported, int threads, F
     if (err != 0)
         return err;
     for (Note &note : NoteLines(exported.notes, QuotedValue))
-        findings.notes.push_back({kExportFileNames[note.file], note.line, std::move(note.text)});
+        findings.fileNotes.push_back(
+            {kExportFileNames[note.file], note.line, std::move(note.text)});
+    findings.notes += static_cast<int64_t>(findings.fileNotes.size());
+    findings.total += static_cast<int64_t>(findings.fileNotes.size());
     return 0;
 }

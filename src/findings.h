@@ -7,7 +7,10 @@
 #include <string_view>
 #include <vector>
 
-// The kinds of findings, in the order in which they are shown.
+// The kinds of findings, in the order in which they are shown: the slips, which change the
+// report's numbers without a word, and from kFirstNote on the notes, which say how the report
+// counts data that may well be right. A kind is added here, with its name and anchor, and in
+// the order of the list that it belongs to.
 enum class Kind {
     kShifted,
     kOutcome,
@@ -17,9 +20,17 @@ enum class Kind {
     kAuthorDisagrees,
     kTwoRegions,
     kLostValues,
-    kManyAuthors
+    kManyAuthors,
+    kAuthorPlaces,
+    kCountrySpellings
 };
-constexpr int kKinds = static_cast<int>(Kind::kManyAuthors) + 1;
+constexpr int kKinds = static_cast<int>(Kind::kCountrySpellings) + 1;
+constexpr int kFirstNote = static_cast<int>(Kind::kManyAuthors);
+
+constexpr bool IsNote(int kind)
+{
+    return kind >= kFirstNote;
+}
 
 // Each kind's name, as a heading, and the anchor of its list on the page.
 constexpr std::string_view kKindNames[kKinds] = {"Shifted records",
@@ -30,10 +41,13 @@ constexpr std::string_view kKindNames[kKinds] = {"Shifted records",
                                                  "Authors who disagree with themselves",
                                                  "Countries in two regions",
                                                  "Lost values",
-                                                 "Papers with more than 9 authors"};
+                                                 "Papers with more than 9 authors",
+                                                 "Authors in more than one country or region",
+                                                 "Countries written in more than one way"};
 constexpr std::string_view kKindIds[kKinds] = {
-    "check-shifted", "check-outcome", "check-header", "check-apart",       "check-paper",
-    "check-author",  "check-region",  "check-lost",   "check-many-authors"};
+    "check-shifted",      "check-outcome",       "check-header",   "check-apart",
+    "check-paper",        "check-author",        "check-region",   "check-lost",
+    "check-many-authors", "check-author-places", "check-spellings"};
 
 // Past this many findings of one kind, the rest are counted, not shown.
 constexpr size_t kShownFindings = 20;
@@ -60,11 +74,15 @@ struct KindFindings {
     std::vector<Finding> shown; // the first, in the order of the file
 };
 
+// The findings: total is slips and notes together, the notes of the kinds and those of the
+// files.
 struct Findings {
     int records = 0;
+    int64_t slips = 0;
+    int64_t notes = 0;
     int64_t total = 0;
     KindFindings kinds[kKinds];
-    std::vector<FileNote> notes;
+    std::vector<FileNote> fileNotes;
 };
 
 inline KindFindings &Of(Findings &f, Kind kind)

@@ -148,14 +148,16 @@ struct LinePiece {
     uint64_t firstLine;
     int start;
     int64_t rowsBefore;
+    Fingerprint print; // of the bytes scanned
 };
 
 // Scans the bytes from begin to end, the byte order mark of the file left out, until Done(s);
 // end becomes where the file ends if it is kToEnd. Returns 0 or an errno value.
-template <typename State> int ScanBytes(FILE *in, uint64_t begin, uint64_t &end, State &s)
+template <typename State>
+int ScanBytes(FILE *in, uint64_t begin, uint64_t &end, State &s, Fingerprint *print = nullptr)
 {
     Tokens t{false, false};
-    return ForEachChunk(in, begin, end, kPadding, [&](const char *from, const char *to) {
+    return ForEachChunk(in, begin, end, kPadding, print, [&](const char *from, const char *to) {
         ScanChunk(t, s, from, to);
         return !Done(s);
     });
@@ -249,7 +251,7 @@ void LineEnd(Scanning &s)
 int ScanPiece(FILE *in, LinePiece &p, size_t most)
 {
     Scanning s{p, most, 0, 0, 0, false, false, {}};
-    int err = ScanBytes(in, p.begin, p.end, s);
+    int err = ScanBytes(in, p.begin, p.end, s, &p.print);
     // The last line of the file may have no line end.
     EndLine(s);
     p.pending = s.waiting;
@@ -399,6 +401,163 @@ int WalkFrom(FILE *in, const PieceStart &p, uint64_t end, const int64_t *row, co
     return err;
 }
 
+// The walk that judges the lines from the first shift on, as the scan does but knowing the
+// records: a record that begins a line and ends one, over several, is whole, only written on
+// more lines, and its lines are no shift; any other record that is not nine tokens at a
+// record's place on one line has been moved by the last shift before its first token.
+struct Marking {
+    size_t most;
+    Shifts &shifts;
+    uint64_t line;
+    int column;
+    int64_t records;
+    bool before; // the record being read began before the walk
+    // Of the record being read: the line and place of its first token.
+    uint64_t startLine;
+    int64_t startPlace;
+    // The line: its data tokens so far, and whether a comment ended its data.
+    int64_t onLine;
+    bool lineCommented;
+    // A line of a count that shifts the records, waiting for the token after its data.
+    bool pending;
+    LineSlip pendingLine;
+    // A record that began a line, and the shifts judged while it is open or waits for what
+    // follows its last token: it is whole if a line end or a comment follows.
+    bool open;
+    bool waiting;
+    std::vector<LineSlip> tentative;
+    uint64_t wholeLine; // the last line of the last whole record, 0 for none
+};
+
+bool Done(const Marking &)
+{
+    return false;
+}
+
+void Shift(Marking &s, LineSlip line)
+{
+    Shifts &t = s.shifts;
+    t.lines.count++;
+    if (t.lines.first.size() < s.most)
+        t.lines.first.push_back(line);
+}
+
+void Judge(Marking &s, LineSlip line)
+{
+    if (s.open || s.waiting)
+        s.tentative.push_back(line);
+    else if (line.line != s.wholeLine)
+        Shift(s, line);
+}
+
+void Mark(Marking &s, int64_t record)
+{
+    std::vector<MovedRun> &moved = s.shifts.moved;
+    size_t shift = static_cast<size_t>(s.shifts.lines.count - 1);
+    if (!moved.empty() && moved.back().last + 1 == record && moved.back().shift == shift)
+        moved.back().last = record;
+    else
+        moved.push_back(MovedRun{record, record, shift});
+}
+
+// The record that waited is moved after all, or whole.
+void Settle(Marking &s, bool whole)
+{
+    if (!s.waiting)
+        return;
+    s.waiting = false;
+    std::vector<LineSlip> lines = std::move(s.tentative);
+    s.tentative.clear();
+    if (whole) {
+        s.wholeLine = s.line;
+        return;
+    }
+    for (LineSlip line : lines)
+        Shift(s, line);
+    Mark(s, s.records - 1);
+}
+
+// A record that began a line but is abandoned or cut: the shifts judged meanwhile stand.
+void Abandon(Marking &s)
+{
+    s.open = false;
+    std::vector<LineSlip> lines = std::move(s.tentative);
+    s.tentative.clear();
+    for (LineSlip line : lines)
+        Shift(s, line);
+}
+
+void Complete(Marking &s)
+{
+    s.open = false;
+    if (!s.before && s.startLine != s.line && s.startPlace == 0)
+        s.waiting = true;
+    else if (s.before || s.startLine != s.line || s.startPlace % IDBread != 0)
+        Mark(s, s.records);
+    else
+        Abandon(s);
+    s.before = false;
+    s.column = 0;
+    s.records++;
+}
+
+void Data(Marking &s, int64_t n)
+{
+    if (s.pending)
+        Judge(s, s.pendingLine);
+    s.pending = false;
+    for (; n > 0; n--) {
+        Settle(s, false);
+        if (s.column == 0) {
+            s.startLine = s.line;
+            s.startPlace = s.onLine;
+            s.open = s.onLine == 0;
+        }
+        s.onLine++;
+        if (++s.column == IDBread)
+            Complete(s);
+    }
+}
+
+void Comment(Marking &s)
+{
+    Settle(s, true);
+    bool judged = s.pending || s.onLine % IDBread != 0;
+    LineSlip line = s.onLine > 0 ? LineSlip{s.line, s.onLine} : s.pendingLine;
+    s.pending = false;
+    s.lineCommented = s.onLine > 0;
+    if (s.column != 0)
+        Abandon(s);
+    else if (judged)
+        Judge(s, line);
+    s.column = 0;
+    s.before = false;
+}
+
+void LineEnd(Marking &s)
+{
+    Settle(s, true);
+    if (s.onLine > 0 && !s.lineCommented && s.onLine % IDBread != 0) {
+        s.pending = true;
+        s.pendingLine = LineSlip{s.line, s.onLine};
+    }
+    s.line++;
+    s.onLine = 0;
+    s.lineCommented = false;
+}
+
+// The last line may have no line end; a record left open at the end is cut, its line lost.
+void EndWalk(Marking &s)
+{
+    uint64_t line = s.line;
+    LineEnd(s);
+    s.line = line;
+    if (s.column != 0)
+        Abandon(s);
+    else if (s.pending)
+        Judge(s, s.pendingLine);
+}
+
 } // namespace
 
 int ScanLines(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, size_t most, Lines &lines)
@@ -412,8 +571,10 @@ int ScanLines(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, size_t 
         return err;
     lines = Lines{};
     int column = Join(pieces, most, lines);
-    for (const LinePiece &p : pieces)
+    for (const LinePiece &p : pieces) {
         lines.pieces.push_back(PieceStart{p.begin, p.firstLine, p.start, p.rowsBefore});
+        lines.print = Combined(lines.print, p.print);
+    }
     lines.end = pieces.back().end;
     if (column == 0)
         return 0;
@@ -443,4 +604,22 @@ int FindRows(FILE *in, int threads, const std::vector<int64_t> &rows, Lines &lin
     for (const std::vector<TokenLines> &f : found)
         lines.rows.insert(lines.rows.end(), f.begin(), f.end());
     return lines.rows.size() == rows.size() ? 0 : EIO;
+}
+
+int FindShifts(FILE *in, const Lines &lines, size_t most, Shifts &shifts)
+{
+    shifts = Shifts{};
+    if (lines.odd.first.empty())
+        return 0;
+    // The first piece begins on line 1.
+    uint64_t first = lines.odd.first[0].line;
+    auto after = std::partition_point(lines.pieces.begin(), lines.pieces.end(),
+                                      [&](const PieceStart &p) { return p.line <= first; });
+    const PieceStart &p = *(after - 1);
+    Marking s{most, shifts, p.line, p.column, p.records, p.column != 0, p.line, 0,
+              0,    false,  false,  {},       false,     false,         {},     0};
+    uint64_t end = lines.end;
+    int err = ScanBytes(in, p.offset, end, s);
+    EndWalk(s);
+    return err;
 }

@@ -49,6 +49,7 @@ struct Lines {
     // Where the pieces begin, and where the file ends, for the walks to the records.
     std::vector<PieceStart> pieces;
     uint64_t end = 0;
+    Fingerprint print;            // of the bytes scanned, from the first to end
     std::vector<TokenLines> rows; // the lines of the tokens of each record asked for
 };
 
@@ -60,5 +61,22 @@ int ScanLines(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, size_t 
 // the last piece before it begins. Returns 0, the errno value of a read error, or EIO when a
 // record is not there, as when the file no longer reads as it did.
 int FindRows(FILE *in, int threads, const std::vector<int64_t> &rows, Lines &lines);
+
+// A run of complete records, first to last, that a shift has moved off their lines, and the
+// shift that moved them: the number of shifts before it, the first 0.
+struct MovedRun {
+    int64_t first;
+    int64_t last;
+    size_t shift;
+};
+// The lines that shift the records, as odd lines are but for those of a record that begins a
+// line and ends one, which is whole, only written over several; and the records moved.
+struct Shifts {
+    LineSlips lines;
+    std::vector<MovedRun> moved;
+};
+// Then judges the lines again from the first odd line on, in one walk that knows the records,
+// keeping up to most shifts. Returns 0 or the errno value of a read error.
+int FindShifts(FILE *in, const Lines &lines, size_t most, Shifts &shifts);
 
 #endif

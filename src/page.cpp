@@ -688,15 +688,24 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
     SectionStart(out, kChecks);
     if (f.total == 0) {
         Print(out, "<p>No problems found in %s.</p>\n", {Counted(f.records, "record")});
-        NotesTable(out, f.notes);
+        NotesTable(out, f.fileNotes);
         Write(out, "</section>\n");
         return;
     }
-    Print(out,
-          "<p><strong>%s</strong> in %s of %s, slips that change the numbers below. The first "
-          "%d of each kind are listed with their lines.</p>\n",
-          {Counted(f.total, "finding"), Counted(f.records, "record"), dataBase,
-           static_cast<int>(kShownFindings)});
+    // Notes describe how the report counts data that may well be right, so they are told apart
+    // from the slips.
+    std::string notes = f.notes == 0 ? std::string()
+                                     : ", and " + Counted(f.notes, "note") +
+                                           " on how the report counts data that may well be right";
+    if (f.slips == 0)
+        Print(out, "<p><strong>No slips</strong> in %s of %s%s.</p>\n",
+              {Counted(f.records, "record"), dataBase, notes});
+    else
+        Print(out,
+              "<p><strong>%s</strong> in %s of %s, slips that change the numbers below%s. The "
+              "first %d of each kind are listed with their lines.</p>\n",
+              {Counted(f.slips, "finding"), Counted(f.records, "record"), dataBase, notes,
+               static_cast<int>(kShownFindings)});
     Write(out, "<table id=\"check-counts\">\n<thead><tr><th scope=\"col\">Kind</th><th "
                "scope=\"col\">Findings</th></tr></thead>\n<tbody>\n");
     for (int kind = 0; kind < kKinds; kind++)
@@ -706,7 +715,7 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
     for (int kind = 0; kind < kKinds; kind++)
         if (f.kinds[kind].count > 0)
             FindingsTable(out, kind, f.kinds[kind]);
-    NotesTable(out, f.notes);
+    NotesTable(out, f.fileNotes);
     Write(out, "</section>\n");
 }
 

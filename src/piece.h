@@ -3,6 +3,7 @@
 #ifndef TALLIVOX_PIECE_H
 #define TALLIVOX_PIECE_H
 
+#include "fingerprint.h"
 #include "index.h"
 #include "tables.h"
 
@@ -57,6 +58,8 @@ struct Piece {
     // the global index of each local one, empty where they are the same.
     std::vector<uint32_t> origin[IDBread];
     std::vector<int> remap[IDBread];
+    // The fingerprint of the bytes that the interning pass read.
+    Fingerprint print;
 };
 
 // Seeds the piece's column tables as a data base's are, and makes their indices.

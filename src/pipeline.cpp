@@ -149,6 +149,10 @@ int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, 
     if (err == 0 && counted && !pieces[0].alone && !InternedAsCounted(pieces))
         err = EIO;
     if (err == 0)
+        db.source = ReadBytes{pieces.front().begin, pieces.back().end, {}};
+    for (const Piece &p : pieces)
+        db.source.print = Combined(db.source.print, p.print);
+    if (err == 0)
         err = MergeColumns(db, pieces, threads);
     if (err != 0)
         return err;

@@ -2,6 +2,8 @@
 #ifndef TALLIVOX_READAT_H
 #define TALLIVOX_READAT_H
 
+#include "fingerprint.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -50,10 +52,12 @@ int SplitPieces(FILE *in, uint64_t size, uint64_t pieceBytes, std::vector<Piece>
 }
 // Hands the bytes from begin to end to scan(from, to) a chunk at a time, the file's byte order
 // mark left out, with padding readable bytes after to, until scan returns false; end becomes
-// where the file ends if it is kToEnd. Returns 0, EIO where the file ends before end, or the
-// errno value of a read error.
+// where the file ends if it is kToEnd. With print, the bytes read, the mark included, are
+// added to it. Returns 0, EIO where the file ends before end, or the errno value of a read
+// error.
 template <typename Scan>
-int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Scan scan)
+int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Fingerprint *print,
+                 Scan scan)
 {
     std::vector<char> chunk(kScanChunk + padding);
     uint64_t at = begin;
@@ -65,6 +69,8 @@ int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Scan s
             return errno;
         if (n == 0)
             break;
+        if (print != nullptr)
+            AddBytes(*print, at, chunk.data(), static_cast<size_t>(n));
         const char *from = chunk.data();
         if (at == 0 && static_cast<size_t>(n) >= kByteOrderMarkSize &&
             memcmp(from, kByteOrderMark, kByteOrderMarkSize) == 0)
@@ -75,6 +81,11 @@ int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Scan s
     if (end == kToEnd)
         end = at;
     return at == end || !more ? 0 : EIO;
+}
+template <typename Scan>
+int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Scan scan)
+{
+    return ForEachChunk(in, begin, end, padding, nullptr, scan);
 }
 // Whether the file can be read at offsets: a pipe or a terminal cannot.
 bool Positional(FILE *in);

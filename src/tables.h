@@ -3,6 +3,8 @@
 #ifndef TALLIVOX_TABLES_H
 #define TALLIVOX_TABLES_H
 
+#include "fingerprint.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -42,6 +44,8 @@ struct DataBase {
     std::vector<std::string> NB[IDBread];
     // The complete records in file order: the value index of each column.
     std::vector<Record> DB;
+    // What the reader read of its file, which the checks read again.
+    ReadBytes source;
 };
 
 // A reader refuses a data base whose counts would not fit in 32 bits.

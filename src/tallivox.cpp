@@ -76,8 +76,8 @@ const char *const kUsage =
     "  --html        also write tallivox.html, a page with charts of the statistics\n"
     "  --title TEXT  the page's title and heading, the conference's name, say\n"
     "  --check       only check the data base: show each slip that changes the report's\n"
-    "                numbers as paperdb.dat:LINE: message, write no file, do not wait;\n"
-    "                exit status 1 if there is any\n"
+    "                numbers as paperdb.dat:LINE: message, and notes on how it counts,\n"
+    "                write no file, do not wait; exit status 1 if there is a slip\n"
     "  -h, --help    show this text and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -103,9 +103,10 @@ constexpr std::string_view kSumLine = "%s: %s in %s\n";
 constexpr std::string_view kFileNoteLine = "%s: %s\n";
 const char *const kNoFindings = "no findings";
 // A note on a paperdb.csv read as Windows-1252, at the line of its first byte that is not UTF-8:
-// it goes before the findings, and in a run on standard error, after what the console shows.
+// it goes with the checks' notes, and in a run on standard error, after what the console shows.
 constexpr std::string_view kConverted = "first line that is not UTF-8: the file is read as "
                                         "Windows-1252 and converted to UTF-8";
+const char *const kAndNotes = " and ";
 
 // The data base's name goes in place of %s; the texts that name it keep their lengths.
 static_assert(std::string_view(kCsvName).size() == std::string_view(kDataBaseName).size(),
@@ -116,6 +117,9 @@ const char *const kStartWithPage =
 const char *const kDone = "done. ";
 // The program is often started by a double click, so the console waits before it closes.
 const char *const kPressKey = "Press any key to exit.\n";
+const char *const kSlipsHint =
+    "tallivox: %s: slips in the data base change this report; 'tallivox --check' lists them "
+    "with their lines\n";
 
 // Writes "tallivox: FILE: reason", or "tallivox: FILE:LINE: reason" where the error has a
 // line, after what the console shows so far; returns the status.
@@ -256,6 +260,16 @@ Error Read(const Command &command, DataBase &db, int &threads, Source &keep, boo
         &keep.windows1252);
 }
 
+// The note on a paperdb.csv read as Windows-1252, with the notes of the checks.
+void NoteConversion(const Source &source, Findings &findings)
+{
+    if (source.windows1252 == 0)
+        return;
+    findings.fileNotes.push_back(FileNote{kCsvName, source.windows1252, std::string(kConverted)});
+    findings.notes++;
+    findings.total++;
+}
+
 // The checks of the data base as it was read; 0 or an errno value.
 int Check(const Command &command, const DataBase &db, const Source &source, int threads,
           Findings &findings)
@@ -299,20 +313,24 @@ bool Complete(Output &out, const std::function<void(Sink &)> &write)
     return WriteAll(out.file, write) && FinishOutput(out);
 }
 
-// Writes tallivox.dat, and with the page tallivox.html, into their temporary files. The page's
-// checks run while the report is written, as that leaves processors idle; a task that runs out
-// of memory ends before it can tell, so each result counts as that until told.
+// Writes tallivox.dat, and with the page tallivox.html, into their temporary files. The checks
+// of the tables for the hint, and the page's checks, run while the report is written, as that
+// leaves processors idle; a task that runs out of memory ends before it can tell, so each
+// result counts as that until told.
 Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
-               const Source &source, int threads, std::string_view title, Outputs &outs)
+               const Source &source, int threads, std::string_view title, Outputs &outs,
+               bool &slips)
 {
     const char *dataBase = DataBaseOf(command);
     int written = ENOMEM;
     int checked = ENOMEM;
     Findings findings;
-    int tasks = outs.open;
+    int tasks = outs.open + 1;
     RunTasks(std::min(threads, tasks), tasks, [&](size_t task) {
-        if (task == 1)
+        if (task == 2)
             checked = Check(command, db, source, threads, findings);
+        else if (task == 1)
+            slips = TablesHaveSlips(db, threads);
         else
             written = Complete(outs.report,
                                [&](Sink &out) { WriteReport(out, db, s, threads, dataBase); })
@@ -322,9 +340,10 @@ Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
     });
     if (written != 0)
         return ErrnoError(kReportName, written);
-    if (tasks > 1 && checked != 0)
+    if (tasks > 2 && checked != 0)
         return ErrnoError(dataBase, checked);
-    if (tasks > 1 &&
+    NoteConversion(source, findings);
+    if (tasks > 2 &&
         !Complete(outs.page, [&](Sink &out) { WritePage(out, s, dataBase, title, findings); }))
         return ErrnoError(kPageName, errno);
     return Error{};
@@ -339,9 +358,11 @@ Error Place(Outputs &outs)
     return failed != nullptr ? ErrnoError(failed, errno) : Error{};
 }
 
-// The steps of a run: read, count, write the report and the page, place them. file names the
-// file of the step under way, for a failure to allocate memory.
-Error ReadAndReport(const Command &command, char **argv, const char *&file, uint64_t &windows1252)
+// The steps of a run: read, count, write the report and the page, place them; slips tells
+// whether the tables show a slip, and windows1252 is the line of the note on a paperdb.csv read
+// as Windows-1252. file names the file of the step under way, for a failure to allocate memory.
+Error ReadAndReport(const Command &command, char **argv, const char *&file, bool &slips,
+                    uint64_t &windows1252)
 {
     DataBase db;
     int threads = 1;
@@ -357,7 +378,7 @@ Error ReadAndReport(const Command &command, char **argv, const char *&file, uint
     Outputs outs;
     e = Open(command.page, outs);
     if (!Failed(e))
-        e = PrintCPS(command, db, s, source, threads, title, outs);
+        e = PrintCPS(command, db, s, source, threads, title, outs, slips);
     if (!Failed(e))
         e = Place(outs);
     CloseDataBase(source.file);
@@ -374,6 +395,16 @@ void NoteConversion(uint64_t windows1252)
     fflush(stdout);
     fprintf(stderr, "tallivox: %s:%llu: %s\n", kCsvName,
             static_cast<unsigned long long>(windows1252), std::string(kConverted).c_str());
+}
+
+// Only a report written from a data base with slips gets the hint, after what the console
+// shows so far.
+void Hint(const Command &command, int status, bool slips)
+{
+    if (status != 0 || !slips)
+        return;
+    fflush(stdout);
+    fprintf(stderr, kSlipsHint, DataBaseOf(command));
 }
 
 int CheckConsole(int status)
@@ -412,10 +443,11 @@ void PrintFindings(Sink &out, const char *dataBase, const Findings &f)
         if (rest > 0)
             Print(out, kMoreLine, {dataBase, kKindNames[kind], Thousands(rest)});
     }
-    PrintNotes(out, f.notes);
-    Print(out, kSumLine,
-          {dataBase, f.total == 0 ? std::string(kNoFindings) : Counted(f.total, "finding"),
-           Counted(f.records, "record")});
+    PrintNotes(out, f.fileNotes);
+    std::string found = f.slips == 0 ? std::string(kNoFindings) : Counted(f.slips, "finding");
+    if (f.notes > 0)
+        found += kAndNotes + Counted(f.notes, "note");
+    Print(out, kSumLine, {dataBase, found, Counted(f.records, "record")});
 }
 
 // Reads the data base as a run does, on as many threads, and shows what the checks find;
@@ -433,26 +465,22 @@ int CheckOnly(const Command &command)
     CloseDataBase(source.file);
     if (err != 0)
         return Complain(ErrnoError(DataBaseOf(command), err));
-    auto print = [&](Sink &out) {
-        if (source.windows1252 != 0)
-            Print(out, kFindingLine,
-                  {DataBaseOf(command), static_cast<long long>(source.windows1252), kConverted});
-        PrintFindings(out, DataBaseOf(command), findings);
-    };
+    NoteConversion(source, findings);
+    auto print = [&](Sink &out) { PrintFindings(out, DataBaseOf(command), findings); };
     // A failed write leaves the stream's error for the check of the console.
     if (!WriteAll(stdout, print) && !ferror(stdout))
         return Complain(ErrnoError(kStandardOutput, errno));
-    return findings.total > 0 ? kFoundStatus : 0;
+    return findings.slips > 0 ? kFoundStatus : 0;
 }
 
 // Running out of memory ends the step under way, whose file it names.
-int Run(const Command &command, char **argv, uint64_t &windows1252)
+int Run(const Command &command, char **argv, bool &slips, uint64_t &windows1252)
 {
     const char *file = DataBaseOf(command);
     try {
         if (command.action == Action::kCheck)
             return CheckOnly(command);
-        return StatusOf(ReadAndReport(command, argv, file, windows1252));
+        return StatusOf(ReadAndReport(command, argv, file, slips, windows1252));
     } catch (const std::bad_alloc &) {
         return Complain(
             ErrnoError(command.action == Action::kCheck ? DataBaseOf(command) : file, ENOMEM));
@@ -466,15 +494,17 @@ int main(int argc, char **argv)
     OpenStandardStreams();
     SurviveClosedPipe();
     Command command = ReadCommandLine(argc, argv);
+    bool slips = false;
     uint64_t windows1252 = 0;
     if (command.action == Action::kCheck)
-        return CheckConsole(Run(command, argv, windows1252));
+        return CheckConsole(Run(command, argv, slips, windows1252));
     if (command.action != Action::kRun)
         return CheckConsole(Answer(command));
     Announce(command);
-    int status = Run(command, argv, windows1252);
+    int status = Run(command, argv, slips, windows1252);
     fputs(kPressKey, stdout);
     NoteConversion(windows1252);
+    Hint(command, status, slips);
     WaitForKey();
     return CheckConsole(status);
 }

@@ -61,14 +61,20 @@ const char *TokenEnd(const char *p, const char *end)
 }
 
 // Hands each chunk of the piece to scan(from, to), followed by kTokenPadding readable bytes so
-// that a token's words are loaded whole at the end of a chunk too. Returns 0 or an errno value.
-template <typename Scan> int ForEachChunk(FILE *in, Piece &piece, Scan scan)
+// that a token's words are loaded whole at the end of a chunk too, and with print adds the
+// bytes read to it. Returns 0 or an errno value.
+template <typename Scan> int ForEachChunk(FILE *in, Piece &piece, Fingerprint *print, Scan scan)
 {
-    return ForEachChunk(in, piece.begin, piece.end, kTokenPadding,
+    return ForEachChunk(in, piece.begin, piece.end, kTokenPadding, print,
                         [&](const char *from, const char *to) {
                             scan(from, to);
                             return true;
                         });
+}
+
+template <typename Scan> int ForEachChunk(FILE *in, Piece &piece, Scan scan)
+{
+    return ForEachChunk(in, piece, nullptr, scan);
 }
 
 // Moves p past the line end that ends a comment; false when the chunk ends first.
@@ -335,7 +341,7 @@ int InternPiece(FILE *in, Piece &piece, std::vector<Record> &rows)
     std::unique_ptr<Interning> s(new Interning{
         piece, rows, {}, {}, false, piece.start, piece.start != 0, {}, {}, {}, {}, 0});
     uint64_t scanned = 0;
-    int err = ForEachChunk(in, piece, [&](const char *p, const char *end) {
+    int err = ForEachChunk(in, piece, &piece.print, [&](const char *p, const char *end) {
         Scan(*s, p, end);
         Resolve(*s);
         if (piece.alone && scanned == 0)

@@ -2,6 +2,7 @@
 // lines the same on any number of threads and in pieces of any size.
 #include "check.h"
 #include "csv.h"
+#include "fingerprint.h"
 #include "generator.h"
 #include "lines.h"
 #include "load.h"
@@ -180,6 +181,11 @@ std::string Slipped(std::string text, size_t line)
     }
     if (line == 5)
         text += "\npmany 1.0 0.1 amany0 UK Europe Theory No No";
+    // Before the first shift, which moves the records after it.
+    if (line == 6)
+        text += "\npsplit 1.0 0.1 asplit1 Atlantis North Theory No No"
+                "\npsplit 2.0 0.1 asplit2 Atlantis South Theory No No"
+                "\npplace 1.0 0.1 asplit1 ATLANTIS North Theory No No";
     return text;
 }
 
@@ -396,6 +402,39 @@ TEST(Check, ValuesAreQuotedShortAndPlain)
               "accepted");
 }
 
+// The fingerprints of the pieces of a text, however split, add up to the whole's; a byte
+// changed, two bytes that trade places anywhere, and a line moved change it.
+TEST(Fingerprint, PiecesAddUpAndChangesShow)
+{
+    std::string text = RandomText(7);
+    ASSERT_GT(text.size(), 1000u);
+    auto print = [](const std::string &t, size_t cut) {
+        Fingerprint f;
+        AddBytes(f, 0, t.data(), cut);
+        Fingerprint rest;
+        AddBytes(rest, cut, t.data() + cut, t.size() - cut);
+        return Combined(f, rest);
+    };
+    Fingerprint whole = print(text, 0);
+    for (size_t cut = 1; cut < 40; cut++)
+        EXPECT_EQ(print(text, cut), whole) << cut;
+    EXPECT_EQ(print(text, text.size() / 2 + 3), whole);
+    for (size_t at : {size_t{0}, size_t{7}, size_t{8}, text.size() - 1}) {
+        std::string changed = text;
+        changed[at] = static_cast<char>(changed[at] ^ 0x80);
+        EXPECT_NE(print(changed, 0), whole) << at;
+    }
+    for (size_t distance : {size_t{1}, size_t{8}, size_t{256}, size_t{2048}}) {
+        std::string swapped = text;
+        swapped[7] = 'x';
+        swapped[7 + distance] = 'y';
+        std::string back = swapped;
+        std::swap(back[7], back[7 + distance]);
+        EXPECT_NE(print(swapped, 0), print(back, 0)) << distance;
+    }
+    EXPECT_NE(print("p1 1\np2 2\n", 0), print("p2 2\np1 1\n", 0));
+}
+
 // A file that no longer reads as it was read fails the check rather than misplace its lines.
 TEST(Check, AChangedFileFails)
 {
@@ -410,6 +449,40 @@ TEST(Check, AChangedFileFails)
     Findings findings;
     EXPECT_EQ(CheckDataBase(db, f, text.size(), 1, findings), EIO);
     fclose(f);
+}
+
+// Rewritten to the same size and records, with a slip and a comment moved, of either format:
+// the tables would stand at the lines of another file.
+TEST(Check, AFileRewrittenToTheSameSizeFails)
+{
+    const std::string before[] = {"% c\np1 1 2 a1 UK E T No No\np2 1 2 a2 UK E T yes No\n",
+                                  "paper,score,confidence,author,country,region,field,accepted,"
+                                  "pcmember\np1,1,2,a1,UK,E,T,No,No\np2,1,2,a2,UK,E,T,yes,No\n"};
+    const std::string after[] = {"p1 1 2 a1 UK E T yes No\np2 1 2 a2 UK E T No No\n% c\n",
+                                 "paper,score,confidence,author,country,region,field,accepted,"
+                                 "pcmember\np1,1,2,a1,UK,E,T,yes,No\np2,1,2,a2,UK,E,T,No,No\n"};
+    for (int csv = 0; csv < 2; csv++) {
+        SCOPED_TRACE(csv ? "paperdb.csv" : "paperdb.dat");
+        ASSERT_EQ(before[csv].size(), after[csv].size());
+        for (int threads : kThreadCounts) {
+            FILE *f = FileOf(before[csv]);
+            ASSERT_NE(f, nullptr);
+            DataBase db;
+            Findings findings;
+            ASSERT_FALSE(Failed(csv ? ReadCsv(f, threads, db) : ReadDataBase(f, threads, db)));
+            EXPECT_EQ(csv ? CheckCsvDataBase(db, f, threads, findings)
+                          : CheckDataBase(db, f, before[csv].size(), threads, findings),
+                      0);
+            rewind(f);
+            fputs(after[csv].c_str(), f);
+            fflush(f);
+            EXPECT_EQ(csv ? CheckCsvDataBase(db, f, threads, findings)
+                          : CheckDataBase(db, f, before[csv].size(), threads, findings),
+                      EIO)
+                << threads;
+            fclose(f);
+        }
+    }
 }
 
 } // namespace

@@ -82,8 +82,9 @@ TEST(Export, NoRecords)
         EXPECT_TRUE(db.DB.empty());
         Findings f;
         ASSERT_EQ(CheckExport(db, places, threads, f), 0);
-        EXPECT_EQ(f.total, 0);
-        EXPECT_FALSE(f.notes.empty());
+        EXPECT_EQ(f.slips, 0);
+        EXPECT_FALSE(f.fileNotes.empty());
+        EXPECT_EQ(f.notes, static_cast<int64_t>(f.fileNotes.size()));
     }
 }
 
@@ -104,17 +105,19 @@ TEST(Export, FindingsAndNotesAreAtTheirFilesAndLines)
     ASSERT_FALSE(Failed(ReadJoined(Sample(), 2, db, &places)));
     Findings f;
     ASSERT_EQ(CheckExport(db, places, 2, f), 0);
-    const KindFindings &author = Of(f, Kind::kAuthorDisagrees);
+    // An author in two countries is a note, at the line of the value in author.csv.
+    const KindFindings &author = Of(f, Kind::kAuthorPlaces);
     ASSERT_EQ(author.shown.size(), 1u);
     EXPECT_STREQ(author.shown[0].file, "author.csv");
     EXPECT_EQ(author.shown[0].line, 4u);
     EXPECT_NE(author.shown[0].message.find("'United States' here but 'USA' on line 2"),
               std::string::npos);
-    EXPECT_EQ(f.total, 1);
+    EXPECT_EQ(f.slips, 0);
+    EXPECT_EQ(f.notes, 1 + static_cast<int64_t>(f.fileNotes.size()));
     EXPECT_EQ(f.records, 5);
     bool withdrawn = false;
     bool noReviews = false;
-    for (const FileNote &note : f.notes) {
+    for (const FileNote &note : f.fileNotes) {
         withdrawn = withdrawn || (std::string(note.file) == "submission.csv" && note.line == 0 &&
                                   note.text == "1 submission left out: withdrawn");
         noReviews = noReviews || (std::string(note.file) == "review.csv" && note.line == 0);

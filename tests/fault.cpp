@@ -15,6 +15,8 @@
 //   TALLIVOX_RESUME=NAME,FIFO   the run lets a run paused on FIFO go on, once: when it finds
 //                               its folder locked, or else after its rename to NAME
 //   TALLIVOX_LOCK_SIGNAL=SIG    signal SIG is raised when the run finds its folder locked
+//   TALLIVOX_REWRITE_READ=N     before the Nth positional read of the run (pread, from 1), the
+//   TALLIVOX_REWRITE_WITH=FILE  file read is rewritten in place with the bytes of FILE
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -87,6 +89,8 @@ void LetGoOn()
     if (fd != -1)
         close(fd);
 }
+std::atomic<long> ReadsToRewrite{0};
+const char *RewriteWith;
 
 __attribute__((constructor)) void Arm()
 {
@@ -98,6 +102,9 @@ __attribute__((constructor)) void Arm()
         RenameSignal = atoi(sig);
     if (const char *n = getenv("TALLIVOX_NAMES_TAKEN"))
         Taken = atol(n);
+    if (const char *n = getenv("TALLIVOX_REWRITE_READ"))
+        ReadsToRewrite = atol(n);
+    RewriteWith = getenv("TALLIVOX_REWRITE_WITH");
     if (const char *list = getenv("TALLIVOX_REFUSE_RENAMES"))
         for (char *end; *list != '\0'; list = *end == ',' ? end + 1 : end) {
             long n = strtol(list, &end, 10);
@@ -193,4 +200,36 @@ extern "C" int flock(int fd, int operation)
     LetGoOn();
     errno = EWOULDBLOCK;
     return done;
+}
+
+namespace {
+
+// Writes the bytes of RewriteWith over the file open at fd, through a descriptor of its own.
+void Rewrite(int fd)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    int to = open(path, O_WRONLY);
+    FILE *from = RewriteWith != nullptr ? fopen(RewriteWith, "rb") : nullptr;
+    char block[4096];
+    off_t at = 0;
+    for (size_t n; to >= 0 && from != nullptr && (n = fread(block, 1, sizeof block, from)) > 0;
+         at += static_cast<off_t>(n))
+        if (pwrite(to, block, n, at) != static_cast<ssize_t>(n))
+            break;
+    if (from != nullptr)
+        fclose(from);
+    if (to >= 0)
+        close(to);
+}
+
+} // namespace
+
+extern "C" ssize_t pread(int fd, void *buffer, size_t n, off_t offset)
+{
+    using Pread = ssize_t (*)(int, void *, size_t, off_t);
+    static Pread next = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, "pread"));
+    if (ReadsToRewrite.load(std::memory_order_relaxed) > 0 && ReadsToRewrite.fetch_sub(1) == 1)
+        Rewrite(fd);
+    return next(fd, buffer, n, offset);
 }

@@ -488,7 +488,7 @@ def decoded(raw):
 
 def check_output(path):
     """What tallivox --check showed: its findings as (line, message) in order, the count not
-    shown of each kind by name, the number of findings and the number of records."""
+    shown of each kind by name, the number of findings and notes and the number of records."""
     findings, more = [], {}
     with open(path, "rb") as f:
         lines = [decoded(raw) for raw in f]
@@ -501,11 +501,11 @@ def check_output(path):
         check(m is not None, f"check output line {line!r}")
         if m:
             more[m.group(1)] = int(m.group(2).replace(",", ""))
-    m = re.match(r"^paperdb\.(?:dat|csv): (no findings|([\d,]+) findings?) in ([\d,]+) records?$",
-                 lines[-1])
+    m = re.match(r"^paperdb\.(?:dat|csv): (no findings|([\d,]+) findings?)"
+                 r"(?: and ([\d,]+) notes?)? in ([\d,]+) records?$", lines[-1])
     check(m is not None, f"check summary {lines[-1]!r}")
-    total = int(m.group(2).replace(",", "")) if m and m.group(2) else 0
-    return findings, more, total, int(m.group(3).replace(",", "")) if m else -1
+    total = sum(int(m.group(g).replace(",", "")) for g in (2, 3) if m and m.group(g))
+    return findings, more, total, int(m.group(4).replace(",", "")) if m else -1
 
 
 def check_findings(page, path, records):

@@ -25,6 +25,8 @@
 #   start-text     the start text is out before the data base is read
 #   address-space  a data base that takes every processor, under ulimit -v 400000
 #   closed-pipe    standard output a pipe whose reader has gone
+#   rewritten      the data base rewritten in place, to the same size and records, before each
+#                  read of a check and of a run with --html in turn, of both formats
 set -u
 check=$1
 sample=$2
@@ -594,6 +596,51 @@ unreadable_folder() {
     [ -z "$left" ] || problem "an unreadable folder: left behind: $left"
 }
 
+# A data base rewritten before the Nth read, for each N up to the reads of a run: the run
+# reads one file or the other whole, or fails with Input/output error; never the tables of
+# one at the lines of the other. $1 and $2 are the file before and after, $3 its name, $4...
+# the options.
+rewritten_at_each_read() {
+    before=$1 after=$2 name=$3
+    shift 3
+    failed=0
+    for file in "$before" "$after"; do
+        dir=$(mktemp -d "$base/run.XXXXXX")
+        cp "$file" "$dir/$name"
+        (cd "$dir" && "$program" "$@" </dev/null >"$file.out" 2>&1)
+    done
+    n=1
+    while [ $n -le 200 ]; do
+        dir=$(mktemp -d "$base/run.XXXXXX")
+        cp "$before" "$dir/$name"
+        (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_REWRITE_READ=$n TALLIVOX_REWRITE_WITH="$after" \
+            "$program" "$@" </dev/null >"$base/out" 2>&1)
+        if grep -q "^tallivox: $name: Input/output error$" "$base/out"; then
+            failed=$((failed + 1))
+        elif ! cmp -s "$base/out" "$before.out" && ! cmp -s "$base/out" "$after.out"; then
+            problem "'$*' rewritten before read $n: $(cat "$base/out")"
+        fi
+        # Past the run's reads, the file is never rewritten.
+        cmp -s "$dir/$name" "$before" && break
+        n=$((n + 1))
+    done
+    [ $failed -gt 0 ] || problem "'$*': no rewrite between the reading and the checks"
+}
+
+# The slip moves from the second record to the first and a comment from the top to the end:
+# the same size, the same records, other tables and other lines.
+rewritten() {
+    printf '%% c\np1 1 2 a1 UK E T No No\np2 1 2 a2 UK E T yes No\n' >"$base/before.dat"
+    printf 'p1 1 2 a1 UK E T yes No\np2 1 2 a2 UK E T No No\n%% c\n' >"$base/after.dat"
+    header=paper,score,confidence,author,country,region,field,accepted,pcmember
+    printf '%s\np1,1,2,a1,UK,E,T,No,No\np2,1,2,a2,UK,E,T,yes,No\n' $header >"$base/before.csv"
+    printf '%s\np1,1,2,a1,UK,E,T,yes,No\np2,1,2,a2,UK,E,T,No,No\n' $header >"$base/after.csv"
+    rewritten_at_each_read "$base/before.dat" "$base/after.dat" paperdb.dat --check
+    rewritten_at_each_read "$base/before.dat" "$base/after.dat" paperdb.dat --html
+    rewritten_at_each_read "$base/before.csv" "$base/after.csv" paperdb.csv --csv --check
+    rewritten_at_each_read "$base/before.csv" "$base/after.csv" paperdb.csv --csv --html
+}
+
 case $check in
 concurrent) concurrent ;;
 paired-outputs) paired_outputs ;;
@@ -630,6 +677,7 @@ one-key) one_key ;;
 start-text) start_text ;;
 address-space) address_space ;;
 closed-pipe) closed_pipe ;;
+rewritten) rewritten ;;
 *)
     echo "unknown check $check"
     exit 2
