@@ -1,5 +1,6 @@
 // The characters of text as a column of the report or a terminal counts them: a well-formed
-// UTF-8 sequence is one character, and so is every byte that is not part of one.
+// UTF-8 sequence is one character, and so is every byte that is not part of one; and those
+// that a terminal is shown escaped.
 #ifndef TALLIVOX_CHARACTERS_H
 #define TALLIVOX_CHARACTERS_H
 
@@ -32,6 +33,22 @@ inline size_t SequenceBytes(std::string_view text, size_t i)
         return follows(1, low, high) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
     }
     return 0;
+}
+
+// Whether a character, a well-formed UTF-8 sequence or a byte alone, is shown to a terminal
+// as \xHH: control characters, C1 ones in UTF-8 and as raw bytes included, the bidirectional
+// controls that would reorder the text around them, and the backslash, which begins the escape.
+inline bool ShownEscaped(std::string_view character)
+{
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(character[k]); };
+    if (character.size() == 1)
+        return byte(0) < 0x20 || (byte(0) >= 0x7F && byte(0) < 0xA0) || byte(0) == '\\';
+    if (character.size() == 2)
+        return byte(0) == 0xC2 && byte(1) < 0xA0;
+    // U+202A to U+202E are E2 80 AA to AE, U+2066 to U+2069 are E2 81 A6 to A9.
+    return character.size() == 3 && byte(0) == 0xE2 &&
+           ((byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) ||
+            (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9));
 }
 
 // The high bit of each byte of a word, set in no byte of ASCII.

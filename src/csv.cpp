@@ -7,11 +7,13 @@
 // of the quotes before it, which the pieces can count apart and add up.
 #include "csv.h"
 
+#include "characters.h"
 #include "database.h"
 #include "piece.h"
 #include "pipeline.h"
 #include "readat.h"
 #include "tasks.h"
+#include "windows1252.h"
 
 #include <algorithm>
 #include <array>
@@ -27,24 +29,41 @@ constexpr size_t kPadding = 1 + kTokenPadding;
 
 constexpr char kQuote = '"';
 constexpr char kLineEnd = '\n';
+// Excel for Mac ends lines with it alone; elsewhere it comes before a line feed.
+constexpr char kReturn = '\r';
+// Excel's first line "sep=X", which names the separator X and is no row.
+constexpr std::string_view kSeparatorLine = "sep=";
 // The separators that a header row may use, in the order that breaks a tie.
 constexpr char kSeparators[] = {',', ';', '\t'};
 
 const char *const kNoColumn = "no column";
 const char *const kNoValue = "no value for";
 const char *const kNoClosingQuote = "no closing quote";
+// What follows "no column 'X'": the first names of the header row, which show the separator
+// and the spelling that the reader saw, as many as a data base has columns and one more.
+constexpr std::string_view kFirstRowHas = " (the first row has: ";
+constexpr size_t kShownNames = IDBread + 1;
+constexpr std::string_view kNameSeparator = ", ";
+constexpr std::string_view kMore = "...";
+// A name is cut after this many bytes, not inside a character.
+constexpr size_t kShownNameBytes = 40;
 
 // The reader's own errno value for contents refused, which a Fault then describes.
 constexpr int kRefused = -1;
 
+// The offset of the first byte that is not UTF-8 while none is found.
+constexpr uint64_t kAllUtf8 = UINT64_MAX;
+
 enum class Problem { kNone, kNoColumn, kNoValue, kOpenQuote };
 
 // The first fault met: the offset of the row at fault, or of the quote that opens a stretch
-// that never closes, and the column that is missing.
+// that never closes, and the column that is missing; for a column missing from the header
+// row, what the row holds, as the message shows it.
 struct Fault {
     Problem problem = Problem::kNone;
     uint64_t at = 0;
     int column = 0;
+    std::string row;
 };
 
 // What a byte does outside quotes.
@@ -81,11 +100,11 @@ uint8_t ClassOf(const Layout &layout, char ch)
     return layout.classes[static_cast<unsigned char>(ch)];
 }
 
-Layout LayoutFor(char separator)
+Layout LayoutFor(char separator, char lineEnd)
 {
     Layout layout{};
     layout.classes[static_cast<unsigned char>(separator)] = kCellEnd;
-    layout.classes[static_cast<unsigned char>(kLineEnd)] = kRowEnd;
+    layout.classes[static_cast<unsigned char>(lineEnd)] = kRowEnd;
     layout.classes[static_cast<unsigned char>(kQuote)] = kQuoted;
     return layout;
 }
@@ -96,18 +115,19 @@ const char *Find(const char *p, const char *end, char ch)
     return found != nullptr ? static_cast<const char *>(found) : end;
 }
 
-const char *LastLineEnd(const char *from, const char *to)
+const char *LastLineEnd(const char *from, const char *to, char lineEnd)
 {
     while (to > from)
-        if (*--to == kLineEnd)
+        if (*--to == lineEnd)
             return to;
     return nullptr;
 }
 
-// The rows gathered from the chunks: the bytes of the rows not yet handed on, with kPadding
-// more; how far they are scanned for complete rows, whether the scan stands inside quotes and
-// at which quote they opened, and where the complete rows end.
+// The rows gathered from the chunks: the byte that ends their lines; the bytes of the rows not
+// yet handed on, with kPadding more; how far they are scanned for complete rows, whether the scan
+// stands inside quotes and at which quote they opened, and where the complete rows end.
 struct RowBuffer {
+    char lineEnd;
     std::vector<char> bytes;
     size_t used = 0;
     size_t scanned = 0;
@@ -126,7 +146,7 @@ void ScanRowEnds(RowBuffer &b)
     for (const char *from = data + b.scanned; from < end;) {
         const char *quote = Find(from, end, kQuote);
         if (!b.quoted) {
-            if (const char *line = LastLineEnd(from, quote))
+            if (const char *line = LastLineEnd(from, quote, b.lineEnd))
                 b.rowsEnd = static_cast<size_t>(line + 1 - data);
             if (quote == end)
                 break;
@@ -157,17 +177,18 @@ void DropRows(RowBuffer &b, uint64_t &offset)
 }
 
 // Hands the rows of [begin, end) of the file, begin being the start of a row, to
-// handle(from, to, offset of from) a run of complete rows at a time, the last row given a line
-// end if it lacks one; handle returns false to stop. Only a piece that ends with the file may
-// end within a row; bytes that are not there, or a row cut at the end of another piece, are a
-// read error, since the file changed while read. With print, the bytes read are added to it.
-// Returns 0 or an errno value, or kRefused with fault set for a stretch of quotes that never
+// handle(from, to, offset of from) a run of complete rows at a time, which end with lineEnd, the
+// last row given one if it lacks it; handle returns false to stop. Only a piece that ends with the
+// file may end within a row; bytes that are not there, or a row cut at the end of another piece,
+// are a read error, since the file changed while read. With print, the bytes read are added to
+// it. Returns 0 or an errno value, or kRefused with fault set for a stretch of quotes that never
 // closes.
 template <typename Handle>
-int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault, Fingerprint *print,
-               Handle handle)
+int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, char lineEnd, Fault &fault,
+               Fingerprint *print, Handle handle)
 {
     RowBuffer b;
+    b.lineEnd = lineEnd;
     uint64_t offset = begin;
     bool more = true;
     int err = ForEachChunk(in, begin, end, 0, print, [&](const char *from, const char *to) {
@@ -190,20 +211,21 @@ int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault,
     if (b.quoted && b.scanned + 1 == b.used)
         b.quoted = false;
     if (b.quoted) {
-        fault = Fault{Problem::kOpenQuote, offset + b.stretch, 0};
+        fault = Fault{Problem::kOpenQuote, offset + b.stretch, 0, {}};
         return kRefused;
     }
     b.bytes.resize(b.used + kPadding);
     char *data = b.bytes.data();
-    data[b.used] = kLineEnd;
+    data[b.used] = lineEnd;
     handle(data, data + b.used + 1, offset);
     return 0;
 }
 
 template <typename Handle>
-int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, Fault &fault, Handle handle)
+int ForEachRun(FILE *in, uint64_t begin, uint64_t &end, bool last, char lineEnd, Fault &fault,
+               Handle handle)
 {
-    return ForEachRun(in, begin, end, last, fault, nullptr, handle);
+    return ForEachRun(in, begin, end, last, lineEnd, fault, nullptr, handle);
 }
 
 bool IsBlank(char ch)
@@ -221,7 +243,8 @@ std::string_view Trimmed(const char *begin, const char *end)
 }
 
 // Copies the rest of a cell from its first quote, at p, over itself without its quotes, a
-// CR LF inside quotes as a line end alone, and leaves p on the byte that ends the cell.
+// CR LF inside quotes as a line feed alone, as is a carriage return that ends the file's lines,
+// and leaves p on the byte that ends the cell.
 // Returns the end of the copy.
 char *Unquote(const Layout &layout, char *&p)
 {
@@ -232,10 +255,10 @@ char *Unquote(const Layout &layout, char *&p)
                 if (p[1] != kQuote)
                     break;
                 p++;
-            } else if (*p == '\r' && p[1] == kLineEnd) {
+            } else if (*p == kReturn && p[1] == kLineEnd) {
                 continue;
             }
-            *w++ = *p;
+            *w++ = *p == kReturn && ClassOf(layout, kReturn) == kRowEnd ? kLineEnd : *p;
         }
         for (p++; ClassOf(layout, *p) == kPlain; p++)
             *w++ = *p;
@@ -283,11 +306,36 @@ int Missing(const Layout &layout, const std::string_view *values)
 }
 
 // The rows of one piece as the pipeline's interning pass reads them, and how its scan ended:
-// 0, an errno value, or kRefused with its first fault.
+// 0, an errno value, or kRefused with its first fault; and where its first byte that is not
+// UTF-8 is.
 struct Part {
     Fault fault;
     int err = 0;
+    uint64_t notUtf8 = kAllUtf8;
 };
+
+// A file is read as UTF-8 or, where any byte of it is not, as Windows-1252. The bytes are
+// checked as the rows are read, which the same reading's first that is not UTF-8 is kept of,
+// in first: the offset of [from, to) in the file is offset.
+void FindNotUtf8(uint64_t &first, const char *from, const char *to, uint64_t offset)
+{
+    if (first != kAllUtf8)
+        return;
+    std::string_view run(from, static_cast<size_t>(to - from));
+    size_t at = FirstNotUtf8(run);
+    if (at < run.size())
+        first = offset + at;
+}
+
+// Windows-1252 takes each byte as a character of its own, so that the values read as bytes
+// keep their value indices as UTF-8.
+void ConvertFromWindows1252(DataBase &db)
+{
+    for (std::vector<std::string> &values : db.NB)
+        for (std::string &value : values)
+            if (!Ascii(value))
+                value = FromWindows1252(value);
+}
 
 // Reads the rows of [p, end), stopping at the first fault.
 bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end, uint64_t offset)
@@ -299,7 +347,7 @@ bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end
             continue;
         int missing = Missing(layout, values);
         if (missing >= 0) {
-            part.fault = Fault{Problem::kNoValue, offset + (row - from), missing};
+            part.fault = Fault{Problem::kNoValue, offset + (row - from), missing, {}};
             return false;
         }
         if (layout.regionless)
@@ -309,10 +357,11 @@ bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end
     return true;
 }
 
-int ScanPiece(FILE *in, const Layout &layout, Piece &piece, Part &part, bool last)
+int ScanPiece(FILE *in, const Layout &layout, char lineEnd, Piece &piece, Part &part, bool last)
 {
-    int err = ForEachRun(in, piece.begin, piece.end, last, part.fault, &piece.print,
+    int err = ForEachRun(in, piece.begin, piece.end, last, lineEnd, part.fault, &piece.print,
                          [&](char *from, char *to, uint64_t offset) {
+                             FindNotUtf8(part.notUtf8, from, to, offset);
                              return ScanRows(layout, piece, part, from, to, offset);
                          });
     if (err == 0 && part.fault.problem != Problem::kNone)
@@ -321,10 +370,10 @@ int ScanPiece(FILE *in, const Layout &layout, Piece &piece, Part &part, bool las
 }
 
 // The separator that the row at p uses most outside quotes; a comma where it uses none.
-char SeparatorOf(const char *p)
+char SeparatorOf(const char *p, char lineEnd)
 {
     size_t counts[sizeof kSeparators] = {};
-    for (bool quoted = false; quoted || *p != kLineEnd; p++) {
+    for (bool quoted = false; quoted || *p != lineEnd; p++) {
         if (*p == kQuote)
             quoted = !quoted;
         for (size_t k = 0; k < sizeof kSeparators && !quoted; k++)
@@ -369,12 +418,64 @@ int AssignColumns(Layout &layout, const std::vector<std::string_view> &names,
     return -1;
 }
 
+void AppendHex(std::string &text, unsigned char byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    text += "\\x";
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+}
+
+// A name fit for a terminal, as the checks show values: the characters that ShownEscaped tells
+// as \xHH, and a long name cut.
+std::string ShownName(std::string_view name)
+{
+    std::string text;
+    for (size_t i = 0; i < name.size();) {
+        if (i >= kShownNameBytes) {
+            text += kMore;
+            break;
+        }
+        // A byte that is no part of a well-formed sequence stands alone.
+        std::string_view character = name.substr(i, std::max<size_t>(SequenceBytes(name, i), 1));
+        if (ShownEscaped(character))
+            for (char c : character)
+                AppendHex(text, static_cast<unsigned char>(c));
+        else
+            text += character;
+        i += character.size();
+    }
+    return text;
+}
+
+// The first names of a header row, as a file that is not UTF-8 is read, as Windows-1252.
+std::string Shown(const std::vector<std::string_view> &names)
+{
+    bool utf8 = std::all_of(names.begin(), names.end(), [](std::string_view name) {
+        return FirstNotUtf8(name) == name.size();
+    });
+    std::string text;
+    for (size_t i = 0; i < names.size() && i <= kShownNames; i++) {
+        if (i > 0)
+            text += kNameSeparator;
+        if (i == kShownNames)
+            text += kMore;
+        else
+            text += ShownName(utf8 ? std::string(names[i]) : FromWindows1252(names[i]));
+    }
+    return text;
+}
+
 // The header row is the first row that is not empty; rowsBegin is where the rows after it
-// begin.
+// begin. Every line of the file ends with lineEnd, and a separator line may name the separator
+// (0 where there is none). notUtf8 is the first byte that is not UTF-8 of those read for it.
 struct Header {
     Layout layout;
     bool found;
     uint64_t rowsBegin;
+    char lineEnd;
+    char separator;
+    uint64_t notUtf8;
 };
 
 bool FindHeader(Header &header, const std::vector<std::string_view> &wanted, int optional,
@@ -382,7 +483,9 @@ bool FindHeader(Header &header, const std::vector<std::string_view> &wanted, int
 {
     for (char *from = p; p < end;) {
         char *row = p;
-        header.layout = LayoutFor(SeparatorOf(row));
+        header.layout =
+            LayoutFor(header.separator != 0 ? header.separator : SeparatorOf(row, header.lineEnd),
+                      header.lineEnd);
         std::vector<std::string_view> names;
         bool any = false;
         for (bool rowEnds = false; !rowEnds;) {
@@ -394,8 +497,10 @@ bool FindHeader(Header &header, const std::vector<std::string_view> &wanted, int
         header.found = true;
         header.rowsBegin = offset + (p - from);
         int missing = AssignColumns(header.layout, names, wanted, optional);
-        if (missing >= 0)
-            fault = Fault{Problem::kNoColumn, offset + (row - from), missing};
+        if (missing >= 0) {
+            fault = Fault{Problem::kNoColumn, offset + (row - from), missing, {}};
+            fault.row = Shown(names);
+        }
         return false;
     }
     return true;
@@ -409,16 +514,74 @@ uint64_t EndOf(FILE *in)
     return size > 0 ? size : kToEnd;
 }
 
+// The byte that ends the lines: a carriage return where the first line end outside quotes is
+// one alone, else a line feed.
+int FirstLineEnd(FILE *in, uint64_t begin, uint64_t end, char &lineEnd)
+{
+    bool quoted = false;
+    bool afterReturn = false;
+    lineEnd = kLineEnd;
+    int err = ForEachChunk(in, begin, end, 0, [&](const char *from, const char *to) {
+        for (const char *p = from; p < to; p++) {
+            if (afterReturn) {
+                lineEnd = *p == kLineEnd ? kLineEnd : kReturn;
+                afterReturn = false;
+                return false;
+            }
+            quoted = quoted != (*p == kQuote);
+            if (!quoted && *p == kLineEnd)
+                return false;
+            afterReturn = !quoted && *p == kReturn;
+        }
+        return true;
+    });
+    if (afterReturn)
+        lineEnd = kReturn;
+    return err;
+}
+
+// How the file writes its lines from begin, and its separator line, if it begins with one,
+// which begin is moved past.
+int ReadDialect(FILE *in, uint64_t &begin, uint64_t end, Header &header)
+{
+    char start[kSeparatorLine.size() + 3];
+    long n = ReadAt(in, begin, start, sizeof start);
+    if (n < 0)
+        return errno;
+    size_t size = static_cast<size_t>(n);
+    size_t sep = kSeparatorLine.size();
+    auto lineEndAt = [&](size_t i) {
+        return i == size || start[i] == kLineEnd || start[i] == kReturn;
+    };
+    header.separator = 0;
+    if (size <= sep || std::string_view(start, sep) != kSeparatorLine || start[sep] == kQuote ||
+        lineEndAt(sep) || !lineEndAt(sep + 1))
+        return FirstLineEnd(in, begin, end, header.lineEnd);
+    header.separator = start[sep];
+    bool crLf = size > sep + 2 && start[sep + 1] == kReturn && start[sep + 2] == kLineEnd;
+    header.lineEnd = size > sep + 1 && start[sep + 1] == kReturn && !crLf ? kReturn : kLineEnd;
+    begin += std::min(size, sep + 2 + crLf);
+    return 0;
+}
+
 int ReadHeader(FILE *in, uint64_t begin, const std::vector<std::string_view> &wanted, int optional,
                Header &header, Fault &fault)
 {
     uint64_t end = EndOf(in);
     header.found = false;
-    int err = ForEachRun(in, begin, end, true, fault, [&](char *from, char *to, uint64_t offset) {
-        return FindHeader(header, wanted, optional, fault, from, to, offset);
-    });
+    header.notUtf8 = kAllUtf8;
+    int err = ReadDialect(in, begin, end, header);
+    if (err == 0)
+        err = ForEachRun(in, begin, end, true, header.lineEnd, fault,
+                         [&](char *from, char *to, uint64_t offset) {
+                             FindNotUtf8(header.notUtf8, from, to, offset);
+                             return FindHeader(header, wanted, optional, fault, from, to, offset);
+                         });
     if (err == 0 && !header.found)
-        fault = Fault{Problem::kNoColumn, 0, 0};
+        fault = Fault{Problem::kNoColumn, 0, 0, {}};
+    // The line end given to a header row that ends the file is none of the file's.
+    if (header.found)
+        header.rowsBegin = std::min(header.rowsBegin, end);
     if (err == 0 && fault.problem != Problem::kNone)
         err = kRefused;
     return err;
@@ -437,7 +600,7 @@ int QuoteParity(FILE *in, uint64_t begin, uint64_t end, char &odd)
 
 // The offset just after the first line end outside quotes from at on, quoted telling whether
 // at lies inside quotes; end if there is none.
-int RowStartFrom(FILE *in, uint64_t at, uint64_t end, bool quoted, uint64_t &start)
+int RowStartFrom(FILE *in, uint64_t at, uint64_t end, bool quoted, char lineEnd, uint64_t &start)
 {
     start = end;
     uint64_t offset = at;
@@ -445,7 +608,7 @@ int RowStartFrom(FILE *in, uint64_t at, uint64_t end, bool quoted, uint64_t &sta
         for (const char *p = from; p < to; p++) {
             if (*p == kQuote)
                 quoted = !quoted;
-            else if (*p == kLineEnd && !quoted) {
+            else if (*p == lineEnd && !quoted) {
                 start = offset + static_cast<uint64_t>(p - from) + 1;
                 return false;
             }
@@ -457,7 +620,8 @@ int RowStartFrom(FILE *in, uint64_t at, uint64_t end, bool quoted, uint64_t &sta
 
 // Pieces of about pieceBytes from begin on, each starting a row: after a line end outside
 // quotes, which the parity of the quotes before each nominal start tells.
-int Split(FILE *in, uint64_t begin, uint64_t pieceBytes, int threads, std::vector<Piece> &pieces)
+int Split(FILE *in, uint64_t begin, uint64_t pieceBytes, int threads, char lineEnd,
+          std::vector<Piece> &pieces)
 {
     uint64_t end = EndOf(in);
     uint64_t count =
@@ -478,7 +642,7 @@ int Split(FILE *in, uint64_t begin, uint64_t pieceBytes, int threads, std::vecto
         quoted[k] = quoted[k - 1] != odd[k - 1];
     if (err == 0)
         err = RunTasks(threads, count - 1, [&](size_t k) {
-            return RowStartFrom(in, marks[k + 1], end, quoted[k + 1], pieces[k + 1].begin);
+            return RowStartFrom(in, marks[k + 1], end, quoted[k + 1], lineEnd, pieces[k + 1].begin);
         });
     for (uint64_t k = 0; k + 1 < count; k++)
         pieces[k].end = pieces[k + 1].begin;
@@ -501,9 +665,10 @@ std::vector<std::string_view> DataBaseColumns()
     return std::vector<std::string_view>(kHeaderWords, kHeaderWords + IDBread);
 }
 
-// The lookup's error, where it fails, is kept in made.
+// The lookup's error, where it fails, is kept in made; notUtf8 is set to the first byte that
+// is not UTF-8, after which the values were converted.
 int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Fault &fault,
-                 const MakeRegionOf &regions, Error &made)
+                 const MakeRegionOf &regions, Error &made, uint64_t &notUtf8)
 {
     int err = 0;
     uint64_t begin = RowsBegin(in, err);
@@ -516,14 +681,15 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Fault
         return EINVAL;
     std::vector<Piece> pieces;
     if (err == 0)
-        err = Split(in, header.rowsBegin, pieceBytes, threads, pieces);
+        err = Split(in, header.rowsBegin, pieceBytes, threads, header.lineEnd, pieces);
     if (err != 0)
         return err;
     std::vector<Part> parts(pieces.size());
     Scanner scanner{{}, [&](Piece &piece, std::vector<Record> &) {
                         size_t i = static_cast<size_t>(&piece - pieces.data());
                         bool last = piece.end == pieces.back().end;
-                        parts[i].err = ScanPiece(in, header.layout, piece, parts[i], last);
+                        parts[i].err =
+                            ScanPiece(in, header.layout, header.lineEnd, piece, parts[i], last);
                         return parts[i].err;
                     }};
     err = ReadPieces(pieces, scanner, threads, db);
@@ -532,6 +698,11 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Fault
             fault = part.fault;
             break;
         }
+    notUtf8 = header.notUtf8;
+    for (const Part &part : parts)
+        notUtf8 = std::min(notUtf8, part.notUtf8);
+    if (err == 0 && notUtf8 != kAllUtf8)
+        ConvertFromWindows1252(db);
     return err;
 }
 
@@ -558,6 +729,21 @@ bool WalkRows(const Layout &layout, RecordWalk &w, char *p, char *end, uint64_t 
     return w.next < w.rows.size();
 }
 
+// The line ends in [from, to) as an editor counts them: a line feed, a carriage return before
+// one, and one alone. afterReturn tells whether the byte before from is a carriage return, and
+// is set to whether the last one is.
+uint64_t LineEnds(const char *from, const char *to, bool &afterReturn)
+{
+    if (from == to)
+        return 0;
+    uint64_t n = static_cast<uint64_t>(std::count(from, to, kLineEnd));
+    n -= afterReturn && *from == kLineEnd;
+    for (const char *p = Find(from, to, kReturn); p < to; p = Find(p + 1, to, kReturn))
+        n += p + 1 == to || p[1] != kLineEnd;
+    afterReturn = to[-1] == kReturn;
+    return n;
+}
+
 // The lines, from 1, of ascending offsets of the file; a read error or an offset beyond the
 // end sets err. The bytes before the first offset are counted apart, as a byte order mark at
 // the start is skipped; the rest in one pass, which a file's every row may ask for.
@@ -567,10 +753,11 @@ std::vector<uint64_t> LinesAt(FILE *in, const std::vector<uint64_t> &offsets, in
     if (offsets.empty())
         return lines;
     uint64_t line = 1;
+    bool afterReturn = false;
     uint64_t first = offsets[0];
     if (err == 0 && first > 0)
         err = ForEachChunk(in, 0, first, 0, [&](const char *from, const char *to) {
-            line += static_cast<uint64_t>(std::count(from, to, kLineEnd));
+            line += LineEnds(from, to, afterReturn);
             return true;
         });
     lines.push_back(line);
@@ -582,12 +769,12 @@ std::vector<uint64_t> LinesAt(FILE *in, const std::vector<uint64_t> &offsets, in
             for (size_t next = lines.size(); next < offsets.size() && offsets[next] <= chunkEnd;
                  next++) {
                 const char *stop = from + (offsets[next] - pos);
-                line += static_cast<uint64_t>(std::count(from, stop, kLineEnd));
+                line += LineEnds(from, stop, afterReturn);
                 from = stop;
                 pos = offsets[next];
                 lines.push_back(line);
             }
-            line += static_cast<uint64_t>(std::count(from, to, kLineEnd));
+            line += LineEnds(from, to, afterReturn);
             pos = chunkEnd;
             return true;
         });
@@ -599,7 +786,8 @@ std::string ReasonFor(const Fault &fault, const std::vector<std::string_view> &w
 {
     switch (fault.problem) {
     case Problem::kNoColumn:
-        return std::string(kNoColumn) + " '" + std::string(wanted[fault.column]) + "'";
+        return std::string(kNoColumn) + " '" + std::string(wanted[fault.column]) + "'" +
+               (fault.row.empty() ? "" : std::string(kFirstRowHas) + fault.row + ")");
     case Problem::kNoValue:
         return std::string(kNoValue) + " '" + std::string(wanted[fault.column]) + "'";
     case Problem::kOpenQuote:
@@ -625,10 +813,12 @@ struct ColumnWalk {
     size_t wanted;
     CsvRows &rows;
     std::vector<uint64_t> offsets;
+    uint64_t notUtf8;
 };
 
 bool TakeCells(const Layout &layout, ColumnWalk &w, char *p, char *end, uint64_t offset)
 {
+    FindNotUtf8(w.notUtf8, p, end, offset);
     std::vector<std::string_view> values(w.wanted);
     for (char *from = p; p < end;) {
         char *row = p;
@@ -648,28 +838,40 @@ Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows
     Header header;
     if (err == 0)
         err = ReadHeader(in, begin, wanted, -1, header, fault);
-    ColumnWalk w{wanted.size(), rows, {}};
+    ColumnWalk w{wanted.size(), rows, {}, header.notUtf8};
     uint64_t end = EndOf(in);
     if (err == 0)
-        err = ForEachRun(in, header.rowsBegin, end, true, fault,
+        err = ForEachRun(in, header.rowsBegin, end, true, header.lineEnd, fault,
                          [&](char *from, char *to, uint64_t offset) {
                              return TakeCells(header.layout, w, from, to, offset);
                          });
     if (err == 0)
         rows.lines = LinesAt(in, w.offsets, err);
+    if (err == 0 && w.notUtf8 != kAllUtf8) {
+        rows.windows1252 = LinesAt(in, {w.notUtf8}, err)[0];
+        for (std::vector<std::string> &cells : rows.cells)
+            for (std::string &cell : cells)
+                cell = FromWindows1252(cell);
+    }
     return ErrorOf(in, err, fault, wanted);
 }
 
 Error ReadWithRegions(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
-                      const MakeRegionOf &regions, Error &made)
+                      const MakeRegionOf &regions, Error &made, uint64_t *windows1252)
 {
     InitCPS(db);
     Error e = StartError(in);
     if (Failed(e))
         return e;
     Fault fault;
-    int err =
-        ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes), db, fault, regions, made);
+    uint64_t notUtf8 = kAllUtf8;
+    int err = ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes), db, fault, regions, made,
+                           notUtf8);
+    uint64_t line = 0;
+    if (err == 0 && notUtf8 != kAllUtf8)
+        line = LinesAt(in, {notUtf8}, err)[0];
+    if (windows1252 != nullptr)
+        *windows1252 = err == 0 ? line : 0;
     return ErrorOf(in, err, fault, DataBaseColumns());
 }
 
@@ -680,27 +882,30 @@ uint64_t PieceBytes(FILE *in, int threads)
 
 } // namespace
 
-Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db)
+Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
+                      uint64_t *windows1252)
 {
     Error made;
-    return ReadWithRegions(in, threads, pieceBytes, db, {}, made);
+    return ReadWithRegions(in, threads, pieceBytes, db, {}, made, windows1252);
 }
 
-Error ReadCsv(FILE *in, int threads, DataBase &db)
+Error ReadCsv(FILE *in, int threads, DataBase &db, uint64_t *windows1252)
 {
     threads = std::max(1, threads);
-    return ReadCsvInPieces(in, threads, PieceBytes(in, threads), db);
+    return ReadCsvInPieces(in, threads, PieceBytes(in, threads), db, windows1252);
 }
 
 // The error of the lookup names its own file.
-Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep, const MakeRegionOf &regions)
+Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep, const MakeRegionOf &regions,
+                   uint64_t *windows1252)
 {
     Error made;
     Error e = ReadNamed(
         kCsvName, threads,
         [&](FILE *file, int count) {
             count = std::max(1, count);
-            return ReadWithRegions(file, count, PieceBytes(file, count), db, regions, made);
+            return ReadWithRegions(file, count, PieceBytes(file, count), db, regions, made,
+                                   windows1252);
         },
         keep);
     return Failed(made) ? made : e;
@@ -730,7 +935,7 @@ int CsvRecordLines(FILE *in, const std::vector<int64_t> &rows, std::vector<uint6
     RecordWalk w{rows, 0, 0, {}};
     uint64_t end = EndOf(in);
     if (err == 0)
-        err = ForEachRun(in, header.rowsBegin, end, true, fault,
+        err = ForEachRun(in, header.rowsBegin, end, true, header.lineEnd, fault,
                          [&](char *from, char *to, uint64_t offset) {
                              return WalkRows(header.layout, w, from, to, offset);
                          });

@@ -28,20 +28,26 @@ using MakeRegionOf = std::function<Error(RegionOfCountry &regionOf)>;
 // the value indices that paperdb.dat's reader gives the same values, in one piece per thread.
 // Fails as ReadDataBase does, or with the line, from 1, on which the row or the quote at fault
 // begins and the reason, when the contents are refused; db is then not to be used.
-Error ReadCsv(FILE *in, int threads, DataBase &db);
+// A file that is not UTF-8 throughout is read as Windows-1252, its values converted to UTF-8;
+// windows1252, if given, is then set to the line, from 1, of its first byte that is not UTF-8,
+// else to 0.
+Error ReadCsv(FILE *in, int threads, DataBase &db, uint64_t *windows1252 = nullptr);
 // The same in pieces of about pieceBytes each, so that tests can cross many piece boundaries.
-Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db);
+Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
+                      uint64_t *windows1252 = nullptr);
 // Reads paperdb.csv with ThreadsFor its size, to which threads is set for the rest of the run.
 // With keep, the file read stays open there, to be closed with CloseDataBase. With regions, a
 // file without a region column is read too, each record's region that of its country.
 Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep = nullptr,
-                   const MakeRegionOf &regions = {});
+                   const MakeRegionOf &regions = {}, uint64_t *windows1252 = nullptr);
 
 // The rows of a CSV file: per row that is not empty, its wanted cells in the order asked for
-// (empty where the row has none), and the line, from 1, on which the row begins.
+// (empty where the row has none), and the line, from 1, on which the row begins; for a file
+// read as Windows-1252, as ReadCsv reads one, the line of its first byte that is not UTF-8.
 struct CsvRows {
     std::vector<std::vector<std::string>> cells;
     std::vector<uint64_t> lines;
+    uint64_t windows1252 = 0;
 };
 // Reads the CSV file name in the current directory, whose columns are matched by name as
 // paperdb.csv's are: in any case, spaces around ignored, in any order, the others ignored.

@@ -102,6 +102,10 @@ constexpr std::string_view kSumLine = "%s: %s in %s\n";
 // A note about a file as a whole.
 constexpr std::string_view kFileNoteLine = "%s: %s\n";
 const char *const kNoFindings = "no findings";
+// A note on a paperdb.csv read as Windows-1252, at the line of its first byte that is not UTF-8:
+// it goes with the checks' notes, and in a run on standard error, after what the console shows.
+constexpr std::string_view kConverted = "first line that is not UTF-8: the file is read as "
+                                        "Windows-1252 and converted to UTF-8";
 const char *const kAndNotes = " and ";
 
 // The data base's name goes in place of %s; the texts that name it keep their lengths.
@@ -232,11 +236,13 @@ std::string PageTitle(const Command &command, char **argv)
 }
 
 // What the checks need of the data base as it was read: its file, or an export's places of
-// the values and notes; and the regions given to a paperdb.csv without a region column.
+// the values and notes; the regions given to a paperdb.csv without a region column; and the
+// line of the note on a paperdb.csv read as Windows-1252, 0 for none.
 struct Source {
     DataBaseFile file;
     ExportPlaces exported;
     RegionTexts regions;
+    uint64_t windows1252 = 0;
 };
 
 // Reads the data base that the command line names, into keep what its reading needs to keep
@@ -248,9 +254,20 @@ Error Read(const Command &command, DataBase &db, int &threads, Source &keep, boo
     DataBaseFile *file = check ? &keep.file : nullptr;
     if (!command.csv)
         return ReadStringTable(db, threads, file);
-    return ReadCsvTable(db, threads, file, [&keep](RegionOfCountry &regionOf) {
-        return ReadRegionFile(keep.regions, regionOf);
-    });
+    return ReadCsvTable(
+        db, threads, file,
+        [&keep](RegionOfCountry &regionOf) { return ReadRegionFile(keep.regions, regionOf); },
+        &keep.windows1252);
+}
+
+// The note on a paperdb.csv read as Windows-1252, with the notes of the checks.
+void NoteConversion(const Source &source, Findings &findings)
+{
+    if (source.windows1252 == 0)
+        return;
+    findings.fileNotes.push_back(FileNote{kCsvName, source.windows1252, std::string(kConverted)});
+    findings.notes++;
+    findings.total++;
 }
 
 // The checks of the data base as it was read; 0 or an errno value.
@@ -325,6 +342,7 @@ Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
         return ErrnoError(kReportName, written);
     if (tasks > 2 && checked != 0)
         return ErrnoError(dataBase, checked);
+    NoteConversion(source, findings);
     if (tasks > 2 &&
         !Complete(outs.page, [&](Sink &out) { WritePage(out, s, dataBase, title, findings); }))
         return ErrnoError(kPageName, errno);
@@ -341,14 +359,16 @@ Error Place(Outputs &outs)
 }
 
 // The steps of a run: read, count, write the report and the page, place them; slips tells
-// whether the tables show a slip. file names the file of the step under way, for a failure to
-// allocate memory.
-Error ReadAndReport(const Command &command, char **argv, const char *&file, bool &slips)
+// whether the tables show a slip, and windows1252 is the line of the note on a paperdb.csv read
+// as Windows-1252. file names the file of the step under way, for a failure to allocate memory.
+Error ReadAndReport(const Command &command, char **argv, const char *&file, bool &slips,
+                    uint64_t &windows1252)
 {
     DataBase db;
     int threads = 1;
     Source source;
     Error e = Read(command, db, threads, source, command.page);
+    windows1252 = source.windows1252;
     if (Failed(e))
         return e;
     file = command.page ? kPageName : kReportName;
@@ -365,6 +385,16 @@ Error ReadAndReport(const Command &command, char **argv, const char *&file, bool
     if (!Failed(e))
         fputs(kDone, stdout);
     return e;
+}
+
+// The note on a paperdb.csv read as Windows-1252, after what the console shows so far.
+void NoteConversion(uint64_t windows1252)
+{
+    if (windows1252 == 0)
+        return;
+    fflush(stdout);
+    fprintf(stderr, "tallivox: %s:%llu: %s\n", kCsvName,
+            static_cast<unsigned long long>(windows1252), std::string(kConverted).c_str());
 }
 
 // Only a report written from a data base with slips gets the hint, after what the console
@@ -435,6 +465,7 @@ int CheckOnly(const Command &command)
     CloseDataBase(source.file);
     if (err != 0)
         return Complain(ErrnoError(DataBaseOf(command), err));
+    NoteConversion(source, findings);
     auto print = [&](Sink &out) { PrintFindings(out, DataBaseOf(command), findings); };
     // A failed write leaves the stream's error for the check of the console.
     if (!WriteAll(stdout, print) && !ferror(stdout))
@@ -443,13 +474,13 @@ int CheckOnly(const Command &command)
 }
 
 // Running out of memory ends the step under way, whose file it names.
-int Run(const Command &command, char **argv, bool &slips)
+int Run(const Command &command, char **argv, bool &slips, uint64_t &windows1252)
 {
     const char *file = DataBaseOf(command);
     try {
         if (command.action == Action::kCheck)
             return CheckOnly(command);
-        return StatusOf(ReadAndReport(command, argv, file, slips));
+        return StatusOf(ReadAndReport(command, argv, file, slips, windows1252));
     } catch (const std::bad_alloc &) {
         return Complain(
             ErrnoError(command.action == Action::kCheck ? DataBaseOf(command) : file, ENOMEM));
@@ -464,13 +495,15 @@ int main(int argc, char **argv)
     SurviveClosedPipe();
     Command command = ReadCommandLine(argc, argv);
     bool slips = false;
+    uint64_t windows1252 = 0;
     if (command.action == Action::kCheck)
-        return CheckConsole(Run(command, argv, slips));
+        return CheckConsole(Run(command, argv, slips, windows1252));
     if (command.action != Action::kRun)
         return CheckConsole(Answer(command));
     Announce(command);
-    int status = Run(command, argv, slips);
+    int status = Run(command, argv, slips, windows1252);
     fputs(kPressKey, stdout);
+    NoteConversion(windows1252);
     Hint(command, status, slips);
     WaitForKey();
     return CheckConsole(status);

@@ -16,13 +16,14 @@ using namespace std::string_literals;
 namespace {
 
 // Reads text as CSV in pieces of about pieceBytes on threads threads into Loaded().
-Error ReadCsvText(const std::string &text, int threads, uint64_t pieceBytes)
+Error ReadCsvText(const std::string &text, int threads, uint64_t pieceBytes,
+                  uint64_t *windows1252 = nullptr)
 {
     FILE *f = FileOf(text);
     EXPECT_NE(f, nullptr);
     if (f == nullptr)
         return Error{};
-    Error e = ReadCsvInPieces(f, threads, pieceBytes, Loaded());
+    Error e = ReadCsvInPieces(f, threads, pieceBytes, Loaded(), windows1252);
     fclose(f);
     return e;
 }
@@ -113,13 +114,15 @@ TEST(Csv, SpreadsheetExportReadsAsTheDataBase)
 const std::string kHeader =
     "paper,score,confidence,author,country,region,field,accepted,pcmember\n";
 
-// A CSV text, and the values that the reader gives one of its columns, header word first.
+// A CSV text, and the values that the reader gives one of its columns, header word first; for
+// a text read as Windows-1252, the line of its first byte that is not UTF-8.
 struct Values {
     const char *name;
     std::string csv;
     int column;
     std::vector<std::string> values;
     int records;
+    uint64_t windows1252 = 0;
 };
 
 void PrintTo(const Values &v, std::ostream *os)
@@ -134,9 +137,11 @@ TEST_P(CsvValues, AsRead)
     const Values &v = GetParam();
     const DataBase &tables = Loaded();
     OnEverySplit(v.csv.size(), kSizes, [&](int threads, uint64_t bytes) {
-        ASSERT_FALSE(Failed(ReadCsvText(v.csv, threads, bytes)));
+        uint64_t windows1252 = 1234;
+        ASSERT_FALSE(Failed(ReadCsvText(v.csv, threads, bytes, &windows1252)));
         EXPECT_EQ(tables.NB[v.column], v.values);
         EXPECT_EQ(NDBread(tables), v.records);
+        EXPECT_EQ(windows1252, v.windows1252);
     });
 }
 
@@ -180,11 +185,70 @@ INSTANTIATE_TEST_SUITE_P(
                kAuthor,
                {"author", "a1"},
                1},
+        Values{"CarriageReturnsAloneEndLines",
+               "paper,score,confidence,author,country,region,field,accepted,pcmember\r"
+               "p,1,2,\"two\rlines\",C,R,F,No,No\rp,1,2,\"a\r\nb\",C,R,F,No,No\r\r"
+               "p,1,2,a\nb,C,R,F,No,No",
+               kAuthor,
+               {"author", "two\nlines", "a\nb"},
+               3},
+        Values{"SeparatorLineNamesTheSeparator",
+               "sep=|\npaper|score|confidence|author|country|region|field|accepted|pcmember|a,b,c\n"
+               "p|1|2|a1, a2|C|R|F|No|No|x\n",
+               kAuthor,
+               {"author", "a1, a2"},
+               1},
+        Values{"SeparatorLineEndedByACarriageReturn",
+               "\xEF\xBB\xBFsep=;\rpaper;score;confidence;author;country;region;field;accepted;"
+               "pcmember\rp;6,5;2;a1;C;R;F;No;No\rsep=;1;2;a2;C;R;F;No;No\r",
+               kScore,
+               {"score", "6,5", "1"},
+               2},
+        Values{"Windows1252IsConvertedToUtf8",
+               kHeader +
+                   "p,1,2,Jos\xE9,C,R,F,No,No\np,1,2,\x80\x81\x8D\x8F\x90\x92\x9D\x9F\xA0\xFF,"
+                   "C,R,F,No,No\np,1,2,a\xC3\xA9,C,R,F,No,No\n",
+               kAuthor,
+               {"author", "Jos\u00E9",
+                "\u20AC\u0081\u008D\u008F\u0090\u2019\u009D\u0178\u00A0\u00FF", "a\u00C3\u00A9"},
+               3,
+               2},
+        Values{"Utf8StaysAsItIs",
+               kHeader + "p,1,2,Jos\u00E9,C,R,F,No,No\np,1,2,\u20AC\U0001F600,C,R,F,No,No\n",
+               kAuthor,
+               {"author", "Jos\u00E9", "\u20AC\U0001F600"},
+               2},
+        Values{"Windows1252WithCarriageReturnsAndTheFirstByteLate",
+               "paper,score,confidence,author,country,region,field,accepted,pcmember,title\r"
+               "p,1,2,a\u00E9,C,R,F,No,No,\"x\ry\"\rp,1,2,b,C,R,F,No,No,t\r"
+               "p,1,2,c,C,R,F,No,No,Th\xE9orie\r",
+               kAuthor,
+               {"author", "a\u00C3\u00A9", "b", "c"},
+               3,
+               5},
+        Values{"Windows1252InTheHeaderRowAlone",
+               "\r\npaper,score,confidence,author,country,region,field,accepted,pcmember,Ann\xE9"
+               "e\r\n"
+               "p,1,2,a\u00E9,C,R,F,No,No\r\n",
+               kAuthor,
+               {"author", "a\u00C3\u00A9"},
+               1,
+               2},
         Values{"LastRowWithoutLineEnd",
                kHeader + "p,1,2,a1,C,R,F,No,No\np,1,2,a2,C,R,F,No,Yes",
                kAuthor,
                {"author", "a1", "a2"},
                2},
+        Values{"HeaderRowAloneWithoutLineEnd",
+               kHeader.substr(0, kHeader.size() - 1),
+               kAuthor,
+               {"author"},
+               0},
+        Values{"HeaderRowAloneAfterAByteOrderMark",
+               "\xEF\xBB\xBF" + kHeader.substr(0, kHeader.size() - 1),
+               kAuthor,
+               {"author"},
+               0},
         Values{"ByteOrderMarkOnlyAtTheStart",
                "\xEF\xBB\xBF" + kHeader +
                    "p,1,2,\xEF\xBB\xBF"
@@ -268,14 +332,41 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Refused{"MissingColumn",
                 "paper,score,confidence,author,country,field,accepted,pcmember\n" + kRow, 1,
-                "no column 'region'"},
+                "no column 'region' (the first row has: paper, score, confidence, author, country, "
+                "field, accepted, pcmember)"},
         Refused{"MissingColumnAfterEmptyRows",
                 "\n,,\r\npaper,score,confidence,author,country,region,fields,accepted,pcmember\n",
-                3, "no column 'field'"},
-        Refused{"QuotedNameWithSpacesInsideIsAnotherName",
-                "paper,score,confidence,author,country,region,field,accepted,\"pc member\"\n", 1,
-                "no column 'pcmember'"},
+                3,
+                "no column 'field' (the first row has: paper, score, confidence, author, country, "
+                "region, fields, accepted, pcmember)"},
+        Refused{
+            "QuotedNameWithSpacesInsideIsAnotherName",
+            "paper,score,confidence,author,country,region,field,accepted,\"pc member\"\n", 1,
+            "no column 'pcmember' (the first row has: paper, score, confidence, author, country, "
+            "region, field, accepted, pc member)"},
+        Refused{"FirstRowShownEscapedAndCut",
+                "Paper ID;Ti\x1Btle;Aut\\hor;\xE2\x80\xAE"
+                "x;\xC2\x9B;4;5;6;7;8;9;10\n",
+                1,
+                "no column 'paper' (the first row has: Paper ID, Ti\\x1Btle, Aut\\x5Chor, "
+                "\\xE2\\x80\\xAEx, \\xC2\\x9B, 4, 5, 6, 7, 8, ...)"},
+        Refused{"FirstRowOfWindows1252ShownAsUtf8", "\"Ann\xE9\"\t\x9B\t\x80\n", 1,
+                "no column 'paper' (the first row has: Ann\u00E9, \u203A, \u20AC)"},
         Refused{"NoHeaderRow", "", 1, "no column 'paper'"},
+        Refused{"SeparatorLineAlone", "sep=;", 1, "no column 'paper'"},
+        Refused{
+            "MissingColumnAfterASeparatorLine",
+            "sep=;\r\npaper,score,confidence,author,country,region,field,accepted,pcmember\r\n", 2,
+            "no column 'paper' (the first row has: paper,score,confidence,author,country,re...)"},
+        Refused{"LinesEndedByCarriageReturnsAlone",
+                "\r" + kHeader.substr(0, kHeader.size() - 1) +
+                    "\rp,1,2,\"a\rb\",C,R,F,No,No\r"
+                    "p,1,2,a2,C,R\r",
+                5, "no value for 'field'"},
+        Refused{"LinesCountACarriageReturnAloneAndCrLfOnce",
+                kHeader + "p,1,2,a\rb,C,R,F,No,No\r\np,1,2,\"a\r\nb\",C,R,F,No,No\r\n"
+                          "p,1,2,a3,C,R,,No,No\r\n",
+                6, "no value for 'field'"},
         Refused{"OnlyEmptyRows", "\r\n , \n\n", 1, "no column 'paper'"},
         Refused{"ShortRow", kHeader + kRow + "p,1,2,a2,C,R,F\n" + kRow, 3,
                 "no value for 'accepted'"},
@@ -352,6 +443,23 @@ TEST_F(InFolder, CsvColumnsByName)
     EXPECT_EQ(rows.lines, (std::vector<uint64_t>{2, 4, 6}));
 }
 
+// An export that is not UTF-8 is read as Windows-1252, as paperdb.csv is, its cells converted;
+// one that is UTF-8 is not.
+TEST_F(InFolder, CsvColumnsOfWindows1252)
+{
+    Write("author.csv", "submission #,first name\r1,Ren\xC3\xA9\r2,Jos\xE9\r");
+    Write("utf8.csv", "submission #,first name\r1,Ren\xC3\xA9\r");
+    CsvRows rows;
+    ASSERT_FALSE(Failed(ReadCsvColumns("author.csv", {"first name"}, rows)));
+    using Cells = std::vector<std::string>;
+    EXPECT_EQ(rows.cells, (std::vector<Cells>{{"Ren\u00C3\u00A9"}, {"Jos\u00E9"}}));
+    EXPECT_EQ(rows.lines, (std::vector<uint64_t>{2, 3}));
+    EXPECT_EQ(rows.windows1252, 3u);
+    ASSERT_FALSE(Failed(ReadCsvColumns("utf8.csv", {"first name"}, rows)));
+    EXPECT_EQ(rows.cells, (std::vector<Cells>{{"Ren\u00E9"}}));
+    EXPECT_EQ(rows.windows1252, 0u);
+}
+
 // The lines of rows far into a file, which is read in chunks: rows of one and of three lines,
 // and a line end at every chunk boundary alike.
 TEST_F(InFolder, CsvColumnsLinesPastManyChunks)
@@ -386,10 +494,12 @@ TEST_F(InFolder, CsvColumnsRefused)
         int err;
         std::string reason;
     };
-    for (const Case &c : {Case{"author.csv", 1, 0, "no column 'person #'"},
-                          Case{"open.csv", 3, 0, "no closing quote"},
-                          Case{"wide.csv", 0, 0, "UTF-16 text; save it as UTF-8"},
-                          Case{"missing.csv", 0, ENOENT, ""}, Case{"dir.csv", 0, EISDIR, ""}}) {
+    for (const Case &c :
+         {Case{"author.csv", 1, 0,
+               "no column 'person #' (the first row has: submission #, first name)"},
+          Case{"open.csv", 3, 0, "no closing quote"},
+          Case{"wide.csv", 0, 0, "UTF-16 text; save it as UTF-8"},
+          Case{"missing.csv", 0, ENOENT, ""}, Case{"dir.csv", 0, EISDIR, ""}}) {
         CsvRows rows;
         Error e = ReadCsvColumns(c.file, {"submission #", "person #"}, rows);
         EXPECT_STREQ(e.file, c.file);
