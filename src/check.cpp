@@ -6,6 +6,7 @@
 #include "csv.h"
 #include "lines.h"
 #include "readat.h"
+#include "regions.h"
 #include "statistics.h"
 #include "tables.h"
 #include "tasks.h"
@@ -230,11 +231,20 @@ std::string Folded(const std::string &name)
     return key;
 }
 
+// A country the table of countries knows by that name or code is known by its code, as the
+// regions are found; "_" stands for a blank in paperdb.dat, whose values hold none.
+std::string SpellingKey(const std::string &name)
+{
+    std::string blanks = name;
+    std::replace(blanks.begin(), blanks.end(), '_', ' ');
+    return Folded(CountryIdentity(blanks));
+}
+
 // At a country's first record, once for each way of writing it after the first.
 void CheckSpelling(const DataBase &db, InOrder &w, size_t r)
 {
     auto [way, added] =
-        w.spellings.emplace(Folded(db.NB[kCountry][db.DB[r][kCountry]]), static_cast<int>(r));
+        w.spellings.emplace(SpellingKey(db.NB[kCountry][db.DB[r][kCountry]]), static_cast<int>(r));
     if (!added)
         Add(w.tally, Kind::kCountrySpellings,
             Slip{static_cast<int64_t>(r), kCountry, way->second, 0});
@@ -772,6 +782,11 @@ int CheckJoinedDataBase(const DataBase &db,
             const Slip &s = SlipsOf(slips, kind).first[i];
             Of(findings, kind).shown[i].file = placeOf(s.row, s.column).file;
         }
+    // The export notes the ways a country is written itself, all of a country's in one note.
+    KindFindings &spellings = Of(findings, Kind::kCountrySpellings);
+    findings.notes -= spellings.count;
+    findings.total -= spellings.count;
+    spellings = KindFindings{};
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "region_table.h"
 #include "regions.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -525,7 +526,11 @@ std::vector<Note> NoteLines(const ExportNotes &notes, Quote quote)
     std::vector<Note> lines;
     NoteSubmissions(notes, quote, lines);
     NoteCountryLines(notes, quote, lines);
+    bool noTopics = std::find(notes.missing.begin(), notes.missing.end(), kSubmissionTopicFile) !=
+                    notes.missing.end();
     for (ExportFile f : notes.missing)
-        lines.push_back({f, 0, kMissingFollows[f]});
+        // Without the submissions' topics, the areas of topics change no field.
+        if (f != kTopicsFile || !noTopics)
+            lines.push_back({f, 0, kMissingFollows[f]});
     return lines;
 }

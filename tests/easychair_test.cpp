@@ -357,8 +357,6 @@ TEST(EasyChair, NoteLinesInTheirOrder)
                      "author.csv:6: 1 author without a country: under '(no country)'",
                      "committee.csv: not found: no author counts as a PC member",
                      "submission_topic.csv: not found: every field is '(no field)'",
-                     "topics.csv: not found: each field is its paper's first topic, not the "
-                     "topic's area",
                      "regions.csv: not found: each country has its UN M49 region"}));
 }
 
