@@ -47,8 +47,8 @@ shows() {
 
 run short --check
 shows "the check" "country'J$(printf '\303\244')pan'isinregion'Europe'"
-shows "the findings' sum" "paperdb.dat:2findingsin2records"
+shows "the findings' sum" "paperdb.dat:1findingand1notein2records"
 run csv --csv
 shows "an error before the wait" \
-    "...tallivox:paperdb.csv:1:nocolumn'confidence'Pressanykeytoexit."
+    "...tallivox:paperdb.csv:1:nocolumn'confidence'(thefirstrowhas:paper,score)Pressanykeytoexit."
 exit $fail
