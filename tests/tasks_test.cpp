@@ -5,10 +5,10 @@
 #include "load.h"
 #include "output.h"
 #include "page.h"
+#include "processors.h"
 #include "reference.h"
 #include "tasks.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -56,15 +56,9 @@ TEST(Quota, CfsQuotaAndPeriod)
     EXPECT_EQ(QuotaCpus("100000 100000\n", "100000\n"), kNoQuota);
 }
 
-int Affinity()
-{
-    cpu_set_t allowed;
-    EXPECT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    return CPU_COUNT(&allowed);
-}
-
 // A large data base takes a thread for each processor of the affinity mask (which taskset
-// sets) that the quota leaves; a small one takes one.
+// sets, on a system that has one, and else each processor online) that the quota leaves; a
+// small one takes one.
 TEST(Quota, BoundsTheThreadsOfTheAffinityMask)
 {
     const uint64_t large = uint64_t{1} << 30;
