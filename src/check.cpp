@@ -394,17 +394,6 @@ void AppendHex(std::string &text, unsigned char byte)
 // backslash are written as \xHH, and a long value is cut, not inside a character.
 std::string Quoted(std::string_view value)
 {
-    auto escaped = [](std::string_view character) {
-        auto byte = [&](size_t k) { return static_cast<unsigned char>(character[k]); };
-        if (character.size() == 1)
-            return byte(0) < 0x20 || (byte(0) >= 0x7F && byte(0) < 0xA0) || byte(0) == '\\';
-        if (character.size() == 2)
-            return byte(0) == 0xC2 && byte(1) < 0xA0;
-        // U+202A to U+202E are E2 80 AA to AE, U+2066 to U+2069 are E2 81 A6 to A9.
-        return character.size() == 3 && byte(0) == 0xE2 &&
-               ((byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) ||
-                (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9));
-    };
     std::string text = "'";
     for (size_t i = 0; i < value.size();) {
         unsigned char ch = static_cast<unsigned char>(value[i]);
@@ -415,7 +404,7 @@ std::string Quoted(std::string_view value)
         }
         // A byte that is no part of a well-formed sequence stands alone.
         std::string_view character = value.substr(i, std::max<size_t>(SequenceBytes(value, i), 1));
-        if (escaped(character))
+        if (ShownEscaped(character))
             for (char c : character)
                 AppendHex(text, static_cast<unsigned char>(c));
         else
