@@ -1,6 +1,7 @@
 // Tests of the join of an EasyChair export: which submissions count, the order of the records,
 // each of the nine values and where it comes from, and the notes about the export.
 #include "easychair.h"
+#include "export_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,6 @@
 #include <string>
 
 namespace {
-
-using Cells = std::vector<std::string>;
-
-// A file that is there, whose rows begin on the lines after its header row, one a line.
-ExportTable File(std::initializer_list<Cells> rows)
-{
-    ExportTable t;
-    t.present = true;
-    uint64_t line = 2;
-    for (const Cells &cells : rows)
-        t.rows.push_back({line++, cells});
-    return t;
-}
 
 // An export of the two needed files alone.
 Export Needed(std::initializer_list<Cells> submissions, std::initializer_list<Cells> authors)

@@ -2,6 +2,7 @@
 // same on any number of threads and holding the join's values, and the findings and notes
 // placed at the export's files and lines.
 #include "export.h"
+#include "export_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,6 @@
 #include <string>
 
 namespace {
-
-using Cells = std::vector<std::string>;
-
-ExportTable File(std::initializer_list<Cells> rows)
-{
-    ExportTable t;
-    t.present = true;
-    uint64_t line = 2;
-    for (const Cells &cells : rows)
-        t.rows.push_back({line++, cells});
-    return t;
-}
 
 // Three papers; an author whose country is written two ways, and a submission withdrawn.
 Export Sample()
