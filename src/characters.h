@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 // The bytes of the well-formed UTF-8 sequence that starts at text[i], 0 where none does: no
@@ -49,6 +50,23 @@ inline bool ShownEscaped(std::string_view character)
     return character.size() == 3 && byte(0) == 0xE2 &&
            ((byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) ||
             (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9));
+}
+
+// Appends a character as a terminal is shown it: as ShownEscaped tells, \xHH for each of its
+// bytes, or as it is.
+inline void AppendShown(std::string &text, std::string_view character)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    if (!ShownEscaped(character)) {
+        text += character;
+        return;
+    }
+    for (char c : character) {
+        auto byte = static_cast<unsigned char>(c);
+        text += "\\x";
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
 }
 
 // The high bit of each byte of a word, set in no byte of ASCII.

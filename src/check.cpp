@@ -381,14 +381,6 @@ std::vector<int64_t> RowsOf(const Slips *slips)
     return rows;
 }
 
-void AppendHex(std::string &text, unsigned char byte)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    text += "\\x";
-    text += digits[byte >> 4];
-    text += digits[byte & 15];
-}
-
 // A value in quotes, fit for a terminal: control characters, C1 ones in UTF-8 and as raw bytes
 // included, the bidirectional controls that would reorder the message around them, and the
 // backslash are written as \xHH, and a long value is cut, not inside a character.
@@ -404,11 +396,7 @@ std::string Quoted(std::string_view value)
         }
         // A byte that is no part of a well-formed sequence stands alone.
         std::string_view character = value.substr(i, std::max<size_t>(SequenceBytes(value, i), 1));
-        if (ShownEscaped(character))
-            for (char c : character)
-                AppendHex(text, static_cast<unsigned char>(c));
-        else
-            text += character;
+        AppendShown(text, character);
         i += character.size();
     }
     return text + "'";

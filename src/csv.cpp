@@ -418,14 +418,6 @@ int AssignColumns(Layout &layout, const std::vector<std::string_view> &names,
     return -1;
 }
 
-void AppendHex(std::string &text, unsigned char byte)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    text += "\\x";
-    text += digits[byte >> 4];
-    text += digits[byte & 15];
-}
-
 // A name fit for a terminal, as the checks show values: the characters that ShownEscaped tells
 // as \xHH, and a long name cut.
 std::string ShownName(std::string_view name)
@@ -438,11 +430,7 @@ std::string ShownName(std::string_view name)
         }
         // A byte that is no part of a well-formed sequence stands alone.
         std::string_view character = name.substr(i, std::max<size_t>(SequenceBytes(name, i), 1));
-        if (ShownEscaped(character))
-            for (char c : character)
-                AppendHex(text, static_cast<unsigned char>(c));
-        else
-            text += character;
+        AppendShown(text, character);
         i += character.size();
     }
     return text;
