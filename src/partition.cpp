@@ -114,11 +114,11 @@ struct Partition {
 };
 
 // The table that finds the values of the partition being interned, whose slots name them by
-// their index in the partition's values. A task keeps it from one partition to the next, so
-// that it is not fresh memory for each.
+// their index in the partition's values. A task keeps both from one partition to the next, so
+// that they are not fresh memory for each.
 struct Table {
     std::vector<Slot> slots;
-    std::vector<Distinct> &values;
+    std::vector<Distinct> values;
 };
 
 void Enter(Table &t, const Distinct &v)
@@ -178,7 +178,7 @@ size_t EntriesOf(const Partitioned &set, size_t part)
 }
 
 // A partition's values grouped by column, each column's kept in order.
-void GroupByColumn(Partition &part, std::vector<Distinct> &values)
+void GroupByColumn(Partition &part, const std::vector<Distinct> &values)
 {
     std::fill(part.from, part.from + IDBread + 1, 0);
     for (const Distinct &v : values)
@@ -194,17 +194,15 @@ void GroupByColumn(Partition &part, std::vector<Distinct> &values)
 
 // Interns one partition: the first appearance of each entry's value becomes the entry's
 // index until the ranks are known.
-void InternPart(Partitioned &set, const DataBase &db, std::vector<Slot> &slots, Partition &part,
-                size_t p)
+void InternPart(Partitioned &set, const DataBase &db, Table &t, Partition &part, size_t p)
 {
     size_t entries = EntriesOf(set, p) + 2 * IDBread;
     size_t n = 8;
     while (n < 2 * entries)
         n *= 2;
-    slots.assign(n, Slot{0, kFree});
-    std::vector<Distinct> values;
-    values.reserve(entries);
-    Table t{std::move(slots), values};
+    t.slots.assign(n, Slot{0, kFree});
+    t.values.clear();
+    t.values.reserve(entries);
     EnterSeeds(t, db, p, set.layout.bits);
     for (size_t k = 0; k < set.pieces.size(); k++) {
         PieceTokens &piece = set.pieces[k];
@@ -217,9 +215,8 @@ void InternPart(Partitioned &set, const DataBase &db, std::vector<Slot> &slots, 
         std::for_each(block, block + piece.used[p], intern);
         std::for_each(piece.spill[p].begin(), piece.spill[p].end(), intern);
     }
-    slots.swap(t.slots);
     set.blocks[p].reset();
-    GroupByColumn(part, values);
+    GroupByColumn(part, t.values);
 }
 
 // Interns the partitions on up to threads tasks, each taking the next partition left. The
@@ -230,9 +227,9 @@ int InternParts(Partitioned &set, const DataBase &db, std::vector<Partition> &pa
 {
     std::atomic<size_t> next{0};
     int err = RunTasks(threads, static_cast<size_t>(threads), [&](size_t) {
-        std::vector<Slot> slots;
+        Table t;
         for (size_t p; (p = next++) < parts.size();)
-            InternPart(set, db, slots, parts[p], p);
+            InternPart(set, db, t, parts[p], p);
         return 0;
     });
     for (PieceTokens &piece : set.pieces)
