@@ -160,18 +160,23 @@ bool ScoreValue(std::string_view text, double &value)
     return true;
 }
 
-// Per score value index, the papers whose first record has it.
-std::vector<ScoreRow> PapersPerScore(const DataBase &db)
+// A paper whose first record is rec, in the row of its score value.
+void CountScorePaper(std::vector<Outcomes> &perValue, const Record &rec)
 {
-    std::vector<ScoreRow> rows(nNB(db, kScore), ScoreRow{0, 0, {}, 0, 0, 0});
+    Outcomes &row = perValue[rec[kScore]];
+    row.submitted++;
+    row.accepted += rec[kAccepted] == kYes;
+    row.rejected += rec[kAccepted] == kNo;
+}
+
+// Per score value index, the papers whose first record has it.
+std::vector<Outcomes> PapersPerScore(const DataBase &db)
+{
+    std::vector<Outcomes> perValue(nNB(db, kScore), Outcomes{0, 0, 0});
     for (size_t r = 0; r < db.DB.size(); r++)
-        if (StartsPaper(db, r)) {
-            ScoreRow &row = rows[db.DB[r][kScore]];
-            row.submitted++;
-            row.accepted += db.DB[r][kAccepted] == kYes;
-            row.rejected += db.DB[r][kAccepted] == kNo;
-        }
-    return rows;
+        if (StartsPaper(db, r))
+            CountScorePaper(perValue, db.DB[r]);
+    return perValue;
 }
 
 void AddPapers(ScoreRow &to, const ScoreRow &from)
@@ -182,12 +187,13 @@ void AddPapers(ScoreRow &to, const ScoreRow &from)
 }
 
 // The numeric scores in order, one row per value; the first text met stands for the value.
-std::vector<ScoreRow> ScoreValues(const DataBase &db, Scores &scores)
+std::vector<ScoreRow> ScoreValues(const DataBase &db, const std::vector<Outcomes> &perValue,
+                                  Scores &scores)
 {
-    std::vector<ScoreRow> perValue = PapersPerScore(db);
     std::vector<ScoreRow> values;
     for (size_t v = 0; v < perValue.size(); v++) {
-        ScoreRow row = perValue[v];
+        const Outcomes &o = perValue[v];
+        ScoreRow row{0, 0, {}, o.submitted, o.accepted, o.rejected};
         double x = 0;
         if (row.submitted == 0)
             continue;
@@ -232,6 +238,15 @@ std::vector<ScoreRow> Bins(const std::vector<ScoreRow> &values)
     return bins;
 }
 
+Scores ScoresOf(const DataBase &db, const std::vector<Outcomes> &perValue)
+{
+    Scores scores{0, 0, false, {}};
+    std::vector<ScoreRow> values = ScoreValues(db, perValue, scores);
+    scores.binned = values.size() > kScoreValues;
+    scores.rows = scores.binned ? Bins(values) : values;
+    return scores;
+}
+
 // The counting is split into tasks: ranges of records, each starting at a paper's first
 // record so that no paper's run of records is split, and slices of the author's and the
 // paper's values, whose counts per value would take too much memory for each range to keep its
@@ -273,7 +288,7 @@ std::vector<Rows> PaperRanges(const DataBase &db, size_t ranges)
 }
 
 // The columns whose counts per value every range keeps.
-constexpr int kRangeColumns[] = {kField, kCountry, kRegion};
+constexpr int kRangeColumns[] = {kField, kCountry, kRegion, kScore};
 
 size_t RangeCount(const DataBase &db, int threads)
 {
@@ -420,15 +435,19 @@ struct RangeCounts {
     ValueCounts regions;
     std::vector<size_t> authorSlices; // the range's records in each slice, then where they go
     std::vector<size_t> paperSlices;
+    MemberPapers members;
+    std::vector<Outcomes> scores; // per score value
     LastCounts last;
 };
 
-// The counts that are sums over records, in one pass.
+// The counts that are sums over records, in one pass. A range begins at a paper's first
+// record, so that each of its papers ends in it.
 void CountRange(const DataBase &db, Rows rows, const Slicing &authors, const Slicing &papers,
                 RangeCounts &t)
 {
     int paper = -1;
     bool accepted = false;
+    bool member = false;
     for (size_t r = rows.first; r < rows.last; r++) {
         const Record &rec = db.DB[r];
         bool yes = rec[kAccepted] == kYes;
@@ -437,10 +456,15 @@ void CountRange(const DataBase &db, Rows rows, const Slicing &authors, const Sli
         int f = rec[kField];
         bool starts = StartsPaper(db, r);
         if (starts) {
+            if (paper >= 0)
+                CountPaper(member ? t.members.with : t.members.without, accepted);
             paper++;
             accepted = yes;
+            member = false;
             CountPaper(t.fields.papers[f], yes);
+            CountScorePaper(t.scores, rec);
         }
+        member = member || rec[kPcMember] == kYes;
         if (yes) {
             t.fields.acceptedPairs[f]++;
             t.fields.acceptedPapers[f] += starts;
@@ -450,6 +474,8 @@ void CountRange(const DataBase &db, Rows rows, const Slicing &authors, const Sli
         t.authorSlices[SliceOf(authors, rec)]++;
         t.paperSlices[SliceOf(papers, rec)]++;
     }
+    if (paper >= 0)
+        CountPaper(member ? t.members.with : t.members.without, accepted);
 }
 
 // Per value of the author's or the paper's column: its records accepted and not, and its last
@@ -504,12 +530,15 @@ void ScatterRange(const DataBase &db, Rows rows, const Slicing &authors, const S
     }
 }
 
-// The largest counts of a slice's values, and its values by their numbers of records.
+// The largest counts of a slice's values, its values by their numbers of records, and its values
+// with an accepted record and those whose records are all other.
 struct SliceCounts {
     int mostAccepted = 0;
     int mostRejected = 0;
     AuthorsPerPaper perPaper{};
     int manyAuthors = 0;
+    int valuesAccepted = 0;
+    int valuesRejected = 0;
 };
 
 // Counts the values of slice s from its records, in file order, so that a value's last record
@@ -544,6 +573,11 @@ SliceCounts CountSlice(const DataBase &db, const Slicing &slicing, size_t s, Col
             counts.manyAuthors++;
         else if (records > 0)
             counts.perPaper[records - 1]++;
+        // Value 0 stands for none.
+        if (v > 0 && col.accepted[v] > 0)
+            counts.valuesAccepted++;
+        else if (v > 0 && col.rejected[v] > 0)
+            counts.valuesRejected++;
     }
     return counts;
 }
@@ -563,6 +597,8 @@ struct Sums {
     std::vector<char> chartedCountries; // bytes, which the last pass reads faster than bits
     std::vector<char> chartedRegions;
     LastCounts last;
+    MemberPapers members;
+    std::vector<Outcomes> scores;
 };
 
 // What the last records of the authors and the papers decide, and the papers of the values
@@ -651,6 +687,8 @@ Counting CountRanges(const DataBase &db, int threads)
                         ValueCountsOf(db, kRegion),
                         std::vector<size_t>(c.authors.slices, 0),
                         std::vector<size_t>(c.papers.slices, 0),
+                        {},
+                        std::vector<Outcomes>(db.NB[kScore].size(), Outcomes{0, 0, 0}),
                         {}};
         CountRange(db, c.rows[k], c.authors, c.papers, t);
     });
@@ -675,13 +713,26 @@ void CountSlices(const DataBase &db, int threads, Counting &c)
 
 Sums SumRanges(const DataBase &db, const std::vector<RangeCounts> &ranges)
 {
-    Sums sums{{}, FieldCountsOf(db), ValueCountsOf(db, kCountry), ValueCountsOf(db, kRegion), {},
-              {}, LastCountsOf(db)};
+    Sums sums{{},
+              FieldCountsOf(db),
+              ValueCountsOf(db, kCountry),
+              ValueCountsOf(db, kRegion),
+              {},
+              {},
+              LastCountsOf(db),
+              {},
+              std::vector<Outcomes>(db.NB[kScore].size(), Outcomes{0, 0, 0})};
     for (const RangeCounts &t : ranges) {
         AddOutcomes(sums.pairs, t.pairs);
         AddFieldCounts(sums.fields, t.fields);
         AddValueCounts(sums.countries, t.countries);
         AddValueCounts(sums.regions, t.regions);
+        AddPapers(sums.members.with, t.members.with);
+        AddPapers(sums.members.without, t.members.without);
+        for (size_t v = 0; v < sums.scores.size(); v++) {
+            sums.scores[v].submitted += t.scores[v].submitted;
+            AddOutcomes(sums.scores[v], t.scores[v]);
+        }
     }
     std::vector<bool> countries = Charted(sums.countries.papers);
     std::vector<bool> regions = Charted(sums.regions.papers);
@@ -710,6 +761,17 @@ OutcomeGrid GridOfSlices(const DataBase &db, const Counting &c)
     }
     return GridOf(c.a.accepted.get(), c.a.rejected.get(), db.NB[kAuthor].size(), mostAccepted,
                   mostRejected);
+}
+
+// The authors with an accepted record and those with none, from the authors' slices.
+Outcomes AuthorsOfSlices(const DataBase &db, const Counting &c)
+{
+    Outcomes authors{nNB(db, kAuthor) - 1, 0, 0};
+    for (size_t i = 0; i < c.authors.slices; i++) {
+        authors.accepted += c.slices[i].valuesAccepted;
+        authors.rejected += c.slices[i].valuesRejected;
+    }
+    return authors;
 }
 
 void CountPapersOfSlices(const Counting &c, Statistics &s)
@@ -844,11 +906,7 @@ MemberPapers CountMemberPapers(const DataBase &db)
 
 Scores CountScores(const DataBase &db)
 {
-    Scores scores{0, 0, false, {}};
-    std::vector<ScoreRow> values = ScoreValues(db, scores);
-    scores.binned = values.size() > kScoreValues;
-    scores.rows = scores.binned ? Bins(values) : values;
-    return scores;
+    return ScoresOf(db, PapersPerScore(db));
 }
 
 // Papers are told apart by adjacency: an accepted record starts a paper unless the record
@@ -974,15 +1032,9 @@ Statistics CountStatistics(const DataBase &db, int threads)
     s.countryPapers = PapersPerValue{sums.countries.papers, sums.last.countryRest};
     s.regions = TableOf(db, kRegion, sums.regions, sums.last.regionMembers);
     s.regionPapers = PapersPerValue{sums.regions.papers, sums.last.regionRest};
-    // The page's own counts, a pass each.
-    RunAll(std::min(threads, 3), 3, [&db, &s](size_t task) {
-        if (task == 0)
-            s.authorsIn = CountAuthorsAccepted(db);
-        else if (task == 1)
-            s.memberPapers = CountMemberPapers(db);
-        else
-            s.scores = CountScores(db);
-    });
+    s.authorsIn = AuthorsOfSlices(db, c);
+    s.memberPapers = sums.members;
+    s.scores = ScoresOf(db, sums.scores);
     return s;
 }
 

@@ -109,6 +109,25 @@ void ExpectSectionsAsAlone(const DataBase &tables)
         ExpectSamePapers(s.fieldPapers, CountPapersPerField(tables));
         ExpectSamePapers(s.countryPapers, CountPapersPerValue(tables, kCountry));
         ExpectSamePapers(s.regionPapers, CountPapersPerValue(tables, kRegion));
+        ExpectSameOutcomes(s.authorsIn, CountAuthorsAccepted(tables));
+        MemberPapers members = CountMemberPapers(tables);
+        EXPECT_EQ(s.memberPapers.with.submitted, members.with.submitted);
+        EXPECT_EQ(s.memberPapers.with.accepted, members.with.accepted);
+        EXPECT_EQ(s.memberPapers.without.submitted, members.without.submitted);
+        EXPECT_EQ(s.memberPapers.without.accepted, members.without.accepted);
+        Scores scores = CountScores(tables);
+        EXPECT_EQ(s.scores.scored, scores.scored);
+        EXPECT_EQ(s.scores.unscored, scores.unscored);
+        EXPECT_EQ(s.scores.binned, scores.binned);
+        ASSERT_EQ(s.scores.rows.size(), scores.rows.size());
+        for (size_t i = 0; i < scores.rows.size(); i++) {
+            EXPECT_EQ(s.scores.rows[i].low, scores.rows[i].low);
+            EXPECT_EQ(s.scores.rows[i].high, scores.rows[i].high);
+            EXPECT_EQ(s.scores.rows[i].text, scores.rows[i].text);
+            EXPECT_EQ(s.scores.rows[i].submitted, scores.rows[i].submitted);
+            EXPECT_EQ(s.scores.rows[i].accepted, scores.rows[i].accepted);
+            EXPECT_EQ(s.scores.rows[i].rejected, scores.rows[i].rejected);
+        }
     }
 }
 
@@ -136,6 +155,26 @@ std::string Records(const std::vector<std::string> &lines)
               accepted + " " + member + "\n";
     }
     return db;
+}
+
+// The scores, the committee members' papers and the authors with an accepted paper are counted
+// in the ranges too: papers of one to four records with scores of their own, a few not numbers,
+// as many values as get rows and as many as are binned.
+TEST(Report, ScoresCountedInRangesAsAlone)
+{
+    for (int values : {kScoreValues, 3 * kScoreValues}) {
+        SCOPED_TRACE(std::to_string(values) + " score values");
+        std::string db;
+        for (int p = 0; p < 6000; p++) {
+            std::string score = p % 97 == 0 ? "n/a" : std::to_string(p * 7 % values) + ".5";
+            const char *accepted = p % 3 == 0 ? "Yes" : p % 3 == 1 ? "No" : "maybe";
+            for (int a = 0; a <= p % 4; a++)
+                db += "p" + std::to_string(p) + " " + score + " 0.5 a" +
+                      std::to_string((p + a) * 31 % 4001) + " UK RE F1 " + accepted +
+                      (a == 1 && p % 5 == 0 ? " Yes\n" : " No\n");
+        }
+        ExpectSectionsAsAlone(Load(db));
+    }
 }
 
 // Counted on many threads, the records are split into ranges of a thousand and more, each
