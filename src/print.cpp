@@ -32,7 +32,7 @@ void Write(Sink &out, const char *text, size_t n)
 
 void Drain(Sink &out)
 {
-    Write(out, out.block.data(), out.used);
+    Write(out, out.block.get(), out.used);
     out.used = 0;
 }
 
@@ -45,9 +45,10 @@ void Put(Sink &out, const char *text, size_t n)
             return;
         }
     }
-    if (out.block.empty())
-        out.block.resize(kBlock);
-    memcpy(out.block.data() + out.used, text, n);
+    // Not zeroed, so that a small file touches only the pages that it fills.
+    if (!out.block)
+        out.block.reset(new char[kBlock]);
+    memcpy(out.block.get() + out.used, text, n);
     out.used += n;
 }
 

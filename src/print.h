@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,7 @@ struct Val {
 // An output stream and the bytes gathered for one write to it.
 struct Sink {
     FILE *file;
-    std::vector<char> block;
+    std::unique_ptr<char[]> block; // untouched beyond what is gathered
     size_t used = 0;
 };
 
