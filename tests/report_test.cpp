@@ -159,7 +159,8 @@ std::string Records(const std::vector<std::string> &lines)
 
 // The scores, the committee members' papers and the authors with an accepted paper are counted
 // in the ranges too: papers of one to four records with scores of their own, a few not numbers,
-// as many values as get rows and as many as are binned.
+// as many values as get rows and as many as are binned; some papers' later records have
+// another score and outcome, which the paper's first record outweighs.
 TEST(Report, ScoresCountedInRangesAsAlone)
 {
     for (int values : {kScoreValues, 3 * kScoreValues}) {
@@ -168,12 +169,16 @@ TEST(Report, ScoresCountedInRangesAsAlone)
         for (int p = 0; p < 6000; p++) {
             std::string score = p % 97 == 0 ? "n/a" : std::to_string(p * 7 % values) + ".5";
             const char *accepted = p % 3 == 0 ? "Yes" : p % 3 == 1 ? "No" : "maybe";
-            for (int a = 0; a <= p % 4; a++)
-                db += "p" + std::to_string(p) + " " + score + " 0.5 a" +
-                      std::to_string((p + a) * 31 % 4001) + " UK RE F1 " + accepted +
-                      (a == 1 && p % 5 == 0 ? " Yes\n" : " No\n");
+            for (int a = 0; a <= p % 4; a++) {
+                bool other = a > 0 && p % 7 == 0;
+                db += "p" + std::to_string(p) + " " + (other ? "99.5" : score) + " 0.5 a" +
+                      std::to_string((p + a) * 31 % 4001) + " UK RE F1 " +
+                      (other ? "Yes" : accepted) + (a == 1 && p % 5 == 0 ? " Yes\n" : " No\n");
+            }
         }
-        ExpectSectionsAsAlone(Load(db));
+        const DataBase &tables = Load(db);
+        EXPECT_EQ(CountScores(tables).binned, static_cast<size_t>(values) > kScoreValues);
+        ExpectSectionsAsAlone(tables);
     }
 }
 
