@@ -12,33 +12,6 @@
 
 namespace {
 
-// A data token of a text and its column, by the reference reader's rules.
-struct Token {
-    int column;
-    std::string text;
-};
-
-std::vector<Token> TokensOf(const std::string &text)
-{
-    std::vector<Token> tokens;
-    const std::string space = " \t\n\v\f\r";
-    int c = 0;
-    size_t from = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    for (size_t i = text.find_first_not_of(space, from); i != std::string::npos;
-         i = text.find_first_not_of(space, i)) {
-        size_t end = std::min(text.find_first_of(space, i), text.size());
-        if (text[i] == '%' || text[i] == '/') {
-            end = std::min(text.find('\n', i), text.size());
-            c = 0;
-        } else {
-            tokens.push_back(Token{c, text.substr(i, end - i)});
-            c = (c + 1) % IDBread;
-        }
-        i = end;
-    }
-    return tokens;
-}
-
 // The tokens passed on in pieces of about equal counts, interned on threads threads: the
 // column tables are the reference's, and each token's handle gives its value's index.
 void ExpectAsReference(const std::vector<Token> &tokens, const Reference &ref, size_t pieces,

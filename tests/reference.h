@@ -11,6 +11,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 // A text for a table of cases, named in the test's name.
 struct NamedText {
@@ -45,6 +46,36 @@ inline Reference Snapshot(const DataBase &db)
     return t;
 }
 
+// A data token of a text and its column, by the reference reader's rules.
+struct Token {
+    int column;
+    std::string text;
+};
+
+// The data tokens of a text, split one at a time: a comment, from "%" or "/" to the line's
+// end, starts the next record afresh.
+inline std::vector<Token> TokensOf(const std::string &text)
+{
+    std::vector<Token> tokens;
+    const std::string space = " \t\n\v\f\r";
+    int c = 0;
+    // A UTF-8 byte order mark at the very start is part of no token.
+    size_t from = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (size_t i = text.find_first_not_of(space, from); i != std::string::npos;
+         i = text.find_first_not_of(space, i)) {
+        size_t end = std::min(text.find_first_of(space, i), text.size());
+        if (text[i] == '%' || text[i] == '/') {
+            end = std::min(text.find('\n', i), text.size());
+            c = 0;
+        } else {
+            tokens.push_back(Token{c, text.substr(i, end - i)});
+            c = (c + 1) % IDBread;
+        }
+        i = end;
+    }
+    return tokens;
+}
+
 inline Reference ReadByReference(const std::string &text)
 {
     Reference ref;
@@ -60,29 +91,15 @@ inline Reference ReadByReference(const std::string &text)
             ref.values[c].push_back(s);
         }
     }
-    const std::string space = " \t\n\v\f\r";
     Record rec{};
-    int c = 0;
-    // A UTF-8 byte order mark at the very start is part of no token.
-    size_t from = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    for (size_t i = text.find_first_not_of(space, from); i != std::string::npos;
-         i = text.find_first_not_of(space, i)) {
-        size_t end = std::min(text.find_first_of(space, i), text.size());
-        if (text[i] == '%' || text[i] == '/') {
-            end = std::min(text.find('\n', i), text.size());
-            c = 0;
-        } else {
-            std::string token = text.substr(i, end - i);
-            auto [at, added] = index[c].emplace(token, static_cast<int>(ref.values[c].size()));
-            if (added)
-                ref.values[c].push_back(token);
-            rec[c] = at->second;
-            if (++c == 9) {
-                ref.rows.push_back(rec);
-                c = 0;
-            }
-        }
-        i = end;
+    for (const Token &t : TokensOf(text)) {
+        int c = t.column;
+        auto [at, added] = index[c].emplace(t.text, static_cast<int>(ref.values[c].size()));
+        if (added)
+            ref.values[c].push_back(t.text);
+        rec[c] = at->second;
+        if (c == IDBread - 1)
+            ref.rows.push_back(rec);
     }
     return ref;
 }
