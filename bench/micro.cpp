@@ -134,7 +134,7 @@ void ReportFile(benchmark::State &state)
             state.SkipWithError("no temporary file");
             break;
         }
-        bool written = WriteAll(out, [&db, threads](Sink &sink) {
+        bool written = WriteNewFile(out, [&db, threads](Sink &sink) {
             WriteReport(sink, db, CountStatistics(db, threads), threads, kDataBaseName);
         });
         state.PauseTiming();

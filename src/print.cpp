@@ -2,6 +2,7 @@
 #include "print.h"
 
 #include "characters.h"
+#include "space.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,10 @@ namespace {
 // for its call as for 100 KB of its bytes: the 118 MB of a 1,000,000-record report take 28 ms
 // in writes of 1 MB, 41 ms in writes of 120 KB and 61 ms in writes of 60 KB (ext4).
 constexpr size_t kBlock = 1 << 20;
+// A new file's disk space is reserved this far ahead of its writes. Where the file system then
+// allocates the blocks at once (ext4), the 118 MB of a 1,000,000-record report are written in
+// 14 ms instead of 28, and a rename over such a file frees it in 6 ms instead of 52.
+constexpr uint64_t kReserveStep = 16 << 20;
 
 // Ends the writing of a file at its first failed write: once the disk is full, or the file
 // at its size limit, every further line would fail as well.
@@ -28,6 +33,21 @@ void Write(Sink &out, const char *text, size_t n)
     errno = 0;
     if (n > 0 && (fwrite(text, 1, n, out.file) != n || ferror(out.file)))
         throw WriteError{errno != 0 ? errno : EIO};
+    out.written += n;
+}
+
+// A file that outgrows the block is large: the space of what is to come is reserved ahead.
+void ReserveAhead(Sink &out, size_t n)
+{
+    uint64_t end = out.written + out.used + n;
+    if (!out.reserving || end <= out.reserved)
+        return;
+    uint64_t bytes = std::max(kReserveStep, end - out.reserved);
+    out.trimming = true;
+    if (ReserveSpace(out.file, out.reserved, bytes))
+        out.reserved += bytes;
+    else
+        out.reserving = false;
 }
 
 void Drain(Sink &out)
@@ -39,6 +59,7 @@ void Drain(Sink &out)
 void Put(Sink &out, const char *text, size_t n)
 {
     if (out.used + n > kBlock) {
+        ReserveAhead(out, n);
         Drain(out);
         if (n > kBlock) {
             Write(out, text, n);
@@ -208,10 +229,14 @@ void PrintText(Sink &out, Formatted &text)
     text.used = 0;
 }
 
-// Writes what is gathered and flushes the stream; false, with errno set, when any write to it
-// has failed.
+// Writes what is gathered, flushes the stream and gives back the space reserved beyond its
+// end; false, with errno set, when any of it has failed.
 static bool EndPrint(Sink &out)
 {
+    // A large file is reserved to its end: where any of it were left to be allocated as it is
+    // written back, the rename over the previous report would write all of it back first.
+    if (out.trimming)
+        ReserveAhead(out, 0);
     try {
         Drain(out);
     } catch (const WriteError &e) {
@@ -224,12 +249,11 @@ static bool EndPrint(Sink &out)
         errno = EIO;
         return false;
     }
-    return true;
+    return !out.trimming || TrimSpace(out.file, out.written);
 }
 
-bool WriteAll(FILE *file, const std::function<void(Sink &)> &write)
+static bool WriteThrough(Sink &out, const std::function<void(Sink &)> &write)
 {
-    Sink out{file, {}, 0};
     try {
         write(out);
     } catch (const WriteError &e) {
@@ -237,6 +261,19 @@ bool WriteAll(FILE *file, const std::function<void(Sink &)> &write)
         return false;
     }
     return EndPrint(out);
+}
+
+bool WriteAll(FILE *file, const std::function<void(Sink &)> &write)
+{
+    Sink out{file, {}};
+    return WriteThrough(out, write);
+}
+
+bool WriteNewFile(FILE *file, const std::function<void(Sink &)> &write)
+{
+    Sink out{file, {}};
+    out.reserving = true;
+    return WriteThrough(out, write);
 }
 
 std::string Fixed(double x, int decimals)

@@ -51,6 +51,10 @@ struct Sink {
     FILE *file;
     std::unique_ptr<char[]> block; // untouched beyond what is gathered
     size_t used = 0;
+    uint64_t written = 0;   // to the stream
+    bool reserving = false; // of a new file's space ahead of its writes, while the system can
+    uint64_t reserved = 0;  // the end of the space reserved
+    bool trimming = false;  // of the space reserved beyond the file's end, once any was asked for
 };
 
 void Print(Sink &out, std::string_view format, std::initializer_list<Val> args = {});
@@ -69,6 +73,9 @@ void PrintText(Sink &out, Formatted &text);
 // Runs write on a sink of file, which ends at the first write that fails, then writes what
 // is gathered and flushes the stream; false, with errno set, when a write failed.
 bool WriteAll(FILE *file, const std::function<void(Sink &)> &write);
+// The same for a new, empty file of the run's own, whose disk space is reserved ahead of the
+// writes once it outgrows one write, and given back beyond its end when it is complete.
+bool WriteNewFile(FILE *file, const std::function<void(Sink &)> &write);
 
 // x, at least 0 and below 2^52, with decimals (at most 3) digits after the point, rounded
 // as glibc's printf rounds: to nearest, exact ties to even.

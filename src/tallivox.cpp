@@ -310,7 +310,7 @@ Error Open(bool withPage, Outputs &outs)
 // Writes and closes a temporary file; false, with errno set, when that fails.
 bool Complete(Output &out, const std::function<void(Sink &)> &write)
 {
-    return WriteAll(out.file, write) && FinishOutput(out);
+    return WriteNewFile(out.file, write) && FinishOutput(out);
 }
 
 // Writes tallivox.dat, and with the page tallivox.html, into their temporary files. The checks

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,6 +152,34 @@ TEST(Print, FirstFailedWriteEndsTheReport)
             WriteAll(f, [&](Sink &out) { WriteReport(out, tables, s, threads, kDataBaseName); }));
         EXPECT_EQ(errno, ENOSPC) << threads << " threads";
         EXPECT_EQ(writes, 1) << threads << " threads";
+        fclose(f);
+    }
+}
+
+// A new file outgrows its reserved space more than once, and ends between two reservations:
+// it holds its bytes, and no more of the disk than they need.
+TEST(Print, NewFileHoldsItsBytesInTheSpaceTheyNeed)
+{
+    for (size_t lines : {100, 5000, 42000}) {
+        FILE *f = tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::string expected;
+        ASSERT_TRUE(WriteNewFile(f, [&](Sink &out) {
+            for (size_t i = 0; i < lines; i++) {
+                std::string line = std::to_string(i) + std::string(i % 2000, 'x');
+                Print(out, "%s\n", {line});
+                expected += line + '\n';
+            }
+        }));
+        std::string text(expected.size() + 1, '\0');
+        rewind(f);
+        EXPECT_EQ(fread(text.data(), 1, text.size(), f), expected.size()) << lines;
+        text.resize(expected.size());
+        EXPECT_TRUE(text == expected) << lines << " lines";
+        struct stat st;
+        ASSERT_EQ(fstat(fileno(f), &st), 0);
+        EXPECT_LE(static_cast<uint64_t>(st.st_blocks) * 512, expected.size() + (64 << 10))
+            << lines << " lines of " << expected.size() << " bytes";
         fclose(f);
     }
 }

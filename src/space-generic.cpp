@@ -1,0 +1,13 @@
+// Disk space for a new output file on a system that is not Linux: none is reserved, and the
+// file system allocates the blocks as it writes them.
+#include "space.h"
+
+bool ReserveSpace(FILE *, uint64_t, uint64_t)
+{
+    return false;
+}
+
+bool TrimSpace(FILE *, uint64_t)
+{
+    return true;
+}
