@@ -1,6 +1,7 @@
 // The floor of tallivox's own I/O in one process, a yardstick of bench/run.sh: reads the data
 // base, writes a new file of the report's size and renames it over the file that its run before
-// left, as tallivox replaces its report: floor DATABASE BYTES FILE.
+// left, as tallivox replaces its report: floor [--reserve] DATABASE BYTES FILE. With --reserve
+// the new file's disk space is reserved before it is written, as tallivox reserves its outputs'.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -44,12 +45,15 @@ bool ReadThrough(const char *name, const Block &block)
     return n == 0;
 }
 
-// Writes bytes bytes of block, over and over, to a new file; false, with errno set, on an error.
-bool WriteNew(const char *name, uint64_t bytes, const Block &block)
+// Writes bytes bytes of block, over and over, to a new file, with its space reserved first if
+// asked and where the file system can; false, with errno set, on an error.
+bool WriteNew(const char *name, uint64_t bytes, bool reserve, const Block &block)
 {
     int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd == -1)
         return false;
+    if (reserve)
+        fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));
     bool ok = true;
     for (uint64_t left = bytes; ok && left > 0;) {
         size_t want = left < kBlock ? static_cast<size_t>(left) : kBlock;
@@ -73,10 +77,13 @@ bool WriteNew(const char *name, uint64_t bytes, const Block &block)
 
 int main(int argc, char **argv)
 {
+    bool reserve = argc > 1 && strcmp(argv[1], "--reserve") == 0;
+    argc -= reserve;
+    argv += reserve;
     char *end = nullptr;
     unsigned long long bytes = argc == 4 ? strtoull(argv[2], &end, 10) : 0;
     if (argc != 4 || end == argv[2] || *end != '\0') {
-        fputs("usage: floor DATABASE BYTES FILE\n", stderr);
+        fputs("usage: floor [--reserve] DATABASE BYTES FILE\n", stderr);
         return 2;
     }
     // Zeroed pages, which the system fills only as the reading first uses them.
@@ -86,7 +93,7 @@ int main(int argc, char **argv)
     std::string fresh = std::string(argv[3]) + kNewEnding;
     if (!ReadThrough(argv[1], block))
         return Fail(argv[1]);
-    if (!WriteNew(fresh.c_str(), bytes, block))
+    if (!WriteNew(fresh.c_str(), bytes, reserve, block))
         return Fail(fresh.c_str());
     if (rename(fresh.c_str(), argv[3]) != 0)
         return Fail(argv[3]);

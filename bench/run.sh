@@ -3,7 +3,8 @@
 # against two yardsticks measured in the same run: `wc -w` on the same file, and the floor of
 # the program's own I/O, build/bench/floor (in one process: read the data base, write a new
 # file of the report's size, rename it over the one that its run before left), at 1,000,000
-# and at 3,000 records, and prints the ratios of the speed and memory targets; then the
+# and at 3,000 records, and at 1,000,000 records the same with the new file's space reserved
+# first, as tallivox reserves it, and prints the ratios of the speed and memory targets; then the
 # 1,000,000-record run with --html, and with --csv on the same records as paperdb.csv, against
 # the plain run, the check (--check) against the plain run, and on a data base with slips the
 # run with --html against the plain run; the cost of a run's hint, the checks of its tables;
@@ -70,6 +71,7 @@ timed "$big" tall "$program"
 timed "$big" wall wc -w paperdb.dat
 report=$(wc -c <"$big/tallivox.dat")
 timed "$big" floor "$floor" paperdb.dat "$report" floor.dat
+timed "$big" reserved "$floor" --reserve paperdb.dat "$report" floor.dat
 timed "$big" ttwo taskset "$two" "$program"
 timed "$big" wtwo taskset "$two" wc -w paperdb.dat
 timed "$big" tone taskset "$one" "$program"
@@ -82,6 +84,7 @@ row() {
 echo "$(cpus | wc -l) processors ($(list 999)); times are means of 15 runs"
 printf '%-40s %11s %11s %6s   %s\n' case tallivox yardstick ratio target
 row "1,000,000 records, all / the floor" "$(mean "$work/tall.csv")" "$(mean "$work/floor.csv")" "at most 1.3"
+row "1,000,000 records, all / floor --reserve" "$(mean "$work/tall.csv")" "$(mean "$work/reserved.csv")" "none"
 row "1,000,000 records, all / wc -w" "$(mean "$work/tall.csv")" "$(mean "$work/wall.csv")" "none"
 row "1,000,000 records, -c $(list 2) / wc -w" "$(mean "$work/ttwo.csv")" "$(mean "$work/wtwo.csv")" "at most 1.3"
 row "1,000,000 records, -c $(list 1) / wc -w" "$(mean "$work/tone.csv")" "$(mean "$work/wone.csv")" "at most 2.0"
