@@ -11,6 +11,7 @@
 #include "statistics.h"
 #include "tables.h"
 #include "tasks.h"
+#include "tokens.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +71,22 @@ void Read(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * size);
     CountTokens(state, tokens);
+    fclose(f);
+}
+
+// The counting pass alone, that a reading on several threads makes before it interns, over the
+// whole file as one piece on one thread.
+void CountPass(benchmark::State &state)
+{
+    FILE *f = GeneratedFile(state.range(0));
+    long size = ftell(f);
+    for (auto _ : state) {
+        Piece piece{};
+        piece.end = static_cast<uint64_t>(size);
+        benchmark::DoNotOptimize(CountPiece(f, piece));
+        benchmark::DoNotOptimize(piece.counts);
+    }
+    state.SetBytesProcessed(state.iterations() * size);
     fclose(f);
 }
 
@@ -239,6 +256,7 @@ BENCHMARK(Read)
     ->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(CountPass)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadCsvRows)
     ->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -98,9 +100,81 @@ void EndSegment(Piece &piece, Counting &s)
     s.segment = 0;
 }
 
+// Sixteen bytes of the input, and the lanes of a test on them: all ones where it holds.
+using Lanes = uint8_t __attribute__((vector_size(16)));
+constexpr ptrdiff_t kLanes = sizeof(Lanes);
+// A lane counts to at most this many tokens before the lanes are summed.
+constexpr int kLaneMost = 255;
+
+Lanes LoadLanes(const char *p)
+{
+    Lanes x;
+    memcpy(&x, p, sizeof x);
+    return x;
+}
+
+// The lanes of kSpace's bytes: blank, or tab to carriage return.
+Lanes Spaces(Lanes x)
+{
+    return reinterpret_cast<Lanes>(x == ' ') | reinterpret_cast<Lanes>(x - '\t' < 5);
+}
+
+bool Any(Lanes x)
+{
+    uint64_t half[2];
+    memcpy(half, &x, sizeof half);
+    return (half[0] | half[1]) != 0;
+}
+
+int64_t Sum(Lanes counts)
+{
+    int64_t sum = 0;
+    for (int i = 0; i < kLanes; i++)
+        sum += counts[i];
+    return sum;
+}
+
+// Counts the data tokens that begin in whole blocks of kLanes bytes from p on, up to the first
+// block in which a comment begins, and returns where it stopped. p - 1 is readable, and no
+// token that begins before p is left to count; s is not in a comment. A byte begins a token
+// where it is no space and the byte before it is one.
+const char *CountBlocks(Counting &s, const char *from, const char *end)
+{
+    const char *p = from;
+    Lanes counts{};
+    int added = 0;
+    for (; end - p >= kLanes; p += kLanes) {
+        Lanes x = LoadLanes(p);
+        Lanes starts = ~Spaces(x) & Spaces(LoadLanes(p - 1));
+        Lanes comments = reinterpret_cast<Lanes>(x == '%') | reinterpret_cast<Lanes>(x == '/');
+        if (Any(starts & comments))
+            break;
+        counts -= starts;
+        if (++added == kLaneMost) {
+            s.segment += Sum(counts);
+            counts = Lanes{};
+            added = 0;
+        }
+    }
+    s.segment += Sum(counts);
+    if (p != from)
+        s.inToken = !IsSpace(p[-1]);
+    return p;
+}
+
+// Counts the tokens of a chunk: block by block, and byte by byte at its start, at its end and
+// about a comment.
 void Count(Piece &piece, Counting &s, const char *p, const char *end)
 {
+    const char *begin = p;
     while (p < end) {
+        if (!s.inComment && p > begin && end - p >= kLanes) {
+            const char *past = CountBlocks(s, p, end);
+            if (past != p) {
+                p = past;
+                continue;
+            }
+        }
         if (s.inComment) {
             if (!PastLineEnd(p, end))
                 return;
@@ -116,6 +190,7 @@ void Count(Piece &piece, Counting &s, const char *p, const char *end)
         } else {
             s.segment++;
             s.inToken = true;
+            p++;
         }
     }
 }
