@@ -9,61 +9,20 @@
 // there, and stop when the records are complete.
 #include "lines.h"
 
+#include "blocks.h"
 #include "piece.h"
 #include "readat.h"
 #include "tasks.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
-#include <emmintrin.h>
-
 namespace {
 
-// The bytes that the scan tests at once, and the readable bytes after a chunk that let it
-// load a block whole.
-constexpr size_t kBlock = 16;
+// The readable bytes after a chunk that let the scan load a block whole.
 constexpr size_t kPadding = kBlock;
-
-// The bytes of a block that pass a test, one bit each, the first byte's lowest.
-using Mask = unsigned;
-
-// Blocks of 16 bytes are tested at once with SSE2, which every x86-64 processor has.
-struct Block {
-    Mask space; // the whitespace of the "%s" conversion: blank, and tab to carriage return
-    Mask end;   // line ends
-    Mask marks; // comment marks
-};
-
-Block Classify(const char *p)
-{
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    __m128i tab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
-    // Tab, line feed, vertical tab, form feed and carriage return are 9 to 13.
-    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(tab, _mm_set1_epi8(4)), tab);
-    __m128i space = _mm_or_si128(control, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
-    __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')),
-                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')));
-    return Block{static_cast<Mask>(_mm_movemask_epi8(space)),
-                 static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))),
-                 static_cast<Mask>(_mm_movemask_epi8(marks))};
-}
-
-// The bits set, without a popcount instruction, which a build for any x86-64 lacks.
-constexpr std::array<unsigned char, 256> kBitsOf = [] {
-    std::array<unsigned char, 256> bits{};
-    for (int i = 1; i < 256; i++)
-        bits[i] = static_cast<unsigned char>((i & 1) + bits[i >> 1]);
-    return bits;
-}();
-
-int64_t Count(Mask m)
-{
-    return kBitsOf[m & 0xFF] + kBitsOf[m >> 8];
-}
 
 // Whether a token or a comment runs on when a chunk ends.
 struct Tokens {
@@ -93,17 +52,17 @@ template <typename State> void ScanChunk(Tokens &t, State &s, const char *p, con
         Mask inside = (1u << valid) - 1;
         Block b = Classify(p);
         Mask space = b.space | ~inside;
-        Mask starts = ~space & (space << 1 | (t.inToken ? 0 : 1)) & inside;
+        Mask starts = Starts(space, t.inToken ? 0 : 1) & inside;
         Mask comments = starts & b.marks;
         Mask events = (b.end & inside) | comments;
         if (events == 0) {
-            n += Count(starts);
+            n += Ones(starts);
             t.inToken = (space >> (valid - 1) & 1) == 0;
             p += kBlock;
             continue;
         }
         Mask first = events & (~events + 1);
-        n += Count(starts & (first - 1));
+        n += Ones(starts & (first - 1));
         if (n > 0)
             Data(s, n);
         n = 0;

@@ -2,6 +2,7 @@
 // passes its tokens on and keeps their handles in the records.
 #include "tokens.h"
 
+#include "blocks.h"
 #include "memory.h"
 #include "readat.h"
 
@@ -100,65 +101,20 @@ void EndSegment(Piece &piece, Counting &s)
     s.segment = 0;
 }
 
-// Sixteen bytes of the input, and the lanes of a test on them: all ones where it holds.
-using Lanes = uint8_t __attribute__((vector_size(16)));
-constexpr ptrdiff_t kLanes = sizeof(Lanes);
-// A lane counts to at most this many tokens before the lanes are summed.
-constexpr int kLaneMost = 255;
-
-Lanes LoadLanes(const char *p)
+// Counts the data tokens that begin in whole blocks from p on, up to the first block in which
+// a comment begins, and returns where it stopped; s is not in a comment.
+const char *CountBlocks(Counting &s, const char *p, const char *end)
 {
-    Lanes x;
-    memcpy(&x, p, sizeof x);
-    return x;
-}
-
-// The lanes of kSpace's bytes: blank, or tab to carriage return.
-Lanes Spaces(Lanes x)
-{
-    return reinterpret_cast<Lanes>(x == ' ') | reinterpret_cast<Lanes>(x - '\t' < 5);
-}
-
-bool Any(Lanes x)
-{
-    uint64_t half[2];
-    memcpy(half, &x, sizeof half);
-    return (half[0] | half[1]) != 0;
-}
-
-int64_t Sum(Lanes counts)
-{
-    int64_t sum = 0;
-    for (int i = 0; i < kLanes; i++)
-        sum += counts[i];
-    return sum;
-}
-
-// Counts the data tokens that begin in whole blocks of kLanes bytes from p on, up to the first
-// block in which a comment begins, and returns where it stopped. p - 1 is readable, and no
-// token that begins before p is left to count; s is not in a comment. A byte begins a token
-// where it is no space and the byte before it is one.
-const char *CountBlocks(Counting &s, const char *from, const char *end)
-{
-    const char *p = from;
-    Lanes counts{};
-    int added = 0;
-    for (; end - p >= kLanes; p += kLanes) {
-        Lanes x = LoadLanes(p);
-        Lanes starts = ~Spaces(x) & Spaces(LoadLanes(p - 1));
-        Lanes comments = reinterpret_cast<Lanes>(x == '%') | reinterpret_cast<Lanes>(x == '/');
-        if (Any(starts & comments))
+    Mask before = s.inToken ? 0 : 1;
+    for (; end - p >= static_cast<ptrdiff_t>(kBlock); p += kBlock) {
+        Block b = Classify(p);
+        Mask starts = Starts(b.space, before);
+        if ((starts & b.marks) != 0)
             break;
-        counts -= starts;
-        if (++added == kLaneMost) {
-            s.segment += Sum(counts);
-            counts = Lanes{};
-            added = 0;
-        }
+        s.segment += Ones(starts);
+        before = b.space >> (kBlock - 1) & 1;
     }
-    s.segment += Sum(counts);
-    if (p != from)
-        s.inToken = !IsSpace(p[-1]);
+    s.inToken = before == 0;
     return p;
 }
 
@@ -166,9 +122,8 @@ const char *CountBlocks(Counting &s, const char *from, const char *end)
 // about a comment.
 void Count(Piece &piece, Counting &s, const char *p, const char *end)
 {
-    const char *begin = p;
     while (p < end) {
-        if (!s.inComment && p > begin && end - p >= kLanes) {
+        if (!s.inComment && end - p >= static_cast<ptrdiff_t>(kBlock)) {
             const char *past = CountBlocks(s, p, end);
             if (past != p) {
                 p = past;
