@@ -36,18 +36,19 @@ void Write(Sink &out, const char *text, size_t n)
     out.written += n;
 }
 
-// A file that outgrows the block is large: the space of what is to come is reserved ahead.
-void ReserveAhead(Sink &out, size_t n)
+// A file that outgrows the block is large: the space of what is to come is reserved, at least
+// step bytes ahead.
+void ReserveAhead(Sink &out, size_t n, uint64_t step)
 {
     uint64_t end = out.written + out.used + n;
     if (!out.reserving || end <= out.reserved)
         return;
-    uint64_t bytes = std::max(kReserveStep, end - out.reserved);
-    out.trimming = true;
-    if (ReserveSpace(out.file, out.reserved, bytes))
+    uint64_t bytes = std::max(step, end - out.reserved);
+    Reserved reserved = ReserveSpace(out.file, out.reserved, bytes);
+    out.reserving = reserved == Reserved::kAll;
+    out.trimming = out.trimming || reserved != Reserved::kNone;
+    if (reserved == Reserved::kAll)
         out.reserved += bytes;
-    else
-        out.reserving = false;
 }
 
 void Drain(Sink &out)
@@ -59,7 +60,7 @@ void Drain(Sink &out)
 void Put(Sink &out, const char *text, size_t n)
 {
     if (out.used + n > kBlock) {
-        ReserveAhead(out, n);
+        ReserveAhead(out, n, kReserveStep);
         Drain(out);
         if (n > kBlock) {
             Write(out, text, n);
@@ -236,7 +237,7 @@ static bool EndPrint(Sink &out)
     // A large file is reserved to its end: where any of it were left to be allocated as it is
     // written back, the rename over the previous report would write all of it back first.
     if (out.trimming)
-        ReserveAhead(out, 0);
+        ReserveAhead(out, 0, 0);
     try {
         Drain(out);
     } catch (const WriteError &e) {

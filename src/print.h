@@ -54,7 +54,7 @@ struct Sink {
     uint64_t written = 0;   // to the stream
     bool reserving = false; // of a new file's space ahead of its writes, while the system can
     uint64_t reserved = 0;  // the end of the space reserved
-    bool trimming = false;  // of the space reserved beyond the file's end, once any was asked for
+    bool trimming = false;  // of the space reserved beyond the file's end, once any may be
 };
 
 void Print(Sink &out, std::string_view format, std::initializer_list<Val> args = {});

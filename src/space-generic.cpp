@@ -2,9 +2,9 @@
 // file system allocates the blocks as it writes them.
 #include "space.h"
 
-bool ReserveSpace(FILE *, uint64_t, uint64_t)
+Reserved ReserveSpace(FILE *, uint64_t, uint64_t)
 {
-    return false;
+    return Reserved::kNone;
 }
 
 bool TrimSpace(FILE *, uint64_t)

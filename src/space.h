@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 
+// What a reservation did: reserved the whole range, nothing (the file system reserves no
+// space), or failed, for want of room say, after it may have reserved part of the range.
+enum class Reserved { kAll, kNone, kSome };
+
 // Reserves the blocks of [from, from + bytes) of the file, without changing its size, so that
-// the file system allocates them at once rather than as each page is written back; false where
-// it cannot. errno is kept.
-bool ReserveSpace(FILE *file, uint64_t from, uint64_t bytes);
+// the file system allocates them at once rather than as each page is written back. errno is
+// kept.
+Reserved ReserveSpace(FILE *file, uint64_t from, uint64_t bytes);
 // Gives back what was reserved beyond size, the file's size; false, with errno set, when
 // refused.
 bool TrimSpace(FILE *file, uint64_t size);

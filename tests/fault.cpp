@@ -17,6 +17,10 @@
 //   TALLIVOX_LOCK_SIGNAL=SIG    signal SIG is raised when the run finds its folder locked
 //   TALLIVOX_REWRITE_READ=N     before the Nth positional read of the run (pread, from 1), the
 //   TALLIVOX_REWRITE_WITH=FILE  file read is rewritten in place with the bytes of FILE
+//   TALLIVOX_RESERVE=WAY        each reservation of disk space fails: with WAY none as on a
+//                               file system that has none (EOPNOTSUPP), every truncation then
+//                               refused too (EPERM); with WAY some after it reserved what was
+//                               asked (ENOSPC)
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -91,6 +95,7 @@ void LetGoOn()
 }
 std::atomic<long> ReadsToRewrite{0};
 const char *RewriteWith;
+const char *Reserve = "";
 
 __attribute__((constructor)) void Arm()
 {
@@ -105,6 +110,8 @@ __attribute__((constructor)) void Arm()
     if (const char *n = getenv("TALLIVOX_REWRITE_READ"))
         ReadsToRewrite = atol(n);
     RewriteWith = getenv("TALLIVOX_REWRITE_WITH");
+    if (const char *way = getenv("TALLIVOX_RESERVE"))
+        Reserve = way;
     if (const char *list = getenv("TALLIVOX_REFUSE_RENAMES"))
         for (char *end; *list != '\0'; list = *end == ',' ? end + 1 : end) {
             long n = strtol(list, &end, 10);
@@ -232,4 +239,31 @@ extern "C" ssize_t pread(int fd, void *buffer, size_t n, off_t offset)
     if (ReadsToRewrite.load(std::memory_order_relaxed) > 0 && ReadsToRewrite.fetch_sub(1) == 1)
         Rewrite(fd);
     return next(fd, buffer, n, offset);
+}
+
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length)
+{
+    using Fallocate = int (*)(int, int, off_t, off_t);
+    static Fallocate next = reinterpret_cast<Fallocate>(dlsym(RTLD_NEXT, "fallocate"));
+    if (strcmp(Reserve, "none") == 0) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    if (strcmp(Reserve, "some") == 0) {
+        next(fd, mode, offset, length);
+        errno = ENOSPC;
+        return -1;
+    }
+    return next(fd, mode, offset, length);
+}
+
+extern "C" int ftruncate(int fd, off_t length)
+{
+    using Ftruncate = int (*)(int, off_t);
+    static Ftruncate next = reinterpret_cast<Ftruncate>(dlsym(RTLD_NEXT, "ftruncate"));
+    if (strcmp(Reserve, "none") == 0) {
+        errno = EPERM;
+        return -1;
+    }
+    return next(fd, length);
 }

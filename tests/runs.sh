@@ -27,6 +27,8 @@
 #   closed-pipe    standard output a pipe whose reader has gone
 #   rewritten      the data base rewritten in place, to the same size and records, before each
 #                  read of a check and of a run with --html in turn, of both formats
+#   reserve-refused  the disk space of a large report not reserved, on a file system that has
+#                  no reservations, and where a reservation fails after reserving some
 set -u
 check=$1
 sample=$2
@@ -641,6 +643,28 @@ rewritten() {
     rewritten_at_each_read "$base/before.csv" "$base/after.csv" paperdb.csv --csv --html
 }
 
+# The report written as without its reservations, and with no more of the disk taken than it
+# needs, the blocks that a failed reservation took given back.
+reserve_refused() {
+    "$generate" 3 20000 >"$base/db"
+    reference "$base/db" expected
+    for way in none some; do
+        dir=$(fresh "$base/db")
+        (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_RESERVE=$way "$program" </dev/null \
+            >/dev/null 2>&1)
+        status=$?
+        [ "$status" = 0 ] || problem "reservations failing ($way): status $status"
+        if ! cmp -s "$dir/tallivox.dat" "$base/expected"; then
+            problem "reservations failing ($way): another report"
+            continue
+        fi
+        set -- $(stat -c '%s %b %B' "$dir/tallivox.dat")
+        [ $(($2 * $3)) -le $(($1 + 65536)) ] ||
+            problem "reservations failing ($way): $(($2 * $3)) bytes of disk for $1"
+        clean "$dir"
+    done
+}
+
 case $check in
 concurrent) concurrent ;;
 paired-outputs) paired_outputs ;;
@@ -678,6 +702,7 @@ start-text) start_text ;;
 address-space) address_space ;;
 closed-pipe) closed_pipe ;;
 rewritten) rewritten ;;
+reserve-refused) reserve_refused ;;
 *)
     echo "unknown check $check"
     exit 2
