@@ -557,6 +557,14 @@ void LostFindings(const Lines &lines, Findings &f)
             k.shown.push_back(Finding{s.line, Lost(kCutValues, s.values)});
 }
 
+bool AnyTableSlip(const Slips *slips)
+{
+    for (Kind kind : kTableKinds)
+        if (!IsNote(static_cast<int>(kind)) && SlipsOf(slips, kind).count > 0)
+            return true;
+    return false;
+}
+
 // The two walks through the records, each a task, and the slips on moved records that follow
 // from each shift shown.
 int TableSlips(const DataBase &db, int threads, const std::vector<MovedRun> &moved, Slips *slips,
@@ -659,6 +667,7 @@ int Check(const DataBase &db, FILE *in, uint64_t size, int threads, uint64_t pie
         return task == 0 ? TableSlips(db, threads, {}, slips, followOns)
                          : ScanLines(in, size, threads, pieceBytes, kShownFindings, lines);
     });
+    bool tableSlips = AnyTableSlip(slips);
     if (err == 0 && !ReadAsBefore(db.source, 0, lines.end, lines.print))
         err = EIO;
     if (err == 0)
@@ -673,6 +682,7 @@ int Check(const DataBase &db, FILE *in, uint64_t size, int threads, uint64_t pie
         err = SameAsRead(in, db.source, threads);
     if (err == 0)
         Assemble(db, slips, shifts, followOns, rows, lines, false, f);
+    f.tableSlips = tableSlips;
     return err;
 }
 
@@ -701,6 +711,7 @@ int CheckCsv(const DataBase &db, FILE *in, int threads, Findings &f)
         lines.rows.push_back(tokens);
     }
     Assemble(db, slips, Shifts{}, followOns, rows, lines, true, f);
+    f.tableSlips = AnyTableSlip(slips);
     return 0;
 }
 
@@ -723,10 +734,7 @@ bool TablesHaveSlips(const DataBase &db, int threads)
     Slips slips[kKinds];
     std::vector<int64_t> followOns;
     TableSlips(db, std::max(1, threads), {}, slips, followOns);
-    for (Kind kind : kTableKinds)
-        if (!IsNote(static_cast<int>(kind)) && SlipsOf(slips, kind).count > 0)
-            return true;
-    return false;
+    return AnyTableSlip(slips);
 }
 
 int CheckCsvDataBase(const DataBase &db, FILE *in, int threads, Findings &findings)
@@ -754,6 +762,7 @@ int CheckJoinedDataBase(const DataBase &db,
         lines.rows.push_back(tokens);
     }
     Assemble(db, slips, Shifts{}, followOns, rows, lines, true, findings);
+    findings.tableSlips = AnyTableSlip(slips);
     for (Kind kind : kTableKinds)
         for (size_t i = 0; i < SlipsOf(slips, kind).first.size(); i++) {
             const Slip &s = SlipsOf(slips, kind).first[i];

@@ -78,6 +78,9 @@ struct KindFindings {
 // files.
 struct Findings {
     int records = 0;
+    // A slip in the tables, as found before the shifts of records are known: what a run's
+    // hint tells.
+    bool tableSlips = false;
     int64_t slips = 0;
     int64_t notes = 0;
     int64_t total = 0;

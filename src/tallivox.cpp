@@ -314,9 +314,9 @@ bool Complete(Output &out, const std::function<void(Sink &)> &write)
 }
 
 // Writes tallivox.dat, and with the page tallivox.html, into their temporary files. The checks
-// of the tables for the hint, and the page's checks, run while the report is written, as that
-// leaves processors idle; a task that runs out of memory ends before it can tell, so each
-// result counts as that until told.
+// of the tables for the hint, or with the page its checks, whose walks through the tables tell
+// the hint as well, run while the report is written, as that leaves processors idle; a task
+// that runs out of memory ends before it can tell, so each result counts as that until told.
 Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
                const Source &source, int threads, std::string_view title, Outputs &outs,
                bool &slips)
@@ -325,9 +325,9 @@ Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
     int written = ENOMEM;
     int checked = ENOMEM;
     Findings findings;
-    int tasks = outs.open + 1;
-    RunTasks(std::min(threads, tasks), tasks, [&](size_t task) {
-        if (task == 2)
+    bool page = outs.open > 1;
+    RunTasks(std::min(threads, 2), 2, [&](size_t task) {
+        if (task == 1 && page)
             checked = Check(command, db, source, threads, findings);
         else if (task == 1)
             slips = TablesHaveSlips(db, threads);
@@ -340,11 +340,13 @@ Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
     });
     if (written != 0)
         return ErrnoError(kReportName, written);
-    if (tasks > 2 && checked != 0)
+    if (!page)
+        return Error{};
+    if (checked != 0)
         return ErrnoError(dataBase, checked);
+    slips = findings.tableSlips;
     NoteConversion(source, findings);
-    if (tasks > 2 &&
-        !Complete(outs.page, [&](Sink &out) { WritePage(out, s, dataBase, title, findings); }))
+    if (!Complete(outs.page, [&](Sink &out) { WritePage(out, s, dataBase, title, findings); }))
         return ErrnoError(kPageName, errno);
     return Error{};
 }

@@ -274,6 +274,7 @@ Findings FindingsOf(const std::string &text, int threads, uint64_t pieceBytes)
 void ExpectFindingsMatch(const Findings &got, const Findings &want)
 {
     ASSERT_EQ(got.records, want.records);
+    ASSERT_EQ(got.tableSlips, want.tableSlips);
     ASSERT_EQ(got.total, want.total);
     for (int kind = 0; kind < kKinds; kind++) {
         SCOPED_TRACE(std::string(kKindNames[kind]));
@@ -312,6 +313,36 @@ TEST(CheckThreads, RandomText)
         ExpectFindingsOnEveryThreadCount(RandomText(seed), 1000);
         if (testing::Test::HasFatalFailure())
             return;
+    }
+}
+
+// A run with the page takes its hint from the page's checks: they tell it as the checks of the
+// tables alone would, before the shifts of records are known, though the findings of lines or
+// of shifts differ.
+TEST(Check, PageChecksTellTheHint)
+{
+    const std::string record = "p1 1 2 a1 UK Europe Theory No No\n";
+    const struct {
+        const char *name;
+        std::string text;
+        bool slips;
+    } cases[] = {
+        {"clean", record + "p2 1 2 a2 UK Europe Theory Yes No\n", false},
+        {"outcome", record + "p2 1 2 a2 UK Europe Theory yes No\n", true},
+        {"values lost at a comment", record + "p2 1 2 % cut\np3 1 2 a3 UK Europe Theory No No\n",
+         false},
+        {"values lost at the end", record + "p2 1 2 a2", false},
+        {"shifted", record + "p2 1 2 a2 UK Europe No No\n" + record + record + record, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TablesHaveSlips(Load(c.text), 1), c.slips);
+        EXPECT_EQ(FindingsOf(c.text, 1, c.text.size() + 1).tableSlips, c.slips);
+    }
+    for (unsigned seed = 1; seed <= 4; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string text = RandomText(seed);
+        EXPECT_EQ(FindingsOf(text, 1, text.size() + 1).tableSlips, TablesHaveSlips(Load(text), 1));
     }
 }
 
