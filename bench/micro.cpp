@@ -245,8 +245,11 @@ void Hint(benchmark::State &state)
 {
     DataBase db = Load(state.range(0));
     int threads = state.range(1) == 0 ? ThreadsFor(kHintBytes) : static_cast<int>(state.range(1));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TablesHaveSlips(db, threads));
+    bool slips = false;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TablesHaveSlips(db, threads, slips));
+        benchmark::DoNotOptimize(slips);
+    }
 }
 
 } // namespace

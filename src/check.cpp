@@ -729,12 +729,13 @@ int CheckDataBase(const DataBase &db, FILE *in, uint64_t size, int threads, Find
     return CheckDataBaseInPieces(db, in, size, threads, (size + threads - 1) / threads, findings);
 }
 
-bool TablesHaveSlips(const DataBase &db, int threads)
+int TablesHaveSlips(const DataBase &db, int threads, bool &found)
 {
     Slips slips[kKinds];
     std::vector<int64_t> followOns;
-    TableSlips(db, std::max(1, threads), {}, slips, followOns);
-    return AnyTableSlip(slips);
+    int err = TableSlips(db, std::max(1, threads), {}, slips, followOns);
+    found = AnyTableSlip(slips);
+    return err;
 }
 
 int CheckCsvDataBase(const DataBase &db, FILE *in, int threads, Findings &findings)

@@ -330,7 +330,7 @@ Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
         if (task == 1 && page)
             checked = Check(command, db, source, threads, findings);
         else if (task == 1)
-            slips = TablesHaveSlips(db, threads);
+            checked = TablesHaveSlips(db, threads, slips);
         else
             written = Complete(outs.report,
                                [&](Sink &out) { WriteReport(out, db, s, threads, dataBase); })
@@ -340,10 +340,11 @@ Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
     });
     if (written != 0)
         return ErrnoError(kReportName, written);
-    if (!page)
-        return Error{};
+    // A hint not told would pass a report that slips change for a clean one.
     if (checked != 0)
         return ErrnoError(dataBase, checked);
+    if (!page)
+        return Error{};
     slips = findings.tableSlips;
     NoteConversion(source, findings);
     if (!Complete(outs.page, [&](Sink &out) { WritePage(out, s, dataBase, title, findings); }))

@@ -336,13 +336,17 @@ TEST(Check, PageChecksTellTheHint)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TablesHaveSlips(Load(c.text), 1), c.slips);
+        bool slips = !c.slips;
+        EXPECT_EQ(TablesHaveSlips(Load(c.text), 1, slips), 0);
+        EXPECT_EQ(slips, c.slips);
         EXPECT_EQ(FindingsOf(c.text, 1, c.text.size() + 1).tableSlips, c.slips);
     }
     for (unsigned seed = 1; seed <= 4; seed++) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::string text = RandomText(seed);
-        EXPECT_EQ(FindingsOf(text, 1, text.size() + 1).tableSlips, TablesHaveSlips(Load(text), 1));
+        bool slips = false;
+        EXPECT_EQ(TablesHaveSlips(Load(text), 1, slips), 0);
+        EXPECT_EQ(FindingsOf(text, 1, text.size() + 1).tableSlips, slips);
     }
 }
 

@@ -462,6 +462,27 @@ no_memory_check() {
     done
 }
 
+# The same for a run on the data base $1 with slips made in it: one that succeeds shows the
+# hint as a run with memory does, though the checks that tell it ran out.
+no_memory_hint() {
+    dir=$(fresh)
+    sed 's/Learning\([ ,]\)Yes\([ ,]\)Yes$/Learning\1yes\2Yes/' "$1" >"$dir/$db"
+    (cd "$dir" && "$program" $options </dev/null >"$base/expected-console" 2>&1)
+    grep -q "slips in the data base change this report" "$base/expected-console" ||
+        problem "no hint without a fault: $(cat "$base/expected-console")"
+    n=1
+    while [ "$n" -le "$2" ]; do
+        (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_FAIL_ALLOCATION=$n "$program" $options \
+            </dev/null >"$base/console" 2>&1)
+        status=$?
+        if [ "$status" = 0 ] && ! cmp -s "$base/console" "$base/expected-console"; then
+            problem "hint, allocation $n: $(cat "$base/console")"
+        fi
+        rm -f "$dir/tallivox.dat"
+        n=$((n + $3))
+    done
+}
+
 # The same with the sample on a pipe, which is read through a copy.
 no_memory_on_a_pipe() {
     reference "$sample" expected
@@ -683,6 +704,7 @@ no-memory)
     no_memory_on_a_pipe 100
     no_memory_page "$sample" 500 1
     no_memory_check "$sample" 300 1
+    no_memory_hint "$sample" 400 1
     "$generate" 9 30000 >"$base/large"
     no_memory "$base/large" 3000 7
     no_memory_check "$base/large" 4000 7
@@ -691,6 +713,7 @@ csv-no-memory)
     no_memory "$sample" 400 1
     no_memory_page "$sample" 500 1
     no_memory_check "$sample" 300 1
+    no_memory_hint "$sample" 400 1
     "$generate" --csv 9 30000 >"$base/large"
     no_memory "$base/large" 3000 7
     no_memory_check "$base/large" 4000 7
