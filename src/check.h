@@ -20,10 +20,10 @@ int CheckDataBase(const DataBase &db, FILE *in, uint64_t size, int threads, Find
 // piece boundaries.
 int CheckDataBaseInPieces(const DataBase &db, FILE *in, uint64_t size, int threads,
                           uint64_t pieceBytes, Findings &findings);
-// Sets slips to whether the tables alone show a slip (a note is none), as the checks would
+// Sets found to whether the tables alone show a slip (a note is none), as the checks would
 // find it, on up to threads threads: the hint of a run, which reads the file no more. Returns 0
 // or ENOMEM, where memory ran out before the tables were walked through.
-int TablesHaveSlips(const DataBase &db, int threads, bool &slips);
+int TablesHaveSlips(const DataBase &db, int threads, bool &found);
 // Checks the tables as read from paperdb.csv, open at in, on up to threads threads; returns as
 // CheckDataBase does.
 int CheckCsvDataBase(const DataBase &db, FILE *in, int threads, Findings &findings);
