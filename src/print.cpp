@@ -234,9 +234,10 @@ void PrintText(Sink &out, Formatted &text)
 // end; false, with errno set, when any of it has failed.
 static bool EndPrint(Sink &out)
 {
-    // A large file is reserved to its end: where any of it were left to be allocated as it is
-    // written back, the rename over the previous report would write all of it back first.
-    if (out.trimming)
+    // A file whose space is reserved is reserved to its end: where any of it were left to be
+    // allocated as it is written back, the rename over the previous report would write all of
+    // it back first.
+    if (out.reserved > 0)
         ReserveAhead(out, 0, 0);
     try {
         Drain(out);
