@@ -6,6 +6,7 @@
 #include "generator.h"
 #include "lines.h"
 #include "page.h"
+#include "partition.h"
 #include "print.h"
 #include "report.h"
 #include "statistics.h"
@@ -87,6 +88,29 @@ void CountPass(benchmark::State &state)
         benchmark::DoNotOptimize(piece.counts);
     }
     state.SetBytesProcessed(state.iterations() * size);
+    fclose(f);
+}
+
+// The interning pass alone over the whole file as one piece on one thread: its tokens scanned
+// and passed on to the partitions, which are not interned.
+void ScanPass(benchmark::State &state)
+{
+    FILE *f = GeneratedFile(state.range(0));
+    long size = ftell(f);
+    size_t tokens = 0;
+    for (auto _ : state) {
+        Partitioned set;
+        StartPieces(set, 1, PartitionLayoutFor(static_cast<uint64_t>(size), 1));
+        Piece piece{};
+        piece.end = static_cast<uint64_t>(size);
+        piece.alone = true;
+        piece.tokens = &set;
+        std::vector<Record> rows;
+        benchmark::DoNotOptimize(InternPiece(f, piece, rows));
+        tokens = IDBread * rows.size();
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+    CountTokens(state, tokens);
     fclose(f);
 }
 
@@ -260,6 +284,7 @@ BENCHMARK(Read)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(CountPass)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanPass)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadCsvRows)
     ->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
