@@ -129,18 +129,27 @@ void ReadCsvRows(benchmark::State &state)
 }
 
 // The rows of the control copy, formatted as the report formats them, into a text emptied
-// every kCopyRows rows.
+// every kCopyRows rows; with the second argument 1, the columns of few values from their short
+// cells, as the report writes them, and with 0 all from their texts.
 void Rows(benchmark::State &state)
 {
     constexpr int kCopyRows = 1024;
     constexpr int kCopyWidth = 12;
+    constexpr size_t kMostShortCells = 1 << 12;
     DataBase db = Load(state.range(0));
+    std::vector<ShortCell> shortCells[IDBread];
+    for (int c = 0; c < IDBread; c++)
+        if (state.range(1) == 1 && db.NB[c].size() <= kMostShortCells)
+            shortCells[c] = ShortCellsOf(db.NB[c], kCopyWidth);
     Formatted text;
-    const std::string *cells[IDBread];
+    RowCell cells[IDBread];
     for (auto _ : state) {
         for (size_t r = 0; r < db.DB.size(); r++) {
-            for (int c = 0; c < IDBread; c++)
-                cells[c] = &db.NB[c][db.DB[r][c]];
+            for (int c = 0; c < IDBread; c++) {
+                int v = db.DB[r][c];
+                cells[c] = shortCells[c].empty() ? RowCell{&db.NB[c][v], nullptr}
+                                                 : RowCell{nullptr, &shortCells[c][v]};
+            }
             AppendRow(text, cells, IDBread, kCopyWidth);
             if (r % kCopyRows == kCopyRows - 1)
                 text.used = 0;
@@ -289,7 +298,7 @@ BENCHMARK(ReadCsvRows)
     ->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(Rows)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rows)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(Report)->Arg(3000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReportFile)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(CountedStatistics)

@@ -196,18 +196,39 @@ void Print(Sink &out, std::string_view format, std::initializer_list<Val> args)
     }
 }
 
-void AppendRow(Formatted &text, const std::string *const *cells, int n, int width)
+std::vector<ShortCell> ShortCellsOf(const std::vector<std::string> &values, int width)
+{
+    size_t w = static_cast<size_t>(width);
+    if (w >= kShortCell)
+        return {};
+    std::vector<ShortCell> cells(values.size());
+    for (size_t v = 0; v < values.size(); v++) {
+        const std::string &s = values[v];
+        if (s.size() >= w || !Ascii(s))
+            return {};
+        memset(cells[v].bytes, ' ', kShortCell);
+        memcpy(cells[v].bytes, s.data(), s.size());
+    }
+    return cells;
+}
+
+void AppendRow(Formatted &text, const RowCell *cells, int n, int width)
 {
     // The common cell, ASCII and shorter than its width, is a run of blanks with the text
-    // over it, written in a few stores of whole words; kFast bytes of room make that safe.
-    constexpr size_t kFast = 16;
+    // over it, written in a few stores of whole words; kShortCell bytes of room make that
+    // safe.
     size_t w = static_cast<size_t>(width);
-    Reserve(text, n * kFast + 1);
+    Reserve(text, n * kShortCell + 1);
     for (int i = 0; i < n; i++) {
-        const std::string &s = *cells[i];
-        if (s.size() < w && w < kFast) {
-            char *at = text.bytes.data() + text.used;
-            memset(at, ' ', kFast);
+        char *at = text.bytes.data() + text.used;
+        if (cells[i].cell != nullptr) {
+            memcpy(at, cells[i].cell->bytes, kShortCell);
+            text.used += w + 1;
+            continue;
+        }
+        const std::string &s = *cells[i].text;
+        if (s.size() < w && w < kShortCell) {
+            memset(at, ' ', kShortCell);
             if ((CopyShort(at, s.data(), s.size()) & kHighBits) == 0) {
                 text.used += w + 1;
                 continue;
@@ -215,8 +236,8 @@ void AppendRow(Formatted &text, const std::string *const *cells, int n, int widt
         }
         size_t shown = Characters(s);
         size_t cell = s.size() + (shown < w ? w - shown : 0) + 1;
-        Reserve(text, cell + (n - i) * kFast + 1);
-        char *at = text.bytes.data() + text.used;
+        Reserve(text, cell + (n - i) * kShortCell + 1);
+        at = text.bytes.data() + text.used;
         memcpy(at, s.data(), s.size());
         memset(at + s.size(), ' ', cell - s.size());
         text.used += cell;

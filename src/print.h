@@ -65,9 +65,22 @@ struct Formatted {
     size_t used = 0;
 };
 
+// A cell as AppendRow writes a text that is ASCII and shorter than the width: the text and
+// blanks after it, in kShortCell bytes, of which those beyond the width's are overwritten.
+constexpr size_t kShortCell = 16;
+struct ShortCell {
+    char bytes[kShortCell];
+};
+// The short cells of the values at this width, by value; none where a value is not short.
+std::vector<ShortCell> ShortCellsOf(const std::vector<std::string> &values, int width);
+// A cell of a row: its text, or where its column has short cells, its short cell.
+struct RowCell {
+    const std::string *text;
+    const ShortCell *cell;
+};
 // Appends a line of n cells, each as "%-Ns " would write it with N the width, counted in
 // characters as Print counts them.
-void AppendRow(Formatted &text, const std::string *const *cells, int n, int width);
+void AppendRow(Formatted &text, const RowCell *cells, int n, int width);
 // Writes the text, then empties it.
 void PrintText(Sink &out, Formatted &text);
 // Runs write on a sink of file, which ends at the first write that fails, then writes what

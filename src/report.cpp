@@ -5,6 +5,7 @@
 #include "tables.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace {
@@ -57,6 +58,9 @@ constexpr std::string_view kCopyHeading =
     "\n// Control Copy of Conference Paper Submission Data Base %s\n";
 // Each control copy cell is written as "%-12s ".
 constexpr int kCopyWidth = 12;
+// A column of at most this many values is written from its values' short cells, which then
+// stay in the cache: 64 KB of them.
+constexpr size_t kMostShortCells = 1 << 12;
 // How many records ahead the control copy fetches an author's string from memory.
 constexpr int kCopyAhead = 16;
 // Records of the control copy formatted as one piece, about 120 KB of text: large enough
@@ -147,33 +151,49 @@ void PrintValueTable(Sink &out, const ValueTable &table)
               {v.name, v.submitted, v.accepted, Rate(v.accepted, v.submitted), v.members});
 }
 
-// Records r = first to last - 1 as rows of the control copy.
-void FormatRecords(const DataBase &db, Formatted &text, int first, int last)
+// The short cells of the columns of few values, empty for the others.
+using CopyCells = std::array<std::vector<ShortCell>, IDBread>;
+
+CopyCells CopyCellsOf(const DataBase &db)
 {
-    const std::string *cells[IDBread];
+    CopyCells cells;
+    for (int c = 0; c < IDBread; c++)
+        if (db.NB[c].size() <= kMostShortCells)
+            cells[c] = ShortCellsOf(db.NB[c], kCopyWidth);
+    return cells;
+}
+
+// Records r = first to last - 1 as rows of the control copy.
+void FormatRecords(const DataBase &db, const CopyCells &shortCells, Formatted &text, int first,
+                   int last)
+{
+    RowCell cells[IDBread];
     for (int r = first; r < last; r++) {
         // An author's string lies anywhere in its table; ask for it some records ahead.
         if (r + kCopyAhead < last)
             __builtin_prefetch(&db.NB[kAuthor][db.DB[r + kCopyAhead][kAuthor]]);
-        for (int i = 0; i < IDBread; i++)
-            cells[i] = &db.NB[i][db.DB[r][i]];
+        for (int i = 0; i < IDBread; i++) {
+            int v = db.DB[r][i];
+            cells[i] = shortCells[i].empty() ? RowCell{&db.NB[i][v], nullptr}
+                                             : RowCell{nullptr, &shortCells[i][v]};
+        }
         AppendRow(text, cells, IDBread, kCopyWidth);
     }
 }
 
-void FormatCopyPiece(const DataBase &db, Formatted &text, int piece)
+void FormatCopyPiece(const DataBase &db, const CopyCells &shortCells, Formatted &text, int piece)
 {
     int first = piece * kCopyPiece;
-    FormatRecords(db, text, first, std::min(first + kCopyPiece, NDBread(db)));
+    FormatRecords(db, shortCells, text, first, std::min(first + kCopyPiece, NDBread(db)));
 }
 
 void CopyHeading(Sink &out, const DataBase &db, const char *dataBase)
 {
     Print(out, kCopyHeading, {dataBase});
     Formatted header;
-    const std::string *cells[IDBread];
+    RowCell cells[IDBread];
     for (int i = 0; i < IDBread; i++)
-        cells[i] = &db.NB[i][0];
+        cells[i] = RowCell{&db.NB[i][0], nullptr};
     AppendRow(header, cells, IDBread, kCopyWidth);
     PrintText(out, header);
 }
@@ -203,7 +223,10 @@ void WriteReport(Sink &out, const DataBase &db, const Statistics &s, int threads
                  const char *dataBase)
 {
     int pieces = (NDBread(db) + kCopyPiece - 1) / kCopyPiece;
-    auto format = [&db](Formatted &text, int piece) { FormatCopyPiece(db, text, piece); };
+    CopyCells cells = CopyCellsOf(db);
+    auto format = [&db, &cells](Formatted &text, int piece) {
+        FormatCopyPiece(db, cells, text, piece);
+    };
     PrintPieces(out, pieces, threads, format, [&](Sink &lead) {
         WarnMismatches(s.rates);
         PrintSections(lead, s, dataBase);

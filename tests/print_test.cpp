@@ -85,10 +85,20 @@ std::string Blanks(size_t n)
     return std::string(n, ' ');
 }
 
-std::string Row(std::initializer_list<const std::string *> cells, int width)
+std::string Row(std::initializer_list<RowCell> cells, int width)
 {
     Formatted text;
     AppendRow(text, cells.begin(), static_cast<int>(cells.size()), width);
+    return std::string(text.bytes.data(), text.used);
+}
+
+std::string Row(std::initializer_list<const std::string *> texts, int width)
+{
+    std::vector<RowCell> cells;
+    for (const std::string *text : texts)
+        cells.push_back(RowCell{text, nullptr});
+    Formatted text;
+    AppendRow(text, cells.data(), static_cast<int>(cells.size()), width);
     return std::string(text.bytes.data(), text.used);
 }
 
@@ -118,6 +128,36 @@ TEST(Print, RowsCountCharactersInCellsOfEveryLength)
                                                              Blanks(n < 12 ? 13 - n : 1) + "Yes" +
                                                              Blanks(10) + "\n");
         }
+}
+
+// A column's short cells write its values as their texts do, between cells of both kinds;
+// a column with one value that is not short has none.
+TEST(Print, ShortCellsWriteAsTheirTexts)
+{
+    std::vector<std::string> values{""};
+    for (size_t n = 1; n < 12; n++)
+        values.push_back(std::string(n, static_cast<char>('a' + n)));
+    std::vector<ShortCell> cells = ShortCellsOf(values, 12);
+    ASSERT_EQ(cells.size(), values.size());
+    const std::string wide = "confidence\xC3\xA9\xC3\xA9", last = "Yes";
+    for (size_t v = 0; v < values.size(); v++) {
+        SCOPED_TRACE(values[v]);
+        std::string texts = Row({&wide, &values[v], &values[v], &last}, 12);
+        EXPECT_EQ(
+            Row({{&wide, nullptr}, {nullptr, &cells[v]}, {nullptr, &cells[v]}, {&last, nullptr}},
+                12),
+            texts);
+        EXPECT_EQ(Row({{nullptr, &cells[v]}}, 12), Row({&values[v]}, 12));
+    }
+    for (const std::string &other :
+         {std::string(12, 'x'), std::string(13, 'x'), std::string("\xC3\xA9")}) {
+        SCOPED_TRACE(other);
+        std::vector<std::string> column = values;
+        column.push_back(other);
+        EXPECT_TRUE(ShortCellsOf(column, 12).empty());
+    }
+    EXPECT_TRUE(ShortCellsOf(values, 16).empty());
+    EXPECT_EQ(ShortCellsOf(values, 15).size(), values.size());
 }
 
 } // namespace
