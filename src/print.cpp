@@ -204,7 +204,7 @@ std::vector<ShortCell> ShortCellsOf(const std::vector<std::string> &values, int 
     std::vector<ShortCell> cells(values.size());
     for (size_t v = 0; v < values.size(); v++) {
         const std::string &s = values[v];
-        if (s.size() >= w || !Ascii(s))
+        if (s.size() > w || !Ascii(s))
             return {};
         memset(cells[v].bytes, ' ', kShortCell);
         memcpy(cells[v].bytes, s.data(), s.size());
@@ -214,7 +214,7 @@ std::vector<ShortCell> ShortCellsOf(const std::vector<std::string> &values, int 
 
 void AppendRow(Formatted &text, const RowCell *cells, int n, int width)
 {
-    // The common cell, ASCII and shorter than its width, is a run of blanks with the text
+    // The common cell, ASCII and no wider than its width, is a run of blanks with the text
     // over it, written in a few stores of whole words; kShortCell bytes of room make that
     // safe.
     size_t w = static_cast<size_t>(width);
@@ -227,7 +227,7 @@ void AppendRow(Formatted &text, const RowCell *cells, int n, int width)
             continue;
         }
         const std::string &s = *cells[i].text;
-        if (s.size() < w && w < kShortCell) {
+        if (s.size() <= w && w < kShortCell) {
             memset(at, ' ', kShortCell);
             if ((CopyShort(at, s.data(), s.size()) & kHighBits) == 0) {
                 text.used += w + 1;

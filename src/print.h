@@ -65,7 +65,7 @@ struct Formatted {
     size_t used = 0;
 };
 
-// A cell as AppendRow writes a text that is ASCII and shorter than the width: the text and
+// A cell as AppendRow writes a text that is ASCII and no wider than the width: the text and
 // blanks after it, in kShortCell bytes, of which those beyond the width's are overwritten.
 constexpr size_t kShortCell = 16;
 struct ShortCell {

@@ -169,9 +169,14 @@ void FormatRecords(const DataBase &db, const CopyCells &shortCells, Formatted &t
 {
     RowCell cells[IDBread];
     for (int r = first; r < last; r++) {
-        // An author's string lies anywhere in its table; ask for it some records ahead.
-        if (r + kCopyAhead < last)
-            __builtin_prefetch(&db.NB[kAuthor][db.DB[r + kCopyAhead][kAuthor]]);
+        // An author's string lies anywhere in its table; ask for it some records ahead, both
+        // of its cache lines where it spans two, as the short text within it may lie in the
+        // second.
+        if (r + kCopyAhead < last) {
+            const std::string *ahead = &db.NB[kAuthor][db.DB[r + kCopyAhead][kAuthor]];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(reinterpret_cast<const char *>(ahead + 1) - 1);
+        }
         for (int i = 0; i < IDBread; i++) {
             int v = db.DB[r][i];
             cells[i] = shortCells[i].empty() ? RowCell{&db.NB[i][v], nullptr}

@@ -78,6 +78,9 @@ const Shown kShown[] = {
     {"half\xED\xA0\x80", 7},                   // a surrogate
     {"\xF4\x90\x80\x80", 4},                   // above U+10FFFF
     {"\x80\xBF\xC3", 3},                       // continuations without a lead
+    {"author21553", 11},                       // ASCII, one short of the width
+    {"author215534", 12},                      // ASCII, the width
+    {"author2155341", 13},                     // ASCII, wider
 };
 
 std::string Blanks(size_t n)
@@ -135,7 +138,7 @@ TEST(Print, RowsCountCharactersInCellsOfEveryLength)
 TEST(Print, ShortCellsWriteAsTheirTexts)
 {
     std::vector<std::string> values{""};
-    for (size_t n = 1; n < 12; n++)
+    for (size_t n = 1; n <= 12; n++)
         values.push_back(std::string(n, static_cast<char>('a' + n)));
     std::vector<ShortCell> cells = ShortCellsOf(values, 12);
     ASSERT_EQ(cells.size(), values.size());
@@ -150,7 +153,7 @@ TEST(Print, ShortCellsWriteAsTheirTexts)
         EXPECT_EQ(Row({{nullptr, &cells[v]}}, 12), Row({&values[v]}, 12));
     }
     for (const std::string &other :
-         {std::string(12, 'x'), std::string(13, 'x'), std::string("\xC3\xA9")}) {
+         {std::string(13, 'x'), std::string(20, 'x'), std::string("\xC3\xA9")}) {
         SCOPED_TRACE(other);
         std::vector<std::string> column = values;
         column.push_back(other);
