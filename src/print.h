@@ -71,7 +71,8 @@ constexpr size_t kShortCell = 16;
 struct ShortCell {
     char bytes[kShortCell];
 };
-// The short cells of the values at this width, by value; none where a value is not short.
+// The short cells of the values at this width, by value, for AppendRow at the same width;
+// none where a value is not short, or the width leaves no blank within kShortCell bytes.
 std::vector<ShortCell> ShortCellsOf(const std::vector<std::string> &values, int width);
 // A cell of a row: its text, or where its column has short cells, its short cell.
 struct RowCell {

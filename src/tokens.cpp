@@ -231,13 +231,12 @@ const char *TakeBlocks(Interning &s, const char *p, const char *end)
     while (end - p >= static_cast<ptrdiff_t>(kWide)) {
         Wide w = ClassifyWide(p);
         uint64_t starts = ~w.space & (w.space << 1 | 1);
-        uint64_t after = 0;
         int i = 0;
         for (; starts != 0; starts &= starts - 1) {
             i = __builtin_ctzll(starts);
             if ((w.marks >> i & 1) != 0)
                 return p + i;
-            after = w.space >> i;
+            uint64_t after = w.space >> i;
             if (after == 0)
                 break;
             Take(s, p + i, static_cast<size_t>(__builtin_ctzll(after)));
