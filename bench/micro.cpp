@@ -114,6 +114,29 @@ void ScanPass(benchmark::State &state)
     fclose(f);
 }
 
+// The interning of the partitions alone, on one thread, after the interning pass of ScanPass
+// outside the timing: the values' first appearances, their ranks, and NB filled.
+void InternPass(benchmark::State &state)
+{
+    FILE *f = GeneratedFile(state.range(0));
+    long size = ftell(f);
+    for (auto _ : state) {
+        state.PauseTiming();
+        DataBase db;
+        InitCPS(db);
+        Partitioned set;
+        StartPieces(set, 1, PartitionLayoutFor(static_cast<uint64_t>(size), 1));
+        Piece piece{};
+        piece.end = static_cast<uint64_t>(size);
+        piece.alone = true;
+        piece.tokens = &set;
+        InternPiece(f, piece, db.DB);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(InternPartitions(set, db, 1));
+    }
+    fclose(f);
+}
+
 // The same records as CSV, read by the CSV reader.
 void ReadCsvRows(benchmark::State &state)
 {
@@ -294,6 +317,7 @@ BENCHMARK(Read)
     ->UseRealTime();
 BENCHMARK(CountPass)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanPass)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(InternPass)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadCsvRows)
     ->ArgsProduct({{3000, 100000, 1000000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)

@@ -30,8 +30,10 @@ constexpr int kColumnShift = 5;
 constexpr int kHashShift = 9;
 constexpr uint32_t kSizeMask = (1u << kColumnShift) - 1;
 constexpr uint32_t kLong = kTokenPadding + 1;
-// NB is filled in windows of this many values, 1 MB of strings.
+// NB is filled in windows of this many values, 1 MB of strings, each value's index and string
+// asked for this many and half as many values ahead.
 constexpr size_t kPlaceWindow = 1 << 15;
+constexpr ptrdiff_t kPlaceAhead = 32;
 constexpr uint32_t kFree = 0;
 // A partition takes about 2 to the power of kPartBits bytes of input, which keeps its table of
 // values within the second-level cache, and its block of entries above the size from which
@@ -298,6 +300,12 @@ void PlaceWindow(const Partitioned &set, const std::vector<Partition> &parts, Da
         auto v = std::partition_point(begin, end,
                                       [&](const Distinct &d) { return index[d.first] < from; });
         for (; v != end && index[v->first] < to; ++v) {
+            // The values' indices and strings lie anywhere in the window; ask for them some
+            // values ahead, the index first.
+            if (end - v > kPlaceAhead) {
+                __builtin_prefetch(&index[(v + kPlaceAhead)->first]);
+                __builtin_prefetch(&db.NB[c][index[(v + kPlaceAhead / 2)->first]], 1);
+            }
             std::string &value = db.NB[c][index[v->first]];
             uint32_t size = v->meta & kSizeMask;
             if (size == kLong)
