@@ -91,8 +91,20 @@ void CountPass(benchmark::State &state)
     fclose(f);
 }
 
-// The interning pass alone over the whole file as one piece on one thread: its tokens scanned
-// and passed on to the partitions, which are not interned.
+// The interning pass over the whole file as one piece on one thread, its tokens passed on to
+// set and its records appended to rows.
+int ScanAlone(FILE *f, long size, Partitioned &set, std::vector<Record> &rows)
+{
+    StartPieces(set, 1, PartitionLayoutFor(static_cast<uint64_t>(size), 1));
+    Piece piece{};
+    piece.end = static_cast<uint64_t>(size);
+    piece.alone = true;
+    piece.tokens = &set;
+    return InternPiece(f, piece, rows);
+}
+
+// The interning pass alone: the tokens scanned and passed on to the partitions, which are not
+// interned.
 void ScanPass(benchmark::State &state)
 {
     FILE *f = GeneratedFile(state.range(0));
@@ -100,13 +112,8 @@ void ScanPass(benchmark::State &state)
     size_t tokens = 0;
     for (auto _ : state) {
         Partitioned set;
-        StartPieces(set, 1, PartitionLayoutFor(static_cast<uint64_t>(size), 1));
-        Piece piece{};
-        piece.end = static_cast<uint64_t>(size);
-        piece.alone = true;
-        piece.tokens = &set;
         std::vector<Record> rows;
-        benchmark::DoNotOptimize(InternPiece(f, piece, rows));
+        benchmark::DoNotOptimize(ScanAlone(f, size, set, rows));
         tokens = IDBread * rows.size();
     }
     state.SetBytesProcessed(state.iterations() * size);
@@ -125,12 +132,7 @@ void InternPass(benchmark::State &state)
         DataBase db;
         InitCPS(db);
         Partitioned set;
-        StartPieces(set, 1, PartitionLayoutFor(static_cast<uint64_t>(size), 1));
-        Piece piece{};
-        piece.end = static_cast<uint64_t>(size);
-        piece.alone = true;
-        piece.tokens = &set;
-        InternPiece(f, piece, db.DB);
+        ScanAlone(f, size, set, db.DB);
         state.ResumeTiming();
         benchmark::DoNotOptimize(InternPartitions(set, db, 1));
     }
