@@ -160,21 +160,17 @@ void Rows(benchmark::State &state)
 {
     constexpr int kCopyRows = 1024;
     constexpr int kCopyWidth = 12;
-    constexpr size_t kMostShortCells = 1 << 12;
     DataBase db = Load(state.range(0));
     std::vector<ShortCell> shortCells[IDBread];
     for (int c = 0; c < IDBread; c++)
-        if (state.range(1) == 1 && db.NB[c].size() <= kMostShortCells)
+        if (state.range(1) == 1)
             shortCells[c] = ShortCellsOf(db.NB[c], kCopyWidth);
     Formatted text;
     RowCell cells[IDBread];
     for (auto _ : state) {
         for (size_t r = 0; r < db.DB.size(); r++) {
-            for (int c = 0; c < IDBread; c++) {
-                int v = db.DB[r][c];
-                cells[c] = shortCells[c].empty() ? RowCell{&db.NB[c][v], nullptr}
-                                                 : RowCell{nullptr, &shortCells[c][v]};
-            }
+            for (int c = 0; c < IDBread; c++)
+                cells[c] = CellOf(db.NB[c], shortCells[c], db.DB[r][c]);
             AppendRow(text, cells, IDBread, kCopyWidth);
             if (r % kCopyRows == kCopyRows - 1)
                 text.used = 0;

@@ -199,7 +199,7 @@ void Print(Sink &out, std::string_view format, std::initializer_list<Val> args)
 std::vector<ShortCell> ShortCellsOf(const std::vector<std::string> &values, int width)
 {
     size_t w = static_cast<size_t>(width);
-    if (w >= kShortCell)
+    if (w >= kShortCell || values.size() > kMostShortCells)
         return {};
     std::vector<ShortCell> cells(values.size());
     for (size_t v = 0; v < values.size(); v++) {

@@ -72,13 +72,21 @@ struct ShortCell {
     char bytes[kShortCell];
 };
 // The short cells of the values at this width, by value, for AppendRow at the same width;
-// none where a value is not short, or the width leaves no blank within kShortCell bytes.
+// none where there are more than kMostShortCells values, where a value is not short, or where
+// the width leaves no blank within kShortCell bytes. Few cells stay in the cache, 64 KB of them.
+constexpr size_t kMostShortCells = 1 << 12;
 std::vector<ShortCell> ShortCellsOf(const std::vector<std::string> &values, int width);
 // A cell of a row: its text, or where its column has short cells, its short cell.
 struct RowCell {
     const std::string *text;
     const ShortCell *cell;
 };
+// The cell of value v of a column whose texts are values and whose short cells are cells.
+inline RowCell CellOf(const std::vector<std::string> &values, const std::vector<ShortCell> &cells,
+                      int v)
+{
+    return cells.empty() ? RowCell{&values[v], nullptr} : RowCell{nullptr, &cells[v]};
+}
 // Appends a line of n cells, each as "%-Ns " would write it with N the width, counted in
 // characters as Print counts them.
 void AppendRow(Formatted &text, const RowCell *cells, int n, int width);

@@ -58,9 +58,6 @@ constexpr std::string_view kCopyHeading =
     "\n// Control Copy of Conference Paper Submission Data Base %s\n";
 // Each control copy cell is written as "%-12s ".
 constexpr int kCopyWidth = 12;
-// A column of at most this many values is written from its values' short cells, which then
-// stay in the cache: 64 KB of them.
-constexpr size_t kMostShortCells = 1 << 12;
 // How many records ahead the control copy fetches an author's string from memory.
 constexpr int kCopyAhead = 16;
 // Records of the control copy formatted as one piece, about 120 KB of text: large enough
@@ -158,8 +155,7 @@ CopyCells CopyCellsOf(const DataBase &db)
 {
     CopyCells cells;
     for (int c = 0; c < IDBread; c++)
-        if (db.NB[c].size() <= kMostShortCells)
-            cells[c] = ShortCellsOf(db.NB[c], kCopyWidth);
+        cells[c] = ShortCellsOf(db.NB[c], kCopyWidth);
     return cells;
 }
 
@@ -177,11 +173,8 @@ void FormatRecords(const DataBase &db, const CopyCells &shortCells, Formatted &t
             __builtin_prefetch(ahead);
             __builtin_prefetch(reinterpret_cast<const char *>(ahead + 1) - 1);
         }
-        for (int i = 0; i < IDBread; i++) {
-            int v = db.DB[r][i];
-            cells[i] = shortCells[i].empty() ? RowCell{&db.NB[i][v], nullptr}
-                                             : RowCell{nullptr, &shortCells[i][v]};
-        }
+        for (int i = 0; i < IDBread; i++)
+            cells[i] = CellOf(db.NB[i], shortCells[i], db.DB[r][i]);
         AppendRow(text, cells, IDBread, kCopyWidth);
     }
 }

@@ -88,10 +88,10 @@ std::string Blanks(size_t n)
     return std::string(n, ' ');
 }
 
-std::string Row(std::initializer_list<RowCell> cells, int width)
+std::string Row(const std::vector<RowCell> &cells, int width)
 {
     Formatted text;
-    AppendRow(text, cells.begin(), static_cast<int>(cells.size()), width);
+    AppendRow(text, cells.data(), static_cast<int>(cells.size()), width);
     return std::string(text.bytes.data(), text.used);
 }
 
@@ -100,9 +100,7 @@ std::string Row(std::initializer_list<const std::string *> texts, int width)
     std::vector<RowCell> cells;
     for (const std::string *text : texts)
         cells.push_back(RowCell{text, nullptr});
-    Formatted text;
-    AppendRow(text, cells.data(), static_cast<int>(cells.size()), width);
-    return std::string(text.bytes.data(), text.used);
+    return Row(cells, width);
 }
 
 TEST(Print, WidthsCountCharacters)
