@@ -92,7 +92,7 @@ void CountPass(benchmark::State &state)
 }
 
 // The interning pass over the whole file as one piece on one thread, its tokens passed on to
-// set and its records appended to rows.
+// set and its records appended to rows, with no fingerprint, as in a run without checks.
 int ScanAlone(FILE *f, long size, Partitioned &set, std::vector<Record> &rows)
 {
     StartPieces(set, 1, PartitionLayoutFor(static_cast<uint64_t>(size), 1));
@@ -100,7 +100,7 @@ int ScanAlone(FILE *f, long size, Partitioned &set, std::vector<Record> &rows)
     piece.end = static_cast<uint64_t>(size);
     piece.alone = true;
     piece.tokens = &set;
-    return InternPiece(f, piece, rows);
+    return InternPiece(f, piece, rows, nullptr);
 }
 
 // The interning pass alone: the tokens scanned and passed on to the partitions, which are not

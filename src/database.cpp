@@ -17,8 +17,10 @@ bool IsUtf16(const char *start)
     return (start[0] == '\xFF' && start[1] == '\xFE') || (start[0] == '\xFE' && start[1] == '\xFF');
 }
 
-// The bytes up to size, or to the end where size is 0.
-Error ReadOfSize(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, DataBase &db)
+// The bytes up to size, or to the end where size is 0. With fingerprint, each piece keeps one of
+// the bytes it reads, which only the checks that read the file again need.
+Error ReadOfSize(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, bool fingerprint,
+                 DataBase &db)
 {
     InitCPS(db);
     Error e = StartError(in);
@@ -26,18 +28,19 @@ Error ReadOfSize(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, Data
         return e;
     std::vector<Piece> pieces;
     int err = SplitPieces(in, size, std::max<uint64_t>(1, pieceBytes), pieces);
-    Scanner scanner{
-        [in](Piece &piece) { return CountPiece(in, piece); },
-        [in](Piece &piece, std::vector<Record> &rows) { return InternPiece(in, piece, rows); }};
+    Scanner scanner{[in](Piece &piece) { return CountPiece(in, piece); },
+                    [in, fingerprint](Piece &piece, std::vector<Record> &rows) {
+                        return InternPiece(in, piece, rows, fingerprint ? &piece.print : nullptr);
+                    }};
     if (err == 0)
         err = ReadPieces(pieces, scanner, threads, db);
     return ErrnoError(nullptr, err);
 }
 
-Error ReadInOnePiecePerThread(FILE *in, uint64_t size, int threads, DataBase &db)
+Error ReadInOnePiecePerThread(FILE *in, uint64_t size, int threads, bool fingerprint, DataBase &db)
 {
     threads = std::max(1, threads);
-    return ReadOfSize(in, size, threads, (size + threads - 1) / threads, db);
+    return ReadOfSize(in, size, threads, (size + threads - 1) / threads, fingerprint, db);
 }
 
 } // namespace
@@ -55,12 +58,12 @@ Error StartError(FILE *in)
 
 Error ReadDataBaseInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db)
 {
-    return ReadOfSize(in, FileSize(in), threads, pieceBytes, db);
+    return ReadOfSize(in, FileSize(in), threads, pieceBytes, true, db);
 }
 
 Error ReadDataBase(FILE *in, int threads, DataBase &db)
 {
-    return ReadInOnePiecePerThread(in, FileSize(in), threads, db);
+    return ReadInOnePiecePerThread(in, FileSize(in), threads, true, db);
 }
 
 Error ReadNamed(const char *name, int &threads, const std::function<Error(FILE *, int)> &read,
@@ -96,7 +99,7 @@ Error ReadStringTable(DataBase &db, int &threads, DataBaseFile *keep)
         kDataBaseName, threads,
         [&](FILE *file, int count) {
             size = FileSize(file);
-            return ReadInOnePiecePerThread(file, size, count, db);
+            return ReadInOnePiecePerThread(file, size, count, keep != nullptr, db);
         },
         keep);
     if (keep != nullptr)

@@ -22,7 +22,8 @@ struct DataBaseFile {
     uint64_t size = 0;
 };
 // Reads paperdb.dat with ThreadsFor its size, to which threads is set for the rest of the run.
-// With keep, the file read stays open there, to be closed with CloseDataBase.
+// With keep, the file read stays open there, to be closed with CloseDataBase, and db.source
+// holds the fingerprint of the bytes read for the checks; without, it holds none.
 Error ReadStringTable(DataBase &db, int &threads, DataBaseFile *keep = nullptr);
 void CloseDataBase(DataBaseFile &file);
 // Opens the data base file name and has read read it on ThreadsFor its size threads, to which

@@ -314,11 +314,11 @@ int CountPiece(FILE *in, Piece &piece)
     return err;
 }
 
-int InternPiece(FILE *in, Piece &piece, std::vector<Record> &rows)
+int InternPiece(FILE *in, Piece &piece, std::vector<Record> &rows, Fingerprint *print)
 {
     Interning s{piece, rows, {}, false, piece.start, piece.start != 0, {}};
     uint64_t scanned = 0;
-    int err = ForEachChunk(in, piece, &piece.print, [&](const char *p, const char *end) {
+    int err = ForEachChunk(in, piece, print, [&](const char *p, const char *end) {
         Scan(s, p, end);
         if (piece.alone && scanned == 0)
             ReserveRows(piece, rows, static_cast<uint64_t>(end - p));
