@@ -21,7 +21,7 @@ namespace {
 // A size for which a run takes every processor.
 constexpr uint64_t kHintBytes = 1 << 30;
 
-// Records of the generated data base; the benchmark's argument picks the size.
+// RecordTable of the generated data base; the benchmark's argument picks the size.
 FILE *GeneratedFile(long records, bool csv = false)
 {
     FILE *f = tmpfile();
@@ -93,7 +93,7 @@ void CountPass(benchmark::State &state)
 
 // The interning pass over the whole file as one piece on one thread, its tokens passed on to
 // set and its records appended to rows, with no fingerprint, as in a run without checks.
-int ScanAlone(FILE *f, long size, Partitioned &set, std::vector<Record> &rows)
+int ScanAlone(FILE *f, long size, Partitioned &set, RecordTable &rows)
 {
     StartPieces(set, 1, PartitionLayoutFor(static_cast<uint64_t>(size), 1));
     Piece piece{};
@@ -112,7 +112,7 @@ void ScanPass(benchmark::State &state)
     size_t tokens = 0;
     for (auto _ : state) {
         Partitioned set;
-        std::vector<Record> rows;
+        RecordTable rows;
         benchmark::DoNotOptimize(ScanAlone(f, size, set, rows));
         tokens = IDBread * rows.size();
     }

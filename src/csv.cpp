@@ -673,7 +673,7 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Fault
     if (err != 0)
         return err;
     std::vector<Part> parts(pieces.size());
-    Scanner scanner{{}, [&](Piece &piece, std::vector<Record> &) {
+    Scanner scanner{{}, [&](Piece &piece, RecordTable &) {
                         size_t i = static_cast<size_t>(&piece - pieces.data());
                         bool last = piece.end == pieces.back().end;
                         parts[i].err =

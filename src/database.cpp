@@ -29,7 +29,7 @@ Error ReadOfSize(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, bool
     std::vector<Piece> pieces;
     int err = SplitPieces(in, size, std::max<uint64_t>(1, pieceBytes), pieces);
     Scanner scanner{[in](Piece &piece) { return CountPiece(in, piece); },
-                    [in, fingerprint](Piece &piece, std::vector<Record> &rows) {
+                    [in, fingerprint](Piece &piece, RecordTable &rows) {
                         return InternPiece(in, piece, rows, fingerprint ? &piece.print : nullptr);
                     }};
     if (err == 0)

@@ -81,7 +81,7 @@ std::vector<Piece> PiecesOf(size_t records, int threads)
 int InternAll(const std::vector<JoinedRecord> &records, int threads, DataBase &db)
 {
     std::vector<Piece> pieces = PiecesOf(records.size(), threads);
-    Scanner scanner{{}, [&](Piece &piece, std::vector<Record> &) {
+    Scanner scanner{{}, [&](Piece &piece, RecordTable &) {
                         std::string buffer;
                         for (uint64_t r = piece.begin; r < piece.end; r++)
                             InternJoined(piece, records[r], buffer);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 // Asks that [p, p + bytes), not yet touched, be given huge pages: a table of many megabytes
@@ -21,12 +24,47 @@ void ReturnLargeBlocks();
 // that were freed amid others that stay.
 void ReturnFreePages();
 
+// The allocator of a table that is sized before it is filled and whose every element is then
+// written: the elements that a resize adds are left unset, not zeroed, so that the table's fresh
+// pages are first touched by the threads that fill it, once. Copies are made as ever.
+template <typename T> struct Unzeroed {
+    using value_type = T;
+    Unzeroed() = default;
+    template <typename U> Unzeroed(const Unzeroed<U> &) noexcept
+    {
+    }
+    T *allocate(size_t n)
+    {
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T *p, size_t n) noexcept
+    {
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U> void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <typename U, typename... Args> void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T, typename U> bool operator==(const Unzeroed<T> &, const Unzeroed<U> &)
+{
+    return true;
+}
+template <typename T, typename U> bool operator!=(const Unzeroed<T> &, const Unzeroed<U> &)
+{
+    return false;
+}
+
 // Room for n elements, in huge pages if that is large; the elements are kept.
-template <typename T> void ReserveLarge(std::vector<T> &v, size_t n)
+template <typename T, typename A> void ReserveLarge(std::vector<T, A> &v, size_t n)
 {
     if (n <= v.capacity())
         return;
-    std::vector<T> room;
+    std::vector<T, A> room;
     room.reserve(n);
     AdviseHugePages(room.data(), n * sizeof(T));
     std::move(v.begin(), v.end(), std::back_inserter(room));
@@ -34,7 +72,7 @@ template <typename T> void ReserveLarge(std::vector<T> &v, size_t n)
 }
 
 // Room for more elements beyond the size, growing by doubling as push_back would.
-template <typename T> void RoomFor(std::vector<T> &v, size_t more)
+template <typename T, typename A> void RoomFor(std::vector<T, A> &v, size_t more)
 {
     if (v.size() + more > v.capacity())
         ReserveLarge(v, std::max(2 * v.capacity(), v.size() + more));

@@ -51,7 +51,7 @@ struct Piece {
     // counted piece, in the data base's rows; and the record left open at its end.
     std::vector<int> head;
     int64_t rows;
-    std::vector<Record> records;
+    RecordTable records;
     std::vector<int> tail;
     // The fingerprint of the bytes that the interning pass read.
     Fingerprint print;

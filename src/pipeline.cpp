@@ -50,7 +50,7 @@ bool InternedAsCounted(const std::vector<Piece> &pieces)
 
 // The pieces that hold whole records follow each other. Their records move to their rows one
 // piece at a time, so that they are not held twice; a lone piece's are the rows.
-void MoveKept(std::vector<Piece> &pieces, std::vector<Record> &rows)
+void MoveKept(std::vector<Piece> &pieces, RecordTable &rows)
 {
     int64_t row = 0;
     for (Piece &p : pieces) {
@@ -64,7 +64,7 @@ void MoveKept(std::vector<Piece> &pieces, std::vector<Record> &rows)
     ReserveLarge(rows, static_cast<size_t>(row));
     for (Piece &p : pieces) {
         rows.insert(rows.end(), p.records.begin(), p.records.end());
-        std::vector<Record>().swap(p.records);
+        RecordTable().swap(p.records);
     }
 }
 
@@ -81,6 +81,8 @@ int CountAndPlace(std::vector<Piece> &pieces, const Scanner &scanner, int thread
     if (err != 0)
         return err;
     size_t rows = static_cast<size_t>(Place(pieces));
+    // The rows are left unset: each is written by the piece that completes its record, and
+    // where the interning pass reads otherwise than the counting pass, the reading fails.
     ReserveLarge(db.DB, rows);
     db.DB.resize(rows);
     return 0;
@@ -105,8 +107,7 @@ int InternAll(std::vector<Piece> &pieces, const Scanner &scanner, int threads, D
 // Fills in the records that span pieces, now that their tokens have value indices: the
 // columns of such a record come from the open ends of the pieces before the one where it
 // completes, and from that piece's head.
-void JoinCrossing(const Partitioned &tokens, const std::vector<Piece> &pieces,
-                  std::vector<Record> &rows)
+void JoinCrossing(const Partitioned &tokens, const std::vector<Piece> &pieces, RecordTable &rows)
 {
     Record open{};
     for (const Piece &p : pieces) {

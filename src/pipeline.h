@@ -19,7 +19,7 @@
 // format's own is kept by the format, which returns a value of its own.
 struct Scanner {
     std::function<int(Piece &piece)> count;
-    std::function<int(Piece &piece, std::vector<Record> &rows)> intern;
+    std::function<int(Piece &piece, RecordTable &rows)> intern;
 };
 
 // Reads the pieces, which cover the input in order, into db, seeded afresh, on up to threads

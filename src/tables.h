@@ -4,6 +4,7 @@
 #define TALLIVOX_TABLES_H
 
 #include "fingerprint.h"
+#include "memory.h"
 
 #include <array>
 #include <string>
@@ -38,12 +39,15 @@ constexpr int kNo = 1;
 constexpr int kYes = 2;
 
 using Record = std::array<int, IDBread>;
+// The record table: a reader that knows the number of records sizes it first and writes every
+// row.
+using RecordTable = std::vector<Record, Unzeroed<Record>>;
 
 struct DataBase {
     // Per column, the distinct values by value index; entry 0 is the column's header word.
     std::vector<std::string> NB[IDBread];
     // The complete records in file order: the value index of each column.
-    std::vector<Record> DB;
+    RecordTable DB;
     // What the reader read of its file, which the checks read again.
     ReadBytes source;
 };

@@ -155,7 +155,7 @@ constexpr double kRowsToSpare = 1.125;
 
 struct Interning {
     Piece &piece;
-    std::vector<Record> &rows;
+    RecordTable &rows;
     std::string token; // a token cut by the end of a chunk
     bool inComment;
     int next;     // column of the next data token
@@ -294,7 +294,7 @@ void Scan(Interning &s, const char *p, const char *end)
 // A lone piece appends its records to the rows, which hold them twice while they grow by
 // copying. The rest of the file is taken to hold records as densely as the part scanned, with
 // some room to spare.
-void ReserveRows(const Piece &piece, std::vector<Record> &rows, uint64_t scanned)
+void ReserveRows(const Piece &piece, RecordTable &rows, uint64_t scanned)
 {
     if (piece.end == kToEnd || piece.rows == 0)
         return;
@@ -314,7 +314,7 @@ int CountPiece(FILE *in, Piece &piece)
     return err;
 }
 
-int InternPiece(FILE *in, Piece &piece, std::vector<Record> &rows, Fingerprint *print)
+int InternPiece(FILE *in, Piece &piece, RecordTable &rows, Fingerprint *print)
 {
     Interning s{piece, rows, {}, false, piece.start, piece.start != 0, {}};
     uint64_t scanned = 0;

@@ -13,6 +13,6 @@
 // are not there then are a read error. With print, the interning pass adds the bytes it reads
 // to it, for checks that read the file again.
 int CountPiece(FILE *in, Piece &piece);
-int InternPiece(FILE *in, Piece &piece, std::vector<Record> &rows, Fingerprint *print);
+int InternPiece(FILE *in, Piece &piece, RecordTable &rows, Fingerprint *print);
 
 #endif

@@ -42,7 +42,7 @@ inline Reference Snapshot(const DataBase &db)
     Reference t;
     for (int c = 0; c < IDBread; c++)
         t.values[c] = db.NB[c];
-    t.rows = db.DB;
+    t.rows.assign(db.DB.begin(), db.DB.end());
     return t;
 }
 
