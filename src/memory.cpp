@@ -11,6 +11,8 @@ namespace {
 // block freed, up to 32 MB, and keeps freed blocks below it: a table that grows by doubling
 // then leaves every size it had in the process.
 constexpr int kLargeBlock = 128 << 10;
+// Above the report's block of 1 MB (print.cpp) and the tables of a reading of one partition.
+constexpr int kSmallBlocks = 4 << 20;
 
 } // namespace
 
@@ -18,6 +20,14 @@ void ReturnLargeBlocks()
 {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+#endif
+}
+
+void KeepSmallBlocks()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, kSmallBlocks);
+    mallopt(M_TRIM_THRESHOLD, kSmallBlocks);
 #endif
 }
 

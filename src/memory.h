@@ -20,6 +20,11 @@ void AdviseHugePages(void *p, size_t bytes);
 // never come. Takes effect for the whole process.
 void ReturnLargeBlocks();
 
+// Keeps the blocks of a small reading on the heap, all its tables and the report's, where
+// freeing and taking them again costs neither a call of the system nor a page fault. Takes
+// effect for the whole process.
+void KeepSmallBlocks();
+
 // Gives the free pages of the heap back to the system: blocks below the size of ReturnLargeBlocks
 // that were freed amid others that stay.
 void ReturnFreePages();
