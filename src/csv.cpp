@@ -357,9 +357,10 @@ bool ScanRows(const Layout &layout, Piece &piece, Part &part, char *p, char *end
     return true;
 }
 
-int ScanPiece(FILE *in, const Layout &layout, char lineEnd, Piece &piece, Part &part, bool last)
+int ScanPiece(FILE *in, const Layout &layout, char lineEnd, Piece &piece, Part &part, bool last,
+              Fingerprint *print)
 {
-    int err = ForEachRun(in, piece.begin, piece.end, last, lineEnd, part.fault, &piece.print,
+    int err = ForEachRun(in, piece.begin, piece.end, last, lineEnd, part.fault, print,
                          [&](char *from, char *to, uint64_t offset) {
                              FindNotUtf8(part.notUtf8, from, to, offset);
                              return ScanRows(layout, piece, part, from, to, offset);
@@ -655,8 +656,8 @@ std::vector<std::string_view> DataBaseColumns()
 
 // The lookup's error, where it fails, is kept in made; notUtf8 is set to the first byte that
 // is not UTF-8, after which the values were converted.
-int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Fault &fault,
-                 const MakeRegionOf &regions, Error &made, uint64_t &notUtf8)
+int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, bool fingerprint, DataBase &db,
+                 Fault &fault, const MakeRegionOf &regions, Error &made, uint64_t &notUtf8)
 {
     int err = 0;
     uint64_t begin = RowsBegin(in, err);
@@ -676,8 +677,8 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Fault
     Scanner scanner{{}, [&](Piece &piece, RecordTable &) {
                         size_t i = static_cast<size_t>(&piece - pieces.data());
                         bool last = piece.end == pieces.back().end;
-                        parts[i].err =
-                            ScanPiece(in, header.layout, header.lineEnd, piece, parts[i], last);
+                        parts[i].err = ScanPiece(in, header.layout, header.lineEnd, piece, parts[i],
+                                                 last, fingerprint ? &piece.print : nullptr);
                         return parts[i].err;
                     }};
     err = ReadPieces(pieces, scanner, threads, db);
@@ -844,7 +845,9 @@ Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows
     return ErrorOf(in, err, fault, wanted);
 }
 
-Error ReadWithRegions(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
+// With fingerprint, each piece keeps one of the bytes it reads, which only the checks that read
+// the file again need.
+Error ReadWithRegions(FILE *in, int threads, uint64_t pieceBytes, bool fingerprint, DataBase &db,
                       const MakeRegionOf &regions, Error &made, uint64_t *windows1252)
 {
     InitCPS(db);
@@ -853,8 +856,8 @@ Error ReadWithRegions(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
         return e;
     Fault fault;
     uint64_t notUtf8 = kAllUtf8;
-    int err = ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes), db, fault, regions, made,
-                           notUtf8);
+    int err = ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes), fingerprint, db, fault,
+                           regions, made, notUtf8);
     uint64_t line = 0;
     if (err == 0 && notUtf8 != kAllUtf8)
         line = LinesAt(in, {notUtf8}, err)[0];
@@ -874,7 +877,7 @@ Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
                       uint64_t *windows1252)
 {
     Error made;
-    return ReadWithRegions(in, threads, pieceBytes, db, {}, made, windows1252);
+    return ReadWithRegions(in, threads, pieceBytes, true, db, {}, made, windows1252);
 }
 
 Error ReadCsv(FILE *in, int threads, DataBase &db, uint64_t *windows1252)
@@ -892,8 +895,8 @@ Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep, const MakeReg
         kCsvName, threads,
         [&](FILE *file, int count) {
             count = std::max(1, count);
-            return ReadWithRegions(file, count, PieceBytes(file, count), db, regions, made,
-                                   windows1252);
+            return ReadWithRegions(file, count, PieceBytes(file, count), keep != nullptr, db,
+                                   regions, made, windows1252);
         },
         keep);
     return Failed(made) ? made : e;

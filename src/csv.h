@@ -36,8 +36,9 @@ Error ReadCsv(FILE *in, int threads, DataBase &db, uint64_t *windows1252 = nullp
 Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
                       uint64_t *windows1252 = nullptr);
 // Reads paperdb.csv with ThreadsFor its size, to which threads is set for the rest of the run.
-// With keep, the file read stays open there, to be closed with CloseDataBase. With regions, a
-// file without a region column is read too, each record's region that of its country.
+// With keep, the file read stays open there, to be closed with CloseDataBase, and db.source
+// holds the fingerprint of the bytes read for the checks; without, it holds none. With regions,
+// a file without a region column is read too, each record's region that of its country.
 Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep = nullptr,
                    const MakeRegionOf &regions = {}, uint64_t *windows1252 = nullptr);
 
