@@ -261,8 +261,7 @@ bool MakeBases(Partitioned &set, const DataBase &db)
     return true;
 }
 
-// Room for the index of every handle, the seeds' their own; every other handle's is written as
-// its partition is interned.
+// Room for the index of every handle, the seeds' their own.
 int MakeRoom(Partitioned &set, const DataBase &db, int threads)
 {
     return RunTasks(threads, IDBread, [&](size_t c) {
@@ -281,7 +280,7 @@ int MakeRoom(Partitioned &set, const DataBase &db, int threads)
 int RankFirst(Partitioned &set, DataBase &db, int threads)
 {
     return RunTasks(threads, IDBread, [&](size_t c) {
-        auto &index = set.index[c];
+        std::vector<uint32_t> &index = set.index[c];
         uint32_t next = 0;
         for (size_t h = 0; h < index.size(); h++)
             index[h] = index[h] == h ? next++ : index[index[h]];
@@ -297,7 +296,7 @@ int RankFirst(Partitioned &set, DataBase &db, int threads)
 void PlaceWindow(const Partitioned &set, const std::vector<Partition> &parts, DataBase &db, int c,
                  uint32_t from, uint32_t to)
 {
-    const auto &index = set.index[c];
+    const std::vector<uint32_t> &index = set.index[c];
     for (const Partition &t : parts) {
         auto begin = t.values.begin() + t.from[c], end = t.values.begin() + t.from[c + 1];
         auto v = std::partition_point(begin, end,

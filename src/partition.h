@@ -65,7 +65,7 @@ struct Partitioned {
     // Per column, where each piece's handles begin among those of the column, the seeds first.
     std::vector<uint32_t> base[IDBread];
     // Per column and handle of any piece, from base on: the value index.
-    std::vector<uint32_t, Unzeroed<uint32_t>> index[IDBread];
+    std::vector<uint32_t> index[IDBread];
 };
 
 // The layout for a data base of this size read on this many threads: a piece per thread, and
