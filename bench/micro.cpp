@@ -21,7 +21,7 @@ namespace {
 // A size for which a run takes every processor.
 constexpr uint64_t kHintBytes = 1 << 30;
 
-// RecordTable of the generated data base; the benchmark's argument picks the size.
+// Records of the generated data base; the benchmark's argument picks the size.
 FILE *GeneratedFile(long records, bool csv = false)
 {
     FILE *f = tmpfile();
