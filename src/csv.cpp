@@ -9,6 +9,7 @@
 
 #include "characters.h"
 #include "database.h"
+#include "memory.h"
 #include "piece.h"
 #include "pipeline.h"
 #include "readat.h"
@@ -856,6 +857,7 @@ Error ReadWithRegions(FILE *in, int threads, uint64_t pieceBytes, bool fingerpri
         return e;
     Fault fault;
     uint64_t notUtf8 = kAllUtf8;
+    ChooseHeap(FileSize(in));
     int err = ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes), fingerprint, db, fault,
                            regions, made, notUtf8);
     uint64_t line = 0;

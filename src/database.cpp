@@ -2,6 +2,7 @@
 // opening of a data base's file that the readers share.
 #include "database.h"
 
+#include "memory.h"
 #include "pipeline.h"
 #include "readat.h"
 #include "tasks.h"
@@ -32,6 +33,7 @@ Error ReadOfSize(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, bool
                     [in, fingerprint](Piece &piece, RecordTable &rows) {
                         return InternPiece(in, piece, rows, fingerprint ? &piece.print : nullptr);
                     }};
+    ChooseHeap(size);
     if (err == 0)
         err = ReadPieces(pieces, scanner, threads, db);
     return ErrnoError(nullptr, err);

@@ -5,6 +5,7 @@
 #include "check.h"
 #include "csv.h"
 #include "index.h"
+#include "memory.h"
 #include "pipeline.h"
 #include "tasks.h"
 
@@ -87,6 +88,9 @@ int InternAll(const std::vector<JoinedRecord> &records, int threads, DataBase &d
                             InternJoined(piece, records[r], buffer);
                         return 0;
                     }};
+    // An export's pieces count records, not bytes: its tables go back to the system when freed,
+    // whatever its size.
+    ReturnLargeBlocks();
     return ReadPieces(pieces, scanner, threads, db);
 }
 

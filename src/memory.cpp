@@ -11,7 +11,11 @@ namespace {
 // block freed, up to 32 MB, and keeps freed blocks below it: a table that grows by doubling
 // then leaves every size it had in the process.
 constexpr int kLargeBlock = 128 << 10;
-// Above the report's block of 1 MB (print.cpp) and the tables of a reading of one partition.
+// A data base below this size is read in one partition, whose tables take a few megabytes at
+// most; those of a larger one take and free many megabytes, which go back to the system as they
+// are freed, so that the run's address space shrinks as it reads.
+constexpr uint64_t kSmallReading = 512 << 10;
+// Above the report's block of 1 MB (print.cpp) and the tables of a small reading.
 constexpr int kSmallBlocks = 4 << 20;
 
 } // namespace
@@ -29,6 +33,14 @@ void KeepSmallBlocks()
     mallopt(M_MMAP_THRESHOLD, kSmallBlocks);
     mallopt(M_TRIM_THRESHOLD, kSmallBlocks);
 #endif
+}
+
+void ChooseHeap(uint64_t bytes)
+{
+    if (bytes != 0 && bytes < kSmallReading)
+        KeepSmallBlocks();
+    else
+        ReturnLargeBlocks();
 }
 
 void ReturnFreePages()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -24,6 +25,9 @@ void ReturnLargeBlocks();
 // freeing and taking them again costs neither a call of the system nor a page fault. Takes
 // effect for the whole process.
 void KeepSmallBlocks();
+// The one or the other for the reading of a data base of this many bytes, 0 for one of a size
+// not known.
+void ChooseHeap(uint64_t bytes);
 
 // Gives the free pages of the heap back to the system: blocks below the size of ReturnLargeBlocks
 // that were freed amid others that stay.

@@ -237,10 +237,8 @@ int InternParts(Partitioned &set, const DataBase &db, std::vector<Partition> &pa
     for (PieceTokens &piece : set.pieces)
         std::vector<std::vector<Entry>>().swap(piece.spill);
     // The blocks of entries are small enough to lie amid the partitions' values on the heap,
-    // which keeps their pages while it holds any of those; the heap of a data base of one
-    // partition stays as it is (KeepSmallBlocks).
-    if (set.layout.bits > 0)
-        ReturnFreePages();
+    // which keeps their pages while it holds any of those.
+    ReturnFreePages();
     return err;
 }
 

@@ -133,17 +133,6 @@ uint64_t BytesOf(const std::vector<Piece> &pieces)
     return bytes;
 }
 
-// A data base of one partition takes a few megabytes at most, which are faster to free and take
-// again on the heap; the partitions of a larger one take and free many megabytes, which go back
-// to the system as they are freed, so that the run's address space shrinks as it reads.
-void ChooseHeap(const std::vector<Piece> &pieces, int threads)
-{
-    if (PartitionLayoutFor(BytesOf(pieces), threads).bits > 0)
-        ReturnLargeBlocks();
-    else
-        KeepSmallBlocks();
-}
-
 // Each piece passes its tokens on to one set of partitions.
 void StartTokens(Partitioned &tokens, std::vector<Piece> &pieces, int threads)
 {
@@ -158,7 +147,6 @@ void StartTokens(Partitioned &tokens, std::vector<Piece> &pieces, int threads)
 
 int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, DataBase &db)
 {
-    ChooseHeap(pieces, threads);
     InitCPS(db);
     bool counted = static_cast<bool>(scanner.count);
     int err = counted ? CountAndPlace(pieces, scanner, threads, db) : 0;

@@ -24,7 +24,8 @@ struct Scanner {
 
 // Reads the pieces, which cover the input in order, into db, seeded afresh, on up to threads
 // threads; returns 0, or the error of the first piece in order that failed, or ENOMEM,
-// EOVERFLOW or EIO (a file that read differently the second time).
+// EOVERFLOW or EIO (a file that read differently the second time). The caller has chosen how
+// the heap keeps the reading's blocks (ChooseHeap).
 int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, DataBase &db);
 
 #endif
