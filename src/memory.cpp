@@ -18,20 +18,22 @@ constexpr uint64_t kSmallReading = 512 << 10;
 // Above the report's block of 1 MB (print.cpp) and the tables of a small reading.
 constexpr int kSmallBlocks = 4 << 20;
 
+// Keeps the blocks of a small reading on the heap, all its tables and the report's, where
+// freeing and taking them again costs neither a call of the system nor a page fault.
+void KeepSmallBlocks()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, kSmallBlocks);
+    mallopt(M_TRIM_THRESHOLD, kSmallBlocks);
+#endif
+}
+
 } // namespace
 
 void ReturnLargeBlocks()
 {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, kLargeBlock);
-#endif
-}
-
-void KeepSmallBlocks()
-{
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, kSmallBlocks);
-    mallopt(M_TRIM_THRESHOLD, kSmallBlocks);
 #endif
 }
 
