@@ -9,7 +9,6 @@
 
 #include "characters.h"
 #include "database.h"
-#include "memory.h"
 #include "piece.h"
 #include "pipeline.h"
 #include "readat.h"

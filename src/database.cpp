@@ -2,7 +2,6 @@
 // opening of a data base's file that the readers share.
 #include "database.h"
 
-#include "memory.h"
 #include "pipeline.h"
 #include "readat.h"
 #include "tasks.h"

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -21,11 +20,10 @@ void AdviseHugePages(void *p, size_t bytes);
 // never come. Takes effect for the whole process.
 void ReturnLargeBlocks();
 
-// For the reading of a data base of this many bytes, 0 for one of a size not known: a large one
-// as ReturnLargeBlocks, a small one's blocks, all its tables and the report's, kept on the heap,
-// where freeing and taking them again costs neither a call of the system nor a page fault.
-// Takes effect for the whole process.
-void ChooseHeap(uint64_t bytes);
+// Keeps the blocks of a small reading on the heap, all its tables and the report's, where
+// freeing and taking them again costs neither a call of the system nor a page fault. Takes
+// effect for the whole process.
+void KeepSmallBlocks();
 
 // Gives the free pages of the heap back to the system: blocks below the size of ReturnLargeBlocks
 // that were freed amid others that stay.

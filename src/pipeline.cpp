@@ -145,6 +145,18 @@ void StartTokens(Partitioned &tokens, std::vector<Piece> &pieces, int threads)
 
 } // namespace
 
+void ChooseHeap(uint64_t fileBytes)
+{
+    // A data base of one partition takes a few megabytes at most, which are faster to free and
+    // take again on the heap; the partitions of a larger one take and free many megabytes, which
+    // go back to the system as they are freed, so that the run's address space shrinks as it
+    // reads. The threads do not change the partitions' number.
+    if (fileBytes != 0 && PartitionLayoutFor(fileBytes, 1).bits == 0)
+        KeepSmallBlocks();
+    else
+        ReturnLargeBlocks();
+}
+
 int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, DataBase &db)
 {
     InitCPS(db);

@@ -28,4 +28,8 @@ struct Scanner {
 // the heap keeps the reading's blocks (ChooseHeap).
 int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, DataBase &db);
 
+// How the heap is to keep the blocks of the reading of a file of this many bytes, 0 for one of
+// a size not known. Takes effect for the whole process.
+void ChooseHeap(uint64_t fileBytes);
+
 #endif
