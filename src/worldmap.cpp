@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 
 namespace {
@@ -33,7 +32,7 @@ constexpr int kDotRadius = 5;
 constexpr double kRateBounds[kClasses] = {0, 10, 20, 30, 40, 50};
 constexpr double kRateTop = 100;
 
-// The legend: its rows below the map, each of a swatch and its label after the caption.
+// The legend below the map: its caption, then rows of swatches each with its label.
 constexpr int kFont = 24;
 constexpr int kLegendGap = 12;
 constexpr int kLegendRow = 40;
@@ -168,35 +167,30 @@ void Text(std::string &svg, int x, int y, std::string_view html)
     svg += "</text>\n";
 }
 
-// The caption, then a swatch with its label for each class and for no value, in as many rows
-// as they need. Returns the height of the whole.
+// The caption, and under it a swatch with its label for each class and for no value, in as
+// many rows as they need. Returns the height of the whole.
 int Legend(std::string &svg, std::string_view caption, const Classes &c)
 {
-    int x = 0;
     int y = kMapHeight + kLegendGap;
-    auto place = [&](int width) {
+    Text(svg, 0, y + 20, Html(FitText(caption, kFont, kMapWidth)));
+    int x = 0;
+    y += kLegendRow;
+    for (size_t k = 0; k <= c.labels.size(); k++) {
+        bool none = k == c.labels.size();
+        std::string_view label = none ? kNoValueLabel : std::string_view(c.labels[k]);
+        int width = kSwatch + kSwatchGap + TextWidth(label, kFont);
         if (x > 0 && x + width > kMapWidth) {
             x = 0;
             y += kLegendRow;
         }
-        int at = x;
-        x += width + kItemGap;
-        return at;
-    };
-    std::string fit = FitText(caption, kFont, kMapWidth);
-    int at = place(TextWidth(fit, kFont));
-    Text(svg, at, y + 20, Html(fit));
-    for (size_t k = 0; k <= c.labels.size(); k++) {
-        bool none = k == c.labels.size();
-        std::string_view label = none ? kNoValueLabel : std::string_view(c.labels[k]);
-        at = place(kSwatch + kSwatchGap + TextWidth(label, kFont));
         svg += "<rect class=\"legend\"";
         if (!none)
             svg += " data-class=\"" + std::to_string(k + 1) + "\"";
-        svg += " x=\"" + std::to_string(at) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+        svg += " x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
                std::to_string(kSwatch) + "\" height=\"" + std::to_string(kSwatch) + "\" fill=\"" +
                std::string(none ? kNoValue : kClassColours[k]) + "\" stroke=\"#999\"/>\n";
-        Text(svg, at + kSwatch + kSwatchGap, y + 20, label);
+        Text(svg, x + kSwatch + kSwatchGap, y + 20, label);
+        x += width + kItemGap;
     }
     return y + kLegendRow;
 }
@@ -211,7 +205,9 @@ Drawing DrawWorldMap(const std::vector<MapValue> &values, std::string_view legen
     for (const MapValue &v : values) {
         if (!MapHasCountry(v.code) || !byCode.emplace(v.code, &v).second)
             continue;
-        largest = std::max(largest, v.value);
+        // An infinite value is in the last class, which it does not choose.
+        if (std::isfinite(v.value))
+            largest = std::max(largest, v.value);
         smallest = std::min(smallest, v.value);
     }
     Classes c = rate ? RateClasses() : CountClasses(largest, smallest);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -95,16 +96,18 @@ TEST(WorldMap, CountriesInTheirClasses)
 
 TEST(WorldMap, SmallTerritoriesAreDots)
 {
-    std::string svg =
-        DrawWorldMap({Value("SG", 12), Value("HK", 1), Value("LU", 60), Value("DE", 5)},
-                     "Submissions", false)
-            .body;
+    std::string svg = DrawWorldMap({Value("SG", 12), Value("HK", 1), Value("LU", 60),
+                                    Value("DE", 5), Value("FJ", 2)},
+                                   "Submissions", false)
+                          .body;
     ExpectClass(svg, "circle", "SG", 4);
     ExpectClass(svg, "circle", "HK", 1);
     ExpectClass(svg, "circle", "LU", 6);
     EXPECT_EQ(Element(svg, "path", "SG"), "");
-    // Luxembourg has an outline as well, too small to see, which keeps the land whole.
+    // Luxembourg and Fiji have outlines as well, too small to see, which keep the land whole.
     ExpectClass(svg, "path", "LU", 6);
+    ExpectClass(svg, "circle", "FJ", 2);
+    ExpectClass(svg, "path", "FJ", 2);
     // A territory without a value is no dot.
     EXPECT_EQ(Element(svg, "circle", "MT"), "");
     EXPECT_EQ(Element(svg, "circle", "DE"), "");
@@ -172,6 +175,7 @@ const CountCase kCountCases[] = {
     // Shares of papers below one.
     {{0.25, 12}, {"under 2", "2–4", "5–9", "10+", "none"}},
     {{}, {"1+", "none"}},
+    {{3, INFINITY}, {"1", "2+", "none"}},
 };
 
 TEST(WorldMap, CountClassesAndLegend)
@@ -231,15 +235,15 @@ TEST(WorldMap, SizeAndBounds)
     }
 }
 
-// A caption too long for one row with the swatches puts them on the next; one too long for
-// the map's width is cut.
+// Labels too wide for one row go on to the next; a caption too long for the map's width is
+// cut.
 TEST(WorldMap, LegendWraps)
 {
     Drawing one = DrawWorldMap({Value("DE", 3)}, "Submissions", false);
-    Drawing two = DrawWorldMap({Value("DE", 3)}, std::string(35, 'W'), false);
+    Drawing two = DrawWorldMap({Value("DE", 30000)}, "Submissions", false);
     EXPECT_GT(two.height, one.height);
     Drawing cut = DrawWorldMap({Value("DE", 3)}, std::string(200, 'W'), false);
-    EXPECT_EQ(cut.height, two.height);
+    EXPECT_EQ(cut.height, one.height);
     EXPECT_NE(cut.body.find("W…</text>"), std::string::npos);
 }
 

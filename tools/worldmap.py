@@ -32,8 +32,9 @@ WIDTH = 960
 MARGIN = 8
 # The largest distance, in units, of a point left out from the simplified line.
 TOLERANCE = 0.5
-# An outline whose box is smaller than this many units either way is a dot as well.
-LEAST_OUTLINE = 4
+# A country whose largest piece of land is less than this many units across either way is a
+# dot as well: Luxembourg, Cyprus and Fiji, for instance, hardly show as outlines.
+LEAST_OUTLINE = 5
 # Natural Earth's Antarctica, left out.
 LEFT_OUT = {"010"}
 # The areas that the package gives no numeric code, by the name that it gives them: each is
@@ -255,6 +256,11 @@ def path_data(rings):
     return "".join(parts).replace(" -", "-")
 
 
+def extent(box):
+    x0, y0, x1, y1 = box
+    return max(x1 - x0, y1 - y0)
+
+
 def alpha2_of(geometries):
     iso = json.load(open(ISO_CODES, encoding="utf-8"))["3166-1"]
     numeric = {entry["numeric"]: entry["alpha_2"] for entry in iso}
@@ -296,14 +302,15 @@ def main():
               for run in runs] for runs in arcs]
 
     outlines = {}
-    boxes = {}
+    largest = {}  # the box of each country's largest ring
     for g, code in zip(geometries, codes):
-        box = boxes.setdefault(code, [math.inf, math.inf, -math.inf, -math.inf])
         for polygon in polygons_of(g):
             for ring in polygon:
                 for points in edge_rings(ring_runs(ring, drawn), unit):
-                    for x, y in points:
-                        box[:] = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
+                    xs, ys = [x for x, _ in points], [y for _, y in points]
+                    box = (min(xs), min(ys), max(xs), max(ys))
+                    if code not in largest or extent(box) > extent(largest[code]):
+                        largest[code] = box
                     points = [(round(x), round(y)) for x, y in points]
                     points = [p for k, p in enumerate(points) if k == 0 or p != points[k - 1]]
                     if points[-1] == points[0]:
@@ -312,11 +319,11 @@ def main():
                         outlines.setdefault(code, []).append(points)
 
     dots = {}
-    for code, (x0, y0, x1, y1) in boxes.items():
-        if code not in outlines or max(x1 - x0, y1 - y0) < LEAST_OUTLINE:
-            dots[code] = (round((x0 + x1) / 2), round((y0 + y1) / 2))
+    for code, box in largest.items():
+        if code not in outlines or extent(box) < LEAST_OUTLINE:
+            dots[code] = (round((box[0] + box[2]) / 2), round((box[1] + box[3]) / 2))
     for code, (lon, lat) in POINTS.items():
-        if code in boxes:
+        if code in largest:
             sys.exit("worldmap.py: %s has an outline and a point" % code)
         x, y = unit(equal_earth(lon, lat))
         dots[code] = (round(x), round(y))
