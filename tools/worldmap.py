@@ -235,8 +235,8 @@ def edge_rings(runs, unit):
     rings = []
     for (lon0, lat0), (lon1, lat1), points in runs:
         if lon0 != lon1 or abs(lon0) != 180:
-            sys.exit("worldmap.py: a ring crosses the antimeridian more than twice")
-        # A degree of latitude is at most a unit on the map's edge.
+            sys.exit("worldmap.py: a piece of a ring leaves its side of the antimeridian")
+        # The edge is curved: a point at each degree of latitude along it.
         step = 1 if lat0 > lat1 else -1
         lats = range(math.floor(lat1) + 1 if step > 0 else math.ceil(lat1) - 1, round(lat0), step)
         rings.append(points + [unit(equal_earth(lon0, lat)) for lat in lats])
