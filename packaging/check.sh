@@ -1,6 +1,6 @@
 #!/bin/sh
-# Makes a release package with CPack and checks that it unpacks into one folder holding exactly
-# the expected files.
+# Makes one release package with CPack, the one whose kind the archive's name ends in, and checks
+# that it unpacks into one folder holding exactly the expected files.
 #
 #   check.sh CPACK CONFIG ARCHIVE FOLDER FILE...    (FILE as it lies in FOLDER)
 set -eu
@@ -9,9 +9,17 @@ config=$2
 archive=$3
 folder=$4
 shift 4
+case $archive in
+*.zip) generator=ZIP ;;
+*.tar.gz) generator=TGZ ;;
+*)
+    echo "no package of the kind of $archive"
+    exit 1
+    ;;
+esac
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-"$cpack" --config "$config" -B "$dir" >"$dir/log" || { cat "$dir/log"; exit 1; }
+"$cpack" -G "$generator" --config "$config" -B "$dir" >"$dir/log" || { cat "$dir/log"; exit 1; }
 (cd "$dir" && cmake -E tar tf "$archive") | sort >"$dir/entries"
 outside=$(awk -v folder="$folder/" 'index($0, folder) != 1' "$dir/entries")
 if [ -n "$outside" ]; then
