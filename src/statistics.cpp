@@ -5,6 +5,7 @@
 #include "tasks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <memory>
 #include <new>
@@ -81,33 +82,45 @@ std::vector<bool> Charted(const std::vector<PaperCounts> &values)
     return charted;
 }
 
-// The most digits of a score that is read as a number.
-constexpr int kScoreDigits = 15;
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-// A score as a number, or false where it is not one.
+// Where the digits that begin text[at...] end.
+size_t DigitsEnd(std::string_view text, size_t at)
+{
+    while (at < text.size() && IsDigit(text[at]))
+        at++;
+    return at;
+}
+
+// Whether text is a number as the header describes a numeric score.
+bool IsNumber(std::string_view text)
+{
+    size_t at = !text.empty() && (text[0] == '-' || text[0] == '+');
+    size_t point = DigitsEnd(text, at);
+    size_t end = point < text.size() && text[point] == '.' ? DigitsEnd(text, point + 1) : point;
+    if (end - at == (point < end))
+        return false;
+    if (end == text.size())
+        return true;
+    if (text[end] != 'e' && text[end] != 'E')
+        return false;
+    size_t exponent =
+        end + 1 + (end + 1 < text.size() && (text[end + 1] == '-' || text[end + 1] == '+'));
+    return exponent < text.size() && DigitsEnd(text, exponent) == text.size();
+}
+
+// A score as a number, correctly rounded, or false where it is not one; a value that a double
+// cannot hold, too large or too small, is none, as no chart could place it.
 bool ScoreValue(std::string_view text, double &value)
 {
-    size_t i = !text.empty() && (text[0] == '-' || text[0] == '+');
-    int digits = 0;
-    int decimals = -1;
-    double n = 0;
-    for (; i < text.size(); i++) {
-        if (text[i] == '.' && decimals < 0) {
-            decimals = 0;
-            continue;
-        }
-        if (text[i] < '0' || text[i] > '9' || ++digits > kScoreDigits)
-            return false;
-        n = 10 * n + (text[i] - '0');
-        if (decimals >= 0)
-            decimals++;
-    }
-    if (digits == 0)
+    if (!IsNumber(text))
         return false;
-    for (int d = 0; d < decimals; d++)
-        n /= 10;
-    value = text[0] == '-' ? -n : n;
-    return true;
+    const char *first = text.data() + (text[0] == '+');
+    auto [end, err] = std::from_chars(first, text.data() + text.size(), value);
+    return err == std::errc() && end == text.data() + text.size();
 }
 
 // A paper whose first record is rec, in the row of its score value.

@@ -82,9 +82,10 @@ struct MemberPapers {
 };
 
 // A score of a paper is that of its first record. A score is a number where it is digits with
-// at most one point among them and perhaps a sign before them; at most 15 digits, so that it is
-// exact enough. Where the numeric scores have at most kScoreValues values, each has a row; else
-// kScoreBins equal bins from the least score to the largest do.
+// at most one point among them, of any length, perhaps a sign before them and perhaps an
+// exponent after them, as scripts write a mean ("5.333333333333333") or a small value ("1e-05").
+// Where the numeric scores have at most kScoreValues values, each has a row; else kScoreBins equal
+// bins from the least score to the largest do.
 constexpr size_t kScoreValues = 20;
 constexpr int kScoreBins = 10;
 

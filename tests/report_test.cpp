@@ -424,12 +424,29 @@ INSTANTIATE_TEST_SUITE_P(
                               false,
                               {{-2.5, -2.5, 1, 1, 0}, {0.5, 0.5, 1, 1, 0}, {5, 5, 2, 0, 2}}},
                     ScoreCase{"what is not a number",
-                              Scored({"1e3", "+", ".", "--1", "1.2.3", "0x10", "n/a",
-                                      "1234567890123456", "7"}),
+                              Scored({"+", ".", "--1", "1.2.3", "0x10", "n/a", "1e", "1e+", "e5",
+                                      ".e5", "1e5.0", "1e2e3", "inf", "nan", "1,5", "1e400",
+                                      "-1e400", "1e-400", "7"}),
                               1,
-                              8,
+                              18,
                               false,
                               {{7, 7, 1, 0, 1}}},
+                    // The mean of three scores as scripts write it, and a tail of digits
+                    // beyond what a double holds, which rounds to the same value.
+                    ScoreCase{"any number of digits, and an exponent",
+                              Scored({"5.333333333333333", "1e-05", "1234567890123456", "-2.5E+1",
+                                      "5.3333333333333333333333333333", "+.5e1",
+                                      "000000000000000000000000000000001", "2.E0"}),
+                              8,
+                              0,
+                              false,
+                              {{-25, -25, 1, 1, 0},
+                               {1e-05, 1e-05, 1, 1, 0},
+                               {1, 1, 1, 0, 1},
+                               {2, 2, 1, 1, 0},
+                               {5, 5, 1, 1, 0},
+                               {5.333333333333333, 5.333333333333333, 2, 0, 2},
+                               {1234567890123456, 1234567890123456, 1, 0, 1}}},
                     ScoreCase{"a paper's first record decides",
                               "p1 7 1 a1 UK E L Yes No\np1 3 1 a2 UK E L Yes No\n",
                               1,
@@ -452,6 +469,27 @@ INSTANTIATE_TEST_SUITE_P(
                                   rows.emplace_back(18, 20, 3, 1, 2);
                                   return rows;
                               }()}));
+
+// Means of sixteen digits, as a script writes them for every paper, are numeric scores: the
+// page has their chart, in bins, where the papers with 15 digits or fewer would be all it had.
+TEST(Report, LongScoresAreBinned)
+{
+    std::vector<std::string> means;
+    for (int i = 0; i <= 20; i++)
+        means.push_back(std::to_string(i) + ".333333333333333");
+    means.push_back("n/a");
+    const DataBase &tables = Load(Scored(means));
+    Scores s = CountStatistics(tables, 1).scores;
+    EXPECT_EQ(s.scored, 21);
+    EXPECT_EQ(s.unscored, 1);
+    ASSERT_TRUE(s.binned);
+    std::vector<int> papers;
+    for (const ScoreRow &r : s.rows)
+        papers.push_back(r.submitted);
+    EXPECT_EQ(papers, (std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, 2, 3}));
+    EXPECT_EQ(s.rows.front().low, 0.333333333333333);
+    EXPECT_EQ(s.rows.back().high, 20.333333333333333);
+}
 
 } // namespace
 

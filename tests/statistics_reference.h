@@ -7,6 +7,7 @@
 #include "tables.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -156,28 +157,16 @@ inline MemberPapers CountMemberPapers(const DataBase &db)
     return m;
 }
 
-// A score is a number where it is digits with at most one point among them and perhaps a sign
-// before them; at most 15 digits.
+// A score is a number where it is a sign or none, digits with at most one point among them,
+// and an exponent or none; strtod gives its value, and one that a double cannot hold is none.
 inline bool ScoreValue(const std::string &text, double &value)
 {
-    static const std::regex number(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+))");
-    if (!std::regex_match(text, number) ||
-        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) > 15)
+    static const std::regex number(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+    if (!std::regex_match(text, number))
         return false;
-    double n = 0;
-    int decimals = -1;
-    for (char c : text) {
-        if (c == '.')
-            decimals = 0;
-        else if (c >= '0' && c <= '9') {
-            n = 10 * n + (c - '0');
-            decimals += decimals >= 0;
-        }
-    }
-    for (int d = 0; d < decimals; d++)
-        n /= 10;
-    value = text[0] == '-' ? -n : n;
-    return true;
+    errno = 0;
+    value = std::strtod(text.c_str(), nullptr);
+    return errno != ERANGE;
 }
 
 inline void AddPapers(ScoreRow &to, const ScoreRow &from)
