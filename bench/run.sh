@@ -1,19 +1,28 @@
 #!/bin/sh
-# Times tallivox end to end on generated data bases of 3,000, 100,000 and 1,000,000 records
-# against two yardsticks measured in the same run: `wc -w` on the same file, and the floor of
-# the program's own I/O, build/bench/floor (in one process: read the data base, write a new
-# file of the report's size, rename it over the one that its run before left), at 1,000,000
-# and at 3,000 records, and at 1,000,000 records the same with the new file's space reserved
-# first, as tallivox reserves it, and prints the ratios of the speed and memory targets; then the
-# 1,000,000-record run with --html, and with --csv on the same records as paperdb.csv, against
-# the plain run, the check (--check) against the plain run, and on a data base with slips the
-# run with --html against the plain run; the cost of a run's hint, the checks of its tables;
-# the smallest bound of the address space (ulimit -v) under which the 1,000,000-record run
-# still writes its report, on one processor and on all; then the page's memory at 1,000,000
-# records and on a hostile data base of 300,000 records with values of their own, and the
-# check's at 1,000,000 records; last the bytes per second of an EasyChair export of 100,000
-# author rows read with --easychair against those of its records joined as paperdb.csv read
-# with --csv.
+# Times tallivox end to end on generated data bases of 3,000, 100,000 and 1,000,000 records.
+#
+# Two yardsticks are measured in the same run. One is `wc -w` on the same file. The other is
+# the floor of the program's own I/O, build/bench/floor: in one process it reads the data base,
+# writes a new file of the report's size, and renames it over the one that its run before left.
+# The floor is timed at 1,000,000 and at 3,000 records, and at 1,000,000 records once more with
+# the new file's space reserved first, as tallivox reserves it. The script prints the ratios of
+# the speed and memory targets.
+#
+# Then, at 1,000,000 records, it compares with the plain run:
+# - the run with --html;
+# - the run with --csv, on the same records as paperdb.csv;
+# - the check (--check);
+# - on a data base with slips, the run with --html.
+# It times the cost of a run's hint, the checks of its tables.
+#
+# Memory comes next. It finds the smallest bound of the address space (ulimit -v) under which
+# the 1,000,000-record run still writes its report, on one processor and on all. It measures
+# the page's memory at 1,000,000 records and on a hostile data base of 300,000 records with
+# values of their own, and the check's at 1,000,000 records.
+#
+# Last, it compares the bytes per second of two reads of the same authors: an EasyChair export
+# of 100,000 author rows read with --easychair, and its records joined as paperdb.csv read with
+# --csv.
 #
 # The processors are those the script may run on, so that on a shared machine
 # `taskset -c 2-9 sh bench/run.sh` keeps it to a set of them; the runs on two and on one

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 
 // The bytes that a scan tests at once.
-constexpr size_t kBlock = 16;
+constexpr size_t kBlockBytes = 16;
 
 // The bytes of a block that pass a test, one bit each, the first byte's lowest.
 using Mask = unsigned;

@@ -22,7 +22,7 @@
 namespace {
 
 // The readable bytes after a chunk that let the scan load a block whole.
-constexpr size_t kPadding = kBlock;
+constexpr size_t kPadding = kBlockBytes;
 
 // Whether a token or a comment runs on when a chunk ends.
 struct Tokens {
@@ -48,7 +48,7 @@ template <typename State> void ScanChunk(Tokens &t, State &s, const char *p, con
             LineEnd(s);
             continue;
         }
-        size_t valid = std::min(static_cast<size_t>(end - p), kBlock);
+        size_t valid = std::min(static_cast<size_t>(end - p), kBlockBytes);
         Mask inside = (1u << valid) - 1;
         Block b = Classify(p);
         Mask space = b.space | ~inside;
@@ -58,7 +58,7 @@ template <typename State> void ScanChunk(Tokens &t, State &s, const char *p, con
         if (events == 0) {
             n += Ones(starts);
             t.inToken = (space >> (valid - 1) & 1) == 0;
-            p += kBlock;
+            p += kBlockBytes;
             continue;
         }
         Mask first = events & (~events + 1);

@@ -1,4 +1,5 @@
-// Memory for the large tables: huge pages where the system has them.
+// Memory for the large tables: huge pages where the system has them, freed blocks returned to
+// the system, and one heap for all threads.
 #ifndef TALLIVOX_MEMORY_H
 #define TALLIVOX_MEMORY_H
 
@@ -28,6 +29,11 @@ void KeepSmallBlocks();
 // Gives the free pages of the heap back to the system: blocks below the size of ReturnLargeBlocks
 // that were freed amid others that stay.
 void ReturnFreePages();
+
+// Has the threads take their blocks from one heap shared with the main thread, rather than
+// one each that reserves address space of its own. Takes effect for the whole process; called
+// before threads start.
+void ShareOneHeap();
 
 // The allocator of a table that is sized before it is filled and whose every element is then
 // written: the elements that a resize adds are left unset, not zeroed, so that the table's fresh

@@ -5,6 +5,7 @@
 #include "tasks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <memory>
 #include <new>
@@ -14,29 +15,6 @@ namespace {
 // Counts beyond this label the outcome grid's rows and columns only where some author has
 // them (see Labels).
 constexpr int kDenseCounts = 20;
-
-// Per author, the accepted and the rejected records.
-struct AuthorOutcomes {
-    std::vector<int> accepted;
-    std::vector<int> rejected;
-    int mostAccepted = 0;
-    int mostRejected = 0;
-};
-
-AuthorOutcomes CountAuthorOutcomes(const DataBase &db)
-{
-    AuthorOutcomes o;
-    o.accepted.assign(nNB(db, kAuthor), 0);
-    o.rejected.assign(nNB(db, kAuthor), 0);
-    for (const Record &rec : db.DB) {
-        int a = rec[kAuthor];
-        if (rec[kAccepted] == kYes)
-            o.mostAccepted = std::max(o.mostAccepted, ++o.accepted[a]);
-        else
-            o.mostRejected = std::max(o.mostRejected, ++o.rejected[a]);
-    }
-    return o;
-}
 
 // The counts that label the grid's columns or rows: every count up to kDenseCounts, and
 // beyond it only those that some author has and the largest itself, so that the grid still
@@ -81,12 +59,6 @@ OutcomeGrid GridOf(const int *accepted, const int *rejected, size_t authors, int
     return grid;
 }
 
-// No paper can have more records than the data base holds.
-int PapersWith(const std::vector<int> &freq, int k)
-{
-    return k < static_cast<int>(freq.size()) ? freq[k] : 0;
-}
-
 // Papers are told apart by adjacency: a record starts a paper unless the record before it
 // has the same paper.
 bool StartsPaper(const DataBase &db, size_t r)
@@ -110,54 +82,45 @@ std::vector<bool> Charted(const std::vector<PaperCounts> &values)
     return charted;
 }
 
-// Each paper, counted once, that has a record whose value of column c is neither charted nor
-// the header word, which has no row.
-PaperCounts CountRest(const DataBase &db, int c, const std::vector<bool> &charted)
+bool IsDigit(char c)
 {
-    PaperCounts rest;
-    bool accepted = false;
-    bool counted = false;
-    for (size_t r = 0; r < db.DB.size(); r++) {
-        if (StartsPaper(db, r)) {
-            accepted = db.DB[r][kAccepted] == kYes;
-            counted = false;
-        }
-        int v = db.DB[r][c];
-        if (!counted && v != 0 && !charted[v]) {
-            counted = true;
-            CountPaper(rest, accepted);
-        }
-    }
-    return rest;
+    return c >= '0' && c <= '9';
 }
 
-// The most digits of a score that is read as a number.
-constexpr int kScoreDigits = 15;
+// Where the digits that begin text[at...] end.
+size_t DigitsEnd(std::string_view text, size_t at)
+{
+    while (at < text.size() && IsDigit(text[at]))
+        at++;
+    return at;
+}
 
-// A score as a number, or false where it is not one.
+// Whether text is a number as the header describes a numeric score.
+bool IsNumber(std::string_view text)
+{
+    size_t at = !text.empty() && (text[0] == '-' || text[0] == '+');
+    size_t point = DigitsEnd(text, at);
+    size_t end = point < text.size() && text[point] == '.' ? DigitsEnd(text, point + 1) : point;
+    if (end - at == (point < end))
+        return false;
+    if (end == text.size())
+        return true;
+    if (text[end] != 'e' && text[end] != 'E')
+        return false;
+    size_t exponent =
+        end + 1 + (end + 1 < text.size() && (text[end + 1] == '-' || text[end + 1] == '+'));
+    return exponent < text.size() && DigitsEnd(text, exponent) == text.size();
+}
+
+// A score as a number, correctly rounded, or false where it is not one; a value that a double
+// cannot hold, too large or too small, is none, as no chart could place it.
 bool ScoreValue(std::string_view text, double &value)
 {
-    size_t i = !text.empty() && (text[0] == '-' || text[0] == '+');
-    int digits = 0;
-    int decimals = -1;
-    double n = 0;
-    for (; i < text.size(); i++) {
-        if (text[i] == '.' && decimals < 0) {
-            decimals = 0;
-            continue;
-        }
-        if (text[i] < '0' || text[i] > '9' || ++digits > kScoreDigits)
-            return false;
-        n = 10 * n + (text[i] - '0');
-        if (decimals >= 0)
-            decimals++;
-    }
-    if (digits == 0)
+    if (!IsNumber(text))
         return false;
-    for (int d = 0; d < decimals; d++)
-        n /= 10;
-    value = text[0] == '-' ? -n : n;
-    return true;
+    const char *first = text.data() + (text[0] == '+');
+    auto [end, err] = std::from_chars(first, text.data() + text.size(), value);
+    return err == std::errc() && end == text.data() + text.size();
 }
 
 // A paper whose first record is rec, in the row of its score value.
@@ -167,16 +130,6 @@ void CountScorePaper(std::vector<Outcomes> &perValue, const Record &rec)
     row.submitted++;
     row.accepted += rec[kAccepted] == kYes;
     row.rejected += rec[kAccepted] == kNo;
-}
-
-// Per score value index, the papers whose first record has it.
-std::vector<Outcomes> PapersPerScore(const DataBase &db)
-{
-    std::vector<Outcomes> perValue(nNB(db, kScore), Outcomes{0, 0, 0});
-    for (size_t r = 0; r < db.DB.size(); r++)
-        if (StartsPaper(db, r))
-            CountScorePaper(perValue, db.DB[r]);
-    return perValue;
 }
 
 void AddPapers(ScoreRow &to, const ScoreRow &from)
@@ -541,12 +494,26 @@ struct SliceCounts {
     int valuesRejected = 0;
 };
 
-// Counts the values of slice s from its records, in file order, so that a value's last record
-// is the last met; without a list of the slice's records, the slice is the whole record table.
-SliceCounts CountSlice(const DataBase &db, const Slicing &slicing, size_t s, ColumnCounts &col)
+// The values [lo, hi) of slice s.
+struct SliceValues {
+    size_t lo;
+    size_t hi;
+};
+
+SliceValues ValuesOf(const DataBase &db, const Slicing &slicing, size_t s)
 {
     size_t lo = s << slicing.shift;
-    size_t hi = std::min(lo + (size_t{1} << slicing.shift), db.NB[slicing.column].size());
+    return SliceValues{lo,
+                       std::min(lo + (size_t{1} << slicing.shift), db.NB[slicing.column].size())};
+}
+
+// The histogram of slice s's values, split by outcome: per value, its accepted and its other
+// records, and its last record. The records are walked in file order, so that a value's last
+// record is the last met; without a list of the slice's records, the slice is the whole record
+// table.
+void ComputeHistogram(const DataBase &db, const Slicing &slicing, size_t s, ColumnCounts &col)
+{
+    auto [lo, hi] = ValuesOf(db, slicing, s);
     std::fill(col.accepted.get() + lo, col.accepted.get() + hi, 0);
     std::fill(col.rejected.get() + lo, col.rejected.get() + hi, 0);
     size_t first = col.rows ? col.starts[s] : 0;
@@ -564,6 +531,15 @@ SliceCounts CountSlice(const DataBase &db, const Slicing &slicing, size_t s, Col
             col.rejected[v]++;
         col.last[v] = r;
     }
+}
+
+// What the histogram of slice s tells: per count of records up to kMostAuthors, the values
+// that have it (the authors per paper), the values with more, the largest counts, and the
+// values with an accepted record and those with only others.
+SliceCounts Histo2Freq(const DataBase &db, const Slicing &slicing, size_t s,
+                       const ColumnCounts &col)
+{
+    auto [lo, hi] = ValuesOf(db, slicing, s);
     SliceCounts counts;
     for (size_t v = lo; v < hi; v++) {
         counts.mostAccepted = std::max(counts.mostAccepted, col.accepted[v]);
@@ -580,6 +556,12 @@ SliceCounts CountSlice(const DataBase &db, const Slicing &slicing, size_t s, Col
             counts.valuesRejected++;
     }
     return counts;
+}
+
+SliceCounts CountSlice(const DataBase &db, const Slicing &slicing, size_t s, ColumnCounts &col)
+{
+    ComputeHistogram(db, slicing, s, col);
+    return Histo2Freq(db, slicing, s, col);
 }
 
 void CountOutcome(Outcomes &o, const Record &rec)
@@ -805,8 +787,9 @@ PapersPerValue FieldPapersOf(const FieldCounts &counts)
     return p;
 }
 
-ValueTable TableOf(const DataBase &db, int c, const ValueCounts &counts,
-                   const std::vector<int> &members)
+// The submissions, acceptances and committee members per value of column c.
+ValueTable PerfPerCo(const DataBase &db, int c, const ValueCounts &counts,
+                     const std::vector<int> &members)
 {
     ValueTable table{db.NB[c][0], {}};
     for (int v = 1; v < nNB(db, c); v++)
@@ -816,183 +799,6 @@ ValueTable TableOf(const DataBase &db, int c, const ValueCounts &counts,
 }
 
 } // namespace
-
-std::vector<int> ComputeHistogram(const DataBase &db, int c)
-{
-    std::vector<int> histo(nNB(db, c), 0);
-    for (const Record &rec : db.DB)
-        histo[rec[c]]++;
-    return histo;
-}
-
-std::vector<int> Histo2Freq(const std::vector<int> &histo)
-{
-    int largest = histo.empty() ? 0 : *std::max_element(histo.begin(), histo.end());
-    std::vector<int> freq(largest + 1, 0);
-    for (int n : histo)
-        freq[n]++;
-    return freq;
-}
-
-OutcomeGrid CountOutcomeGrid(const DataBase &db)
-{
-    AuthorOutcomes o = CountAuthorOutcomes(db);
-    return GridOf(o.accepted.data(), o.rejected.data(), o.accepted.size(), o.mostAccepted,
-                  o.mostRejected);
-}
-
-AuthorsPerPaper CountAuthorsPerPaper(const DataBase &db)
-{
-    std::vector<int> freq = Histo2Freq(ComputeHistogram(db, kPaper));
-    AuthorsPerPaper perPaper;
-    for (int k = 1; k <= kMostAuthors; k++)
-        perPaper[k - 1] = PapersWith(freq, k);
-    return perPaper;
-}
-
-int CountPapersWithMoreAuthors(const DataBase &db)
-{
-    std::vector<int> freq = Histo2Freq(ComputeHistogram(db, kPaper));
-    int papers = 0;
-    for (size_t k = kMostAuthors + 1; k < freq.size(); k++)
-        papers += freq[k];
-    return papers;
-}
-
-Outcomes CountStatus(const DataBase &db, int c)
-{
-    std::vector<int> last(nNB(db, c), 0);
-    for (const Record &rec : db.DB)
-        last[rec[c]] = rec[kAccepted];
-    std::vector<int> freq = Histo2Freq(last);
-    return Outcomes{nNB(db, c) - 1, PapersWith(freq, kYes), PapersWith(freq, kNo)};
-}
-
-AcceptanceRates CountAcceptanceRates(const DataBase &db)
-{
-    std::vector<int> histo = ComputeHistogram(db, kAccepted);
-    return AcceptanceRates{CountStatus(db, kAuthor), CountStatus(db, kPaper),
-                           Outcomes{NDBread(db), histo[kYes], histo[kNo]}};
-}
-
-Outcomes CountAuthorsAccepted(const DataBase &db)
-{
-    AuthorOutcomes o = CountAuthorOutcomes(db);
-    Outcomes authors{nNB(db, kAuthor) - 1, 0, 0};
-    for (size_t a = 1; a < o.accepted.size(); a++) {
-        if (o.accepted[a] > 0)
-            authors.accepted++;
-        else if (o.rejected[a] > 0)
-            authors.rejected++;
-    }
-    return authors;
-}
-
-// A paper is a run of adjacent records, accepted as its first record says.
-MemberPapers CountMemberPapers(const DataBase &db)
-{
-    MemberPapers m;
-    size_t r = 0;
-    while (r < db.DB.size()) {
-        bool accepted = db.DB[r][kAccepted] == kYes;
-        bool member = false;
-        do
-            member = member || db.DB[r][kPcMember] == kYes;
-        while (++r < db.DB.size() && !StartsPaper(db, r));
-        CountPaper(member ? m.with : m.without, accepted);
-    }
-    return m;
-}
-
-Scores CountScores(const DataBase &db)
-{
-    return ScoresOf(db, PapersPerScore(db));
-}
-
-// Papers are told apart by adjacency: an accepted record starts a paper unless the record
-// before it has the same paper.
-std::vector<FieldRow> CountAcceptedPerField(const DataBase &db)
-{
-    std::vector<int> papers(nNB(db, kField), 0);
-    std::vector<int> pairs(nNB(db, kField), 0);
-    for (size_t r = 0; r < db.DB.size(); r++) {
-        if (db.DB[r][kAccepted] != kYes)
-            continue;
-        int v = db.DB[r][kField];
-        pairs[v]++;
-        if (r == 0 || db.DB[r][kPaper] != db.DB[r - 1][kPaper])
-            papers[v]++;
-    }
-    std::vector<FieldRow> fields;
-    for (int v = 1; v < nNB(db, kField); v++)
-        fields.push_back(FieldRow{db.NB[kField][v], papers[v], pairs[v]});
-    return fields;
-}
-
-// Each author counts once as a member, for the value of the author's last record, and only
-// if that record says Yes. Walking the records from the last, an author's first record met
-// is the author's last record; an author without a complete record is never met.
-ValueTable PerfPerCo(const DataBase &db, int c)
-{
-    std::vector<int> submitted(nNB(db, c), 0);
-    std::vector<int> accepted(nNB(db, c), 0);
-    std::vector<int> members(nNB(db, c), 0);
-    std::vector<bool> seen(nNB(db, kAuthor), false);
-    for (auto rec = db.DB.rbegin(); rec != db.DB.rend(); ++rec) {
-        int v = (*rec)[c];
-        submitted[v]++;
-        if ((*rec)[kAccepted] == kYes)
-            accepted[v]++;
-        int a = (*rec)[kAuthor];
-        if (a != 0 && !seen[a]) {
-            seen[a] = true;
-            if ((*rec)[kPcMember] == kYes)
-                members[v]++;
-        }
-    }
-    ValueTable table{db.NB[c][0], {}};
-    for (int v = 1; v < nNB(db, c); v++)
-        table.rows.push_back(ValueRow{db.NB[c][v], submitted[v], accepted[v], members[v]});
-    return table;
-}
-
-PapersPerValue CountPapersPerField(const DataBase &db)
-{
-    PapersPerValue p{std::vector<PaperCounts>(nNB(db, kField)), {}};
-    for (size_t r = 0; r < db.DB.size(); r++)
-        if (StartsPaper(db, r))
-            CountPaper(p.values[db.DB[r][kField]], db.DB[r][kAccepted] == kYes);
-    std::vector<bool> charted = Charted(p.values);
-    for (int v = 1; v < nNB(db, kField); v++)
-        if (!charted[v]) {
-            p.rest.submitted += p.values[v].submitted;
-            p.rest.accepted += p.values[v].accepted;
-        }
-    return p;
-}
-
-// Each value remembers the last paper that it counted, so that a paper with several authors
-// from one country counts once there.
-PapersPerValue CountPapersPerValue(const DataBase &db, int c)
-{
-    PapersPerValue p{std::vector<PaperCounts>(nNB(db, c)), {}};
-    std::vector<int> last(nNB(db, c), -1);
-    int paper = -1;
-    bool accepted = false;
-    for (size_t r = 0; r < db.DB.size(); r++) {
-        if (StartsPaper(db, r)) {
-            paper++;
-            accepted = db.DB[r][kAccepted] == kYes;
-        }
-        int v = db.DB[r][c];
-        if (last[v] != paper) {
-            last[v] = paper;
-            CountPaper(p.values[v], accepted);
-        }
-    }
-    p.rest = CountRest(db, c, Charted(p.values));
-    return p;
-}
 
 std::vector<int> RankValues(const std::vector<PaperCounts> &values, size_t n)
 {
@@ -1028,9 +834,9 @@ Statistics CountStatistics(const DataBase &db, int threads)
         {NDBread(db), sums.pairs.accepted, sums.pairs.rejected}};
     s.fields = FieldRowsOf(db, sums.fields);
     s.fieldPapers = FieldPapersOf(sums.fields);
-    s.countries = TableOf(db, kCountry, sums.countries, sums.last.countryMembers);
+    s.countries = PerfPerCo(db, kCountry, sums.countries, sums.last.countryMembers);
     s.countryPapers = PapersPerValue{sums.countries.papers, sums.last.countryRest};
-    s.regions = TableOf(db, kRegion, sums.regions, sums.last.regionMembers);
+    s.regions = PerfPerCo(db, kRegion, sums.regions, sums.last.regionMembers);
     s.regionPapers = PapersPerValue{sums.regions.papers, sums.last.regionRest};
     s.authorsIn = AuthorsOfSlices(db, c);
     s.memberPapers = sums.members;

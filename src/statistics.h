@@ -27,6 +27,7 @@ struct Outcomes {
     int rejected;
 };
 
+// An author's or a paper's outcome is that of its last record.
 struct AcceptanceRates {
     Outcomes authors;
     Outcomes papers;
@@ -40,7 +41,8 @@ struct FieldRow {
 };
 
 // One row of the table of a column such as country: its counts are of author-paper pairs,
-// but members counts authors.
+// but members counts authors, each once, under the value of the author's last record where
+// that record says Yes.
 struct ValueRow {
     std::string_view name;
     int submitted;
@@ -64,7 +66,9 @@ struct PaperCounts {
 constexpr size_t kChartValues = 15;
 
 // Per value index of a column, its papers; rest counts the papers that have a value beyond
-// the kChartValues first of RankValues, each once.
+// the kChartValues first of RankValues, each once. A paper counts under the field of its first
+// record, so that the fields' papers add up, and under every country and region that one of its
+// records has.
 struct PapersPerValue {
     std::vector<PaperCounts> values;
     PaperCounts rest;
@@ -77,9 +81,11 @@ struct MemberPapers {
     PaperCounts without;
 };
 
-// A score of a paper is that of its first record. Where the numeric scores have at most
-// kScoreValues values, each has a row; else kScoreBins equal bins from the least score to the
-// largest do.
+// A score of a paper is that of its first record. A score is a number where it is digits with
+// at most one point among them, of any length, perhaps a sign before them and perhaps an
+// exponent after them, as scripts write a mean ("5.333333333333333") or a small value ("1e-05").
+// Where the numeric scores have at most kScoreValues values, each has a row; else kScoreBins equal
+// bins from the least score to the largest do.
 constexpr size_t kScoreValues = 20;
 constexpr int kScoreBins = 10;
 
@@ -116,34 +122,11 @@ struct Statistics {
     PapersPerValue regionPapers;
 };
 
-// Per value index of column c, the records that hold it.
-std::vector<int> ComputeHistogram(const DataBase &db, int c);
-// Per count k, the values whose histogram entry is k, up to the largest entry.
-std::vector<int> Histo2Freq(const std::vector<int> &histo);
-OutcomeGrid CountOutcomeGrid(const DataBase &db);
-AuthorsPerPaper CountAuthorsPerPaper(const DataBase &db);
-int CountPapersWithMoreAuthors(const DataBase &db);
-// An author's or a paper's outcome is that of its last record.
-Outcomes CountStatus(const DataBase &db, int c);
-AcceptanceRates CountAcceptanceRates(const DataBase &db);
-// Per author, whether one of the author's records is accepted, else whether one is rejected.
-Outcomes CountAuthorsAccepted(const DataBase &db);
-MemberPapers CountMemberPapers(const DataBase &db);
-// A score is a number where it is digits with at most one point among them and perhaps a sign
-// before them; at most 15 digits, so that it is exact enough.
-Scores CountScores(const DataBase &db);
-std::vector<FieldRow> CountAcceptedPerField(const DataBase &db);
-// The submissions, acceptances and committee members per value of column c.
-ValueTable PerfPerCo(const DataBase &db, int c);
-// A paper counts under the field of its first record, so that the fields' papers add up.
-PapersPerValue CountPapersPerField(const DataBase &db);
-// A paper counts under every value of column c that one of its records has.
-PapersPerValue CountPapersPerValue(const DataBase &db, int c);
 // The value indices 1 and up with the most submitted papers, at most n of them, in the
 // report's order among equals.
 std::vector<int> RankValues(const std::vector<PaperCounts> &values, size_t n);
 // Every section, counted together on up to threads threads in ranges of records and slices of
-// the authors' and papers' values; the counts are those of the functions above, for any number.
+// the authors' and papers' values; the counts are the same for any number of threads.
 Statistics CountStatistics(const DataBase &db, int threads);
 
 // The truncated percentage accepted/submitted, and the average records per paper; nothing

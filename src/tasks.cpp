@@ -1,6 +1,7 @@
 // Threads: how many a run may take, how they are started, and numbered tasks run on them.
 #include "tasks.h"
 
+#include "memory.h"
 #include "processors.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 #include <charconv>
 #include <new>
 #include <stdexcept>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -23,23 +20,8 @@ constexpr uint64_t kParallelBytes = 1 << 20;
 // frames. The default, the stack limit of the main thread (often 8 MB), would take address
 // space in proportion to the processors.
 constexpr size_t kStackBytes = 256 << 10;
-// The heaps that glibc's allocator keeps for the threads. By default each thread takes one of
-// its own, and each reserves 64 MB of address space, which under a limit of it (ulimit -v)
-// fails a run on many processors that one processor completes. Sharing one cost no time
-// that bench/run.sh could tell from its noise.
-constexpr int kArenas = 1;
 
 const char *const kUnlimited = "max";
-
-std::atomic<long> Started{0};
-
-void BoundArenas()
-{
-#ifdef __GLIBC__
-    static const int bounded = mallopt(M_ARENA_MAX, kArenas);
-    (void)bounded;
-#endif
-}
 
 } // namespace
 
@@ -144,7 +126,7 @@ int StartThreads(std::vector<pthread_t> &threads, int n, void *(*work)(void *), 
 {
     if (n <= 0)
         return 0;
-    BoundArenas();
+    ShareOneHeap();
     try {
         threads.reserve(threads.size() + static_cast<size_t>(n));
     } catch (const std::bad_alloc &) {
@@ -158,7 +140,6 @@ int StartThreads(std::vector<pthread_t> &threads, int n, void *(*work)(void *), 
     for (pthread_t t; started < n && pthread_create(&t, &attr, work, arg) == 0; started++)
         threads.push_back(t);
     pthread_attr_destroy(&attr);
-    Started += started;
     return started;
 }
 
@@ -167,11 +148,6 @@ void JoinThreads(std::vector<pthread_t> &threads)
     for (pthread_t t : threads)
         pthread_join(t, nullptr);
     threads.clear();
-}
-
-long ThreadsStarted()
-{
-    return Started;
 }
 
 int RunTasks(int threads, size_t tasks, const std::function<int(size_t)> &task)

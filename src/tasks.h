@@ -38,8 +38,6 @@ int ThreadsFor(uint64_t bytes);
 int StartThreads(std::vector<pthread_t> &threads, int n, void *(*work)(void *), void *arg);
 // Waits for the threads to end, and empties the list.
 void JoinThreads(std::vector<pthread_t> &threads);
-// The threads that StartThreads started since the program began.
-long ThreadsStarted();
 
 // Runs task(0) to task(tasks - 1) on up to threads threads, this one included; returns 0 or
 // the errno value of a failed task, ENOMEM where memory ran out. One thread or one task

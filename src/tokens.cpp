@@ -106,13 +106,13 @@ void EndSegment(Piece &piece, Counting &s)
 const char *CountBlocks(Counting &s, const char *p, const char *end)
 {
     Mask before = s.inToken ? 0 : 1;
-    for (; end - p >= static_cast<ptrdiff_t>(kBlock); p += kBlock) {
+    for (; end - p >= static_cast<ptrdiff_t>(kBlockBytes); p += kBlockBytes) {
         Block b = Classify(p);
         Mask starts = Starts(b.space, before);
         if ((starts & b.marks) != 0)
             break;
         s.segment += Ones(starts);
-        before = b.space >> (kBlock - 1) & 1;
+        before = b.space >> (kBlockBytes - 1) & 1;
     }
     s.inToken = before == 0;
     return p;
@@ -123,7 +123,7 @@ const char *CountBlocks(Counting &s, const char *p, const char *end)
 void Count(Piece &piece, Counting &s, const char *p, const char *end)
 {
     while (p < end) {
-        if (!s.inComment && end - p >= static_cast<ptrdiff_t>(kBlock)) {
+        if (!s.inComment && end - p >= static_cast<ptrdiff_t>(kBlockBytes)) {
             const char *past = CountBlocks(s, p, end);
             if (past != p) {
                 p = past;
@@ -205,7 +205,7 @@ void TakeJoined(Interning &s)
 }
 
 // The whitespace and comment marks of kWide bytes, the first byte's lowest.
-constexpr size_t kWide = 4 * kBlock;
+constexpr size_t kWide = 4 * kBlockBytes;
 struct Wide {
     uint64_t space;
     uint64_t marks;
@@ -214,10 +214,10 @@ struct Wide {
 Wide ClassifyWide(const char *p)
 {
     Wide w{0, 0};
-    for (size_t i = 0; i < kWide / kBlock; i++) {
-        Block b = Classify(p + i * kBlock);
-        w.space |= uint64_t{b.space} << (i * kBlock);
-        w.marks |= uint64_t{b.marks} << (i * kBlock);
+    for (size_t i = 0; i < kWide / kBlockBytes; i++) {
+        Block b = Classify(p + i * kBlockBytes);
+        w.space |= uint64_t{b.space} << (i * kBlockBytes);
+        w.marks |= uint64_t{b.marks} << (i * kBlockBytes);
     }
     return w;
 }

@@ -18,6 +18,7 @@ script, no external address), that it is at most 10 MB and that each chart downl
 """
 import base64
 import html.parser
+import math
 import re
 import sys
 import xml.etree.ElementTree as ET
@@ -392,9 +393,9 @@ def check_members(page, runs):
 
 
 def score_value(text):
-    m = re.fullmatch(r"[+-]?(\d*)\.?(\d*)", text)
-    digits = len(m.group(1)) + len(m.group(2)) if m else 0
-    return float(text) if m and 0 < digits <= 15 else None
+    m = re.fullmatch(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?", text)
+    x = float(text) if m else None
+    return x if x is not None and math.isfinite(x) and (x != 0 or not re.search("[1-9]", m.group(1))) else None
 
 
 def check_scores(page, runs):

@@ -1,6 +1,7 @@
 // Tests of the statistics and of the report written from them.
 #include "load.h"
 #include "statistics.h"
+#include "statistics_reference.h"
 
 #include <algorithm>
 #include <sstream>
@@ -33,9 +34,9 @@ class Primitives : public testing::TestWithParam<Case> {};
 TEST_P(Primitives, HistogramAndFrequency)
 {
     const DataBase &tables = Load(kEight);
-    std::vector<int> histo = ComputeHistogram(tables, GetParam().column);
+    std::vector<int> histo = alone::ComputeHistogram(tables, GetParam().column);
     EXPECT_EQ(histo, GetParam().histo);
-    EXPECT_EQ(Histo2Freq(histo), GetParam().freq);
+    EXPECT_EQ(alone::Histo2Freq(histo), GetParam().freq);
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, Primitives,
@@ -46,9 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Report, Primitives,
 TEST(Report, EmptyDataBaseCountsEveryValueUnderZero)
 {
     const DataBase &tables = Load("");
-    std::vector<int> histo = ComputeHistogram(tables, kAccepted);
+    std::vector<int> histo = alone::ComputeHistogram(tables, kAccepted);
     EXPECT_EQ(histo, (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(Histo2Freq(histo), (std::vector<int>{3}));
+    EXPECT_EQ(alone::Histo2Freq(histo), (std::vector<int>{3}));
 }
 
 void ExpectSamePapers(const PapersPerValue &counted, const PapersPerValue &alone)
@@ -80,13 +81,12 @@ void ExpectSameOutcomes(const Outcomes &counted, const Outcomes &alone)
     EXPECT_EQ(counted.rejected, alone.rejected);
 }
 
-// Every section of CountStatistics on every thread count as the section's function counts it
-// alone, in one pass over the records.
+// Every section of CountStatistics on every thread count as the reference counts it alone.
 void ExpectSectionsAsAlone(const DataBase &tables)
 {
-    OutcomeGrid grid = CountOutcomeGrid(tables);
-    AcceptanceRates rates = CountAcceptanceRates(tables);
-    std::vector<FieldRow> fields = CountAcceptedPerField(tables);
+    OutcomeGrid grid = alone::CountOutcomeGrid(tables);
+    AcceptanceRates rates = alone::CountAcceptanceRates(tables);
+    std::vector<FieldRow> fields = alone::CountAcceptedPerField(tables);
     for (int threads : kThreadCounts) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         Statistics s = CountStatistics(tables, threads);
@@ -94,8 +94,8 @@ void ExpectSectionsAsAlone(const DataBase &tables)
         EXPECT_EQ(s.grid.accepted, grid.accepted);
         EXPECT_EQ(s.grid.rejected, grid.rejected);
         EXPECT_EQ(s.grid.authors, grid.authors);
-        EXPECT_EQ(s.perPaper, CountAuthorsPerPaper(tables));
-        EXPECT_EQ(s.manyAuthors, CountPapersWithMoreAuthors(tables));
+        EXPECT_EQ(s.perPaper, alone::CountAuthorsPerPaper(tables));
+        EXPECT_EQ(s.manyAuthors, alone::CountPapersWithMoreAuthors(tables));
         ExpectSameOutcomes(s.rates.authors, rates.authors);
         ExpectSameOutcomes(s.rates.papers, rates.papers);
         ExpectSameOutcomes(s.rates.pairs, rates.pairs);
@@ -104,18 +104,18 @@ void ExpectSectionsAsAlone(const DataBase &tables)
             EXPECT_EQ(s.fields[v].papers, fields[v].papers) << fields[v].name;
             EXPECT_EQ(s.fields[v].pairs, fields[v].pairs) << fields[v].name;
         }
-        ExpectSameTable(s.countries, PerfPerCo(tables, kCountry));
-        ExpectSameTable(s.regions, PerfPerCo(tables, kRegion));
-        ExpectSamePapers(s.fieldPapers, CountPapersPerField(tables));
-        ExpectSamePapers(s.countryPapers, CountPapersPerValue(tables, kCountry));
-        ExpectSamePapers(s.regionPapers, CountPapersPerValue(tables, kRegion));
-        ExpectSameOutcomes(s.authorsIn, CountAuthorsAccepted(tables));
-        MemberPapers members = CountMemberPapers(tables);
+        ExpectSameTable(s.countries, alone::PerfPerCo(tables, kCountry));
+        ExpectSameTable(s.regions, alone::PerfPerCo(tables, kRegion));
+        ExpectSamePapers(s.fieldPapers, alone::CountPapersPerField(tables));
+        ExpectSamePapers(s.countryPapers, alone::CountPapersPerValue(tables, kCountry));
+        ExpectSamePapers(s.regionPapers, alone::CountPapersPerValue(tables, kRegion));
+        ExpectSameOutcomes(s.authorsIn, alone::CountAuthorsAccepted(tables));
+        MemberPapers members = alone::CountMemberPapers(tables);
         EXPECT_EQ(s.memberPapers.with.submitted, members.with.submitted);
         EXPECT_EQ(s.memberPapers.with.accepted, members.with.accepted);
         EXPECT_EQ(s.memberPapers.without.submitted, members.without.submitted);
         EXPECT_EQ(s.memberPapers.without.accepted, members.without.accepted);
-        Scores scores = CountScores(tables);
+        Scores scores = alone::CountScores(tables);
         EXPECT_EQ(s.scores.scored, scores.scored);
         EXPECT_EQ(s.scores.unscored, scores.unscored);
         EXPECT_EQ(s.scores.binned, scores.binned);
@@ -177,7 +177,7 @@ TEST(Report, ScoresCountedInRangesAsAlone)
             }
         }
         const DataBase &tables = Load(db);
-        EXPECT_EQ(CountScores(tables).binned, static_cast<size_t>(values) > kScoreValues);
+        EXPECT_EQ(alone::CountScores(tables).binned, static_cast<size_t>(values) > kScoreValues);
         ExpectSectionsAsAlone(tables);
     }
 }
@@ -214,7 +214,7 @@ TEST(Report, SectionsCountedInRangesAsAlone)
     const DataBase &tables = Load(Records(lines));
     ASSERT_EQ(NDBread(tables), 20011);
     ExpectSectionsAsAlone(tables);
-    EXPECT_EQ(CountPapersWithMoreAuthors(tables), 2);
+    EXPECT_EQ(alone::CountPapersWithMoreAuthors(tables), 2);
     std::string alone = ReportText(tables, 1);
     for (int threads : {2, 3, 8, 64})
         EXPECT_TRUE(ReportText(tables, threads) == alone) << threads << " threads";
@@ -239,12 +239,19 @@ class Papers : public testing::TestWithParam<PaperCase> {};
 TEST_P(Papers, PerValue)
 {
     const DataBase &tables = Load(GetParam().db);
-    PapersPerValue p = GetParam().column == kField ? CountPapersPerField(tables)
-                                                   : CountPapersPerValue(tables, GetParam().column);
-    std::vector<std::pair<int, int>> papers;
-    for (size_t v = 1; v < p.values.size(); v++)
-        papers.emplace_back(p.values[v].submitted, p.values[v].accepted);
-    EXPECT_EQ(papers, GetParam().papers);
+    int c = GetParam().column;
+    Statistics s = CountStatistics(tables, 1);
+    PapersPerValue counted = c == kField     ? s.fieldPapers
+                             : c == kCountry ? s.countryPapers
+                                             : s.regionPapers;
+    PapersPerValue alone =
+        c == kField ? alone::CountPapersPerField(tables) : alone::CountPapersPerValue(tables, c);
+    for (const PapersPerValue &p : {counted, alone}) {
+        std::vector<std::pair<int, int>> papers;
+        for (size_t v = 1; v < p.values.size(); v++)
+            papers.emplace_back(p.values[v].submitted, p.values[v].accepted);
+        EXPECT_EQ(papers, GetParam().papers);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,11 +288,14 @@ TEST(Report, RestCountsEachPaperOnce)
     db += "q1 1 1 a c16 R L Yes No\nq1 1 1 b c17 R L Yes No\nq2 1 1 a c16 R L No No\n"
           "q3 1 1 a country R L No No\n";
     const DataBase &tables = Load(db);
-    PapersPerValue p = CountPapersPerValue(tables, kCountry);
-    EXPECT_EQ(p.rest.submitted, 2);
-    EXPECT_EQ(p.rest.accepted, 1);
-    PapersPerValue fields = CountPapersPerField(tables);
-    EXPECT_EQ(fields.rest.submitted, 0) << "one field has a bar";
+    Statistics s = CountStatistics(tables, 1);
+    for (const PaperCounts &rest :
+         {s.countryPapers.rest, alone::CountPapersPerValue(tables, kCountry).rest}) {
+        EXPECT_EQ(rest.submitted, 2);
+        EXPECT_EQ(rest.accepted, 1);
+    }
+    EXPECT_EQ(s.fieldPapers.rest.submitted, 0) << "one field has a bar";
+    EXPECT_EQ(alone::CountPapersPerField(tables).rest.submitted, 0) << "one field has a bar";
 }
 
 TEST(Report, RankingKeepsTheReportsOrderAmongEquals)
@@ -303,8 +313,11 @@ TEST(Report, PapersOfMoreThanNineAuthors)
     for (int a = 0; a < 9; a++)
         db += "nine 1 1 a" + std::to_string(a) + " UK Europe L No No\n";
     const DataBase &tables = Load(db);
-    EXPECT_EQ(CountPapersWithMoreAuthors(tables), 1);
-    EXPECT_EQ(CountAuthorsPerPaper(tables)[8], 1);
+    EXPECT_EQ(alone::CountPapersWithMoreAuthors(tables), 1);
+    EXPECT_EQ(alone::CountAuthorsPerPaper(tables)[8], 1);
+    Statistics s = CountStatistics(tables, 1);
+    EXPECT_EQ(s.manyAuthors, 1);
+    EXPECT_EQ(s.perPaper[8], 1);
 }
 
 // a1 has an accepted paper though its last record is rejected, as the report counts it; a3
@@ -312,27 +325,36 @@ TEST(Report, PapersOfMoreThanNineAuthors)
 TEST(Report, AuthorsWithAnAcceptedPaper)
 {
     const DataBase &tables = Load(kEight);
-    Outcomes authors = CountAuthorsAccepted(tables);
-    EXPECT_EQ(authors.submitted, 5);
-    EXPECT_EQ(authors.accepted, 3);
-    EXPECT_EQ(authors.rejected, 2);
-    EXPECT_EQ(CountStatus(tables, kAuthor).accepted, 1) << "by each author's last record";
+    Statistics s = CountStatistics(tables, 1);
+    for (const Outcomes &authors : {s.authorsIn, alone::CountAuthorsAccepted(tables)}) {
+        EXPECT_EQ(authors.submitted, 5);
+        EXPECT_EQ(authors.accepted, 3);
+        EXPECT_EQ(authors.rejected, 2);
+    }
+    EXPECT_EQ(s.rates.authors.accepted, 1) << "by each author's last record";
+    EXPECT_EQ(alone::CountStatus(tables, kAuthor).accepted, 1) << "by each author's last record";
 }
 
 // A paper has a member where any of its records says so; a paper is a run of adjacent records.
 TEST(Report, PapersWithMembers)
 {
-    MemberPapers m = CountMemberPapers(Load(kEight));
-    EXPECT_EQ(m.with.submitted, 4);
-    EXPECT_EQ(m.with.accepted, 2);
-    EXPECT_EQ(m.without.submitted, 1);
-    EXPECT_EQ(m.without.accepted, 0);
-    m = CountMemberPapers(Load("p1 1 1 a1 UK E L Yes No\np1 1 1 a2 UK E L Yes Yes\n"
-                               "p2 1 1 a3 UK E L No No\np1 1 1 a4 UK E L No No\n"));
-    EXPECT_EQ(m.with.submitted, 1);
-    EXPECT_EQ(m.with.accepted, 1);
-    EXPECT_EQ(m.without.submitted, 2);
-    EXPECT_EQ(m.without.accepted, 0);
+    const DataBase &sample = Load(kEight);
+    for (const MemberPapers &m :
+         {CountStatistics(sample, 1).memberPapers, alone::CountMemberPapers(sample)}) {
+        EXPECT_EQ(m.with.submitted, 4);
+        EXPECT_EQ(m.with.accepted, 2);
+        EXPECT_EQ(m.without.submitted, 1);
+        EXPECT_EQ(m.without.accepted, 0);
+    }
+    const DataBase &apart = Load("p1 1 1 a1 UK E L Yes No\np1 1 1 a2 UK E L Yes Yes\n"
+                                 "p2 1 1 a3 UK E L No No\np1 1 1 a4 UK E L No No\n");
+    for (const MemberPapers &m :
+         {CountStatistics(apart, 1).memberPapers, alone::CountMemberPapers(apart)}) {
+        EXPECT_EQ(m.with.submitted, 1);
+        EXPECT_EQ(m.with.accepted, 1);
+        EXPECT_EQ(m.without.submitted, 2);
+        EXPECT_EQ(m.without.accepted, 0);
+    }
 }
 
 struct ScoreCase {
@@ -354,14 +376,16 @@ class ScoreCounts : public testing::TestWithParam<ScoreCase> {};
 
 TEST_P(ScoreCounts, PerValueOrBin)
 {
-    Scores s = CountScores(Load(GetParam().db));
-    EXPECT_EQ(s.scored, GetParam().scored);
-    EXPECT_EQ(s.unscored, GetParam().unscored);
-    EXPECT_EQ(s.binned, GetParam().binned);
-    std::vector<std::tuple<double, double, int, int, int>> rows;
-    for (const ScoreRow &r : s.rows)
-        rows.emplace_back(r.low, r.high, r.submitted, r.accepted, r.rejected);
-    EXPECT_EQ(rows, GetParam().rows);
+    const DataBase &tables = Load(GetParam().db);
+    for (const Scores &s : {CountStatistics(tables, 1).scores, alone::CountScores(tables)}) {
+        EXPECT_EQ(s.scored, GetParam().scored);
+        EXPECT_EQ(s.unscored, GetParam().unscored);
+        EXPECT_EQ(s.binned, GetParam().binned);
+        std::vector<std::tuple<double, double, int, int, int>> rows;
+        for (const ScoreRow &r : s.rows)
+            rows.emplace_back(r.low, r.high, r.submitted, r.accepted, r.rejected);
+        EXPECT_EQ(rows, GetParam().rows);
+    }
 }
 
 std::string Scored(const std::vector<std::string> &scores)
@@ -400,12 +424,29 @@ INSTANTIATE_TEST_SUITE_P(
                               false,
                               {{-2.5, -2.5, 1, 1, 0}, {0.5, 0.5, 1, 1, 0}, {5, 5, 2, 0, 2}}},
                     ScoreCase{"what is not a number",
-                              Scored({"1e3", "+", ".", "--1", "1.2.3", "0x10", "n/a",
-                                      "1234567890123456", "7"}),
+                              Scored({"+", ".", "--1", "1.2.3", "0x10", "n/a", "1e", "1e+", "e5",
+                                      ".e5", "1e5.0", "1e2e3", "inf", "nan", "1,5", "1e400",
+                                      "-1e400", "1e-400", "7"}),
                               1,
-                              8,
+                              18,
                               false,
                               {{7, 7, 1, 0, 1}}},
+                    // The mean of three scores as scripts write it, and a tail of digits
+                    // beyond what a double holds, which rounds to the same value.
+                    ScoreCase{"any number of digits, and an exponent",
+                              Scored({"5.333333333333333", "1e-05", "1234567890123456", "-2.5E+1",
+                                      "5.3333333333333333333333333333", "+.5e1",
+                                      "000000000000000000000000000000001", "2.E0"}),
+                              8,
+                              0,
+                              false,
+                              {{-25, -25, 1, 1, 0},
+                               {1e-05, 1e-05, 1, 1, 0},
+                               {1, 1, 1, 0, 1},
+                               {2, 2, 1, 1, 0},
+                               {5, 5, 1, 1, 0},
+                               {5.333333333333333, 5.333333333333333, 2, 0, 2},
+                               {1234567890123456, 1234567890123456, 1, 0, 1}}},
                     ScoreCase{"a paper's first record decides",
                               "p1 7 1 a1 UK E L Yes No\np1 3 1 a2 UK E L Yes No\n",
                               1,
@@ -428,6 +469,27 @@ INSTANTIATE_TEST_SUITE_P(
                                   rows.emplace_back(18, 20, 3, 1, 2);
                                   return rows;
                               }()}));
+
+// Means of sixteen digits, as a script writes them for every paper, are numeric scores: the
+// page has their chart, in bins, where the papers with 15 digits or fewer would be all it had.
+TEST(Report, LongScoresAreBinned)
+{
+    std::vector<std::string> means;
+    for (int i = 0; i <= 20; i++)
+        means.push_back(std::to_string(i) + ".333333333333333");
+    means.push_back("n/a");
+    const DataBase &tables = Load(Scored(means));
+    Scores s = CountStatistics(tables, 1).scores;
+    EXPECT_EQ(s.scored, 21);
+    EXPECT_EQ(s.unscored, 1);
+    ASSERT_TRUE(s.binned);
+    std::vector<int> papers;
+    for (const ScoreRow &r : s.rows)
+        papers.push_back(r.submitted);
+    EXPECT_EQ(papers, (std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, 2, 3}));
+    EXPECT_EQ(s.rows.front().low, 0.333333333333333);
+    EXPECT_EQ(s.rows.back().high, 20.333333333333333);
+}
 
 } // namespace
 

@@ -9,9 +9,27 @@
 #include "reference.h"
 #include "tasks.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+
+// The threads that the program starts, counted where the system starts them: the tests' link
+// sends the program's calls of pthread_create here (--wrap, in CMakeLists.txt).
+std::atomic<long> Started{0};
+
+extern "C" int __real_pthread_create(pthread_t *, const pthread_attr_t *, void *(*)(void *),
+                                     void *);
+
+extern "C" int __wrap_pthread_create(pthread_t *thread, const pthread_attr_t *attr,
+                                     void *(*work)(void *), void *arg)
+{
+    int err = __real_pthread_create(thread, attr, work, arg);
+    if (err == 0)
+        Started++;
+    return err;
+}
 
 namespace {
 
@@ -83,14 +101,14 @@ std::string DataBaseOf(long records)
 // Reads text and writes its report on threads threads; returns the threads started.
 long ThreadsOfReadAndReport(const std::string &text, int threads)
 {
-    long before = ThreadsStarted();
+    long before = Started.load();
     FILE *f = FileOf(text);
     EXPECT_NE(f, nullptr);
     DataBase db;
     EXPECT_FALSE(Failed(ReadDataBase(f, threads, db)));
     fclose(f);
     ReportText(db, threads);
-    return ThreadsStarted() - before;
+    return Started.load() - before;
 }
 
 // A quota of one CPU, however many the affinity mask holds, starts no thread for a data
@@ -137,14 +155,14 @@ long ThreadsOfRun(const std::string &text, After run)
     EXPECT_NE(f, nullptr);
     fwrite(text.data(), 1, text.size(), f);
     fclose(f);
-    long before = ThreadsStarted();
+    long before = Started.load();
     int threads = 0;
     DataBaseFile file;
     DataBase db;
     EXPECT_FALSE(Failed(ReadStringTable(db, threads, run == After::kReport ? nullptr : &file)));
     Finish(db, run, threads, file);
     CloseDataBase(file);
-    long started = ThreadsStarted() - before;
+    long started = Started.load() - before;
     remove(kDataBaseName);
     remove(kReportName);
     remove(kPageName);

@@ -1,9 +1,8 @@
-// Memory for the large tables: freed blocks go back to the system.
+// The heap of glibc: told when to give freed blocks back to the system, and shared by the
+// threads.
 #include "memory.h"
 
-#ifdef __GLIBC__
 #include <malloc.h>
-#endif
 
 namespace {
 
@@ -14,26 +13,32 @@ constexpr int kLargeBlock = 128 << 10;
 // Above the report's block of 1 MB (print.cpp) and the tables of a reading of one partition.
 constexpr int kSmallBlocks = 4 << 20;
 
+// The heaps that glibc's allocator keeps for the threads. By default each thread takes one of
+// its own, and each reserves 64 MB of address space, which under a limit of it (ulimit -v)
+// fails a run on many processors that one processor completes. Sharing one cost no time
+// that bench/run.sh could tell from its noise.
+constexpr int kArenas = 1;
+
 } // namespace
 
 void ReturnLargeBlocks()
 {
-#ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, kLargeBlock);
-#endif
 }
 
 void KeepSmallBlocks()
 {
-#ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, kSmallBlocks);
     mallopt(M_TRIM_THRESHOLD, kSmallBlocks);
-#endif
 }
 
 void ReturnFreePages()
 {
-#ifdef __GLIBC__
     malloc_trim(0);
-#endif
+}
+
+void ShareOneHeap()
+{
+    static const int shared = mallopt(M_ARENA_MAX, kArenas);
+    (void)shared;
 }
