@@ -36,20 +36,31 @@ inline size_t SequenceBytes(std::string_view text, size_t i)
     return 0;
 }
 
+// Unicode's Bidi_Control characters: the Arabic letter mark, the left-to-right and
+// right-to-left marks, the embeddings and overrides with their pop, and the isolates with
+// theirs. Each changes the order in which a terminal or a browser shows the text around it.
+inline bool BidiControl(uint32_t cp)
+{
+    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
+
 // Whether a character, a well-formed UTF-8 sequence or a byte alone, is shown to a terminal
 // as \xHH: control characters, C1 ones in UTF-8 and as raw bytes included, the bidirectional
-// controls that would reorder the text around them, and the backslash, which begins the escape.
+// controls, and the backslash, which begins the escape. No character of four bytes is either.
 inline bool ShownEscaped(std::string_view character)
 {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(character[k]); };
+    auto byte = [&](size_t k) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(character[k]));
+    };
     if (character.size() == 1)
         return byte(0) < 0x20 || (byte(0) >= 0x7F && byte(0) < 0xA0) || byte(0) == '\\';
-    if (character.size() == 2)
-        return byte(0) == 0xC2 && byte(1) < 0xA0;
-    // U+202A to U+202E are E2 80 AA to AE, U+2066 to U+2069 are E2 81 A6 to A9.
-    return character.size() == 3 && byte(0) == 0xE2 &&
-           ((byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) ||
-            (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9));
+    if (character.size() == 2) {
+        uint32_t cp = (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+        return cp < 0xA0 || BidiControl(cp);
+    }
+    return character.size() == 3 &&
+           BidiControl((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F));
 }
 
 // Appends a character as a terminal is shown it: as ShownEscaped tells, \xHH for each of its

@@ -12,14 +12,34 @@
 
 namespace {
 
-// The signals that end a run at a terminal; each restores the terminal's mode first.
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals that end a run at a terminal, which restore the terminal's mode first, and those
+// of job control: Ctrl+Z stops the run with the terminal's mode restored, and the wait takes
+// its own mode again when the run continues, also after a SIGSTOP, which cannot be caught.
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
-// The terminal's mode and the signals' actions from before the wait, for the handler to
-// restore: a signal handler can reach nothing else.
+// The bytes that one key press sends at most, and the tenths of a second of quiet after a byte
+// that end it: a terminal sends an arrow key's ESC [ A, or the bytes of a UTF-8 character, at
+// once, so they all come in the read that the first of them ends.
+constexpr cc_t kKeyBytes = 64;
+constexpr cc_t kKeyQuiet = 1;
+
+// The terminal's mode from before the wait and that of the wait, whether the wait holds the
+// terminal, and the signals' actions from before the wait and those of the wait, for the
+// handlers: a signal handler can reach nothing else.
 struct termios Saved;
+struct termios Wait;
+volatile sig_atomic_t Waiting;
 struct sigaction Before[kSignalCount];
+struct sigaction During[kSignalCount];
+
+int SlotOf(int sig)
+{
+    int i = 0;
+    while (kSignals[i] != sig)
+        i++;
+    return i;
+}
 
 void RestoreTerminal()
 {
@@ -31,24 +51,58 @@ void RestoreTerminal()
 void RestoreAndRaise(int sig)
 {
     RestoreTerminal();
-    for (int i = 0; i < kSignalCount; i++)
-        if (kSignals[i] == sig)
-            sigaction(sig, &Before[i], nullptr);
+    sigaction(sig, &Before[SlotOf(sig)], nullptr);
     raise(sig);
 }
 
-// A signal that the run was started to ignore, as under nohup, stays ignored.
+// The wait's mode is set again only where the run holds the terminal: a run continued in the
+// background would be stopped for setting it, and the shell continues it again when it brings
+// it to the foreground.
+void Resume(int)
+{
+    int err = errno;
+    if (Waiting && tcgetpgrp(STDIN_FILENO) == getpgrp())
+        tcsetattr(STDIN_FILENO, TCSANOW, &Wait);
+    errno = err;
+}
+
+// The shell gets the terminal in the mode it gave, and the run stops as it would without the
+// wait. Where the system discards the stop, as in an orphaned process group, the wait goes on.
+void RestoreAndStop(int sig)
+{
+    int err = errno;
+    RestoreTerminal();
+    int i = SlotOf(sig);
+    sigaction(sig, &Before[i], nullptr);
+    raise(sig);
+    sigaction(sig, &During[i], nullptr);
+    Resume(sig);
+    errno = err;
+}
+
+void (*HandlerOf(int sig))(int)
+{
+    if (sig == SIGTSTP)
+        return RestoreAndStop;
+    if (sig == SIGCONT)
+        return Resume;
+    return RestoreAndRaise;
+}
+
+// A signal that the run was started to ignore, as under nohup, stays ignored; SIGCONT continues
+// a stopped run all the same. The read of the key goes on after a stop.
 void CatchSignals()
 {
     for (int i = 0; i < kSignalCount; i++) {
         sigaction(kSignals[i], nullptr, &Before[i]);
-        if (Before[i].sa_handler == SIG_IGN)
+        During[i] = Before[i];
+        if (Before[i].sa_handler == SIG_IGN && kSignals[i] != SIGCONT)
             continue;
-        struct sigaction action {};
-        action.sa_handler = RestoreAndRaise;
-        action.sa_flags = SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        sigaction(kSignals[i], &action, nullptr);
+        During[i] = {};
+        During[i].sa_handler = HandlerOf(kSignals[i]);
+        During[i].sa_flags = SA_NODEFER | SA_RESTART;
+        sigemptyset(&During[i].sa_mask);
+        sigaction(kSignals[i], &During[i], nullptr);
     }
 }
 
@@ -58,21 +112,33 @@ void ReleaseSignals()
         sigaction(kSignals[i], &Before[i], nullptr);
 }
 
-// Non-canonical input hands over each byte as it is typed, VMIN 1 at least one; without echo
-// the key press leaves no trace on the screen. The signals of Ctrl+C and Ctrl+\ still work.
+// Non-canonical input hands over the bytes as they are typed, the read ending once kKeyQuiet
+// has passed without another byte; without echo the key press leaves no trace on the screen.
+// The signals of Ctrl+C, Ctrl+\ and Ctrl+Z still work.
 bool OneKeyMode()
 {
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &Saved) != 0)
         return false;
-    struct termios raw = Saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    Wait = Saved;
+    Wait.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    Wait.c_cc[VMIN] = kKeyBytes;
+    Wait.c_cc[VTIME] = kKeyQuiet;
     CatchSignals();
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0)
+    Waiting = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &Wait) == 0)
         return true;
+    Waiting = 0;
     ReleaseSignals();
     return false;
+}
+
+// The wait on a terminal: the read ends with the key's last byte, so that nothing of the key
+// is left for the shell.
+void ReadKey()
+{
+    char key[kKeyBytes];
+    while (read(STDIN_FILENO, key, sizeof key) < 0 && errno == EINTR)
+        continue;
 }
 
 } // namespace
@@ -101,13 +167,13 @@ void WaitForKey()
     fflush(stdout);
     setvbuf(stdin, nullptr, _IONBF, 0);
     int err = errno;
-    bool terminal = OneKeyMode();
-    errno = err;
-    getchar();
-    err = errno;
-    if (terminal) {
+    if (OneKeyMode()) {
+        ReadKey();
+        Waiting = 0;
         RestoreTerminal();
         ReleaseSignals();
+    } else {
+        getchar();
     }
     errno = err;
 }

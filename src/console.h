@@ -18,8 +18,9 @@ void SurviveClosedPipe();
 std::string Utf8Argument(char **argv, int i);
 // The wait takes exactly one byte: with standard input unbuffered, whatever follows it in a
 // pipe is left to the caller. A terminal or a console hands over its input line by line,
-// after Enter, so there the wait takes one key press, without echo, and leaves the terminal's
-// mode as it found it, also when a signal ends the wait.
+// after Enter, so there the wait takes one key press, all the bytes that it sends, without
+// echo, and leaves the terminal's mode as it found it, also when a signal ends the wait or
+// stops it for a while.
 void WaitForKey();
 
 #endif

@@ -2,6 +2,8 @@
 // UTF-8 without controls or bidirectional controls, cut to a length, and escaped as HTML.
 #include "escape.h"
 
+#include "characters.h"
+
 #include <utf8.h>
 
 #include <cstdint>
@@ -19,12 +21,6 @@ bool Unfit(uint32_t cp)
            (cp & 0xFFFE) == 0xFFFE;
 }
 
-// Embeddings, overrides and isolates would reorder the page's own text around the value.
-bool Reorders(uint32_t cp)
-{
-    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
-}
-
 } // namespace
 
 std::string Clean(std::string_view text, size_t chars)
@@ -40,7 +36,8 @@ std::string Clean(std::string_view text, size_t chars)
         uint32_t cp = utf8::unchecked::next(it);
         if (n + 1 == chars && it != valid.end())
             return clean.append(kEllipsis);
-        if (Unfit(cp) || Reorders(cp))
+        // A bidirectional control would reorder the page's own text around the value.
+        if (Unfit(cp) || BidiControl(cp))
             clean.append(kReplacement);
         else
             clean.append(start, it);

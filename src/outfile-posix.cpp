@@ -89,6 +89,12 @@ FILE *CreateTemp(int slot)
     return file;
 }
 
+// The system's line ends are the text's own.
+bool WriteLines(FILE *file, const char *text, size_t n)
+{
+    return fwrite(text, 1, n, file) == n;
+}
+
 // An empty file that holds a name for the run; false, with errno set, where the name is taken.
 bool Reserve(const char *name)
 {

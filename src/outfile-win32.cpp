@@ -79,6 +79,29 @@ bool MutexName(char (&name)[kMutexNameSize])
     return known;
 }
 
+// The bytes of text given their line ends at a time.
+constexpr size_t kLinesChunk = 1 << 14;
+
+// Writes all of bytes to the file's handle, each short write followed by one of the rest; a
+// write that writes nothing without a reason is a full disk, as the C library takes it.
+bool WriteAllOf(HANDLE file, const char *bytes, size_t n)
+{
+    while (n > 0) {
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, static_cast<DWORD>(n), &written, nullptr)) {
+            errno = ErrnoOf(GetLastError());
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes += written;
+        n -= written;
+    }
+    return true;
+}
+
 } // namespace
 
 uint64_t ProcessId()
@@ -119,15 +142,37 @@ FILE *CreateTemp(int slot)
         return nullptr;
     }
     Live[slot] = true;
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_TEXT);
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
     if (fd == -1) {
         CloseHandle(h);
         return nullptr;
     }
-    FILE *file = _fdopen(fd, "w");
+    FILE *file = _fdopen(fd, "wb");
     if (file == nullptr)
         _close(fd);
     return file;
+}
+
+// The C library's text mode fails a write that the system made short, as wine's does on a full
+// disk, with EINVAL, whatever the reason; the system's own writes give its reason, such as
+// ENOSPC. The line ends are made here as text mode makes them, LF to CR LF, and the stream's
+// buffer stays empty.
+bool WriteLines(FILE *file, const char *text, size_t n)
+{
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    char chunk[kLinesChunk];
+    size_t used = 0;
+    for (size_t i = 0; i < n; i++) {
+        if (used + 2 > sizeof chunk) {
+            if (!WriteAllOf(h, chunk, used))
+                return false;
+            used = 0;
+        }
+        if (text[i] == '\n')
+            chunk[used++] = '\r';
+        chunk[used++] = text[i];
+    }
+    return WriteAllOf(h, chunk, used);
 }
 
 // An empty file that holds a name for the run; false, with errno set, where the name is taken.

@@ -32,9 +32,12 @@ struct Guard {
     // glibc's.
     alignas(std::max_align_t) unsigned char saved[128];
 };
-// Creates the temporary file of the entry slot, named already, and opens it for writing in
-// text mode; nullptr, with errno set, when it cannot.
+// Creates the temporary file of the entry slot, named already, and opens it for writing;
+// nullptr, with errno set, when it cannot.
 FILE *CreateTemp(int slot);
+// Writes n bytes of text to a file that CreateTemp opened, with the system's line ends;
+// false, with errno set, when a write fails.
+bool WriteLines(FILE *file, const char *text, size_t n);
 // An empty file that holds a name for the run; false, with errno set, where the name is taken.
 bool Reserve(const char *name);
 // Renames from to to, replacing a file there; false, with errno set, when refused.

@@ -2,6 +2,7 @@
 #include "print.h"
 
 #include "characters.h"
+#include "outfile.h"
 #include "space.h"
 
 #include <algorithm>
@@ -28,10 +29,15 @@ struct WriteError {
     int err;
 };
 
+bool Written(Sink &out, const char *text, size_t n)
+{
+    return out.own ? WriteLines(out.file, text, n) : fwrite(text, 1, n, out.file) == n;
+}
+
 void Write(Sink &out, const char *text, size_t n)
 {
     errno = 0;
-    if (n > 0 && (fwrite(text, 1, n, out.file) != n || ferror(out.file)))
+    if (n > 0 && (!Written(out, text, n) || ferror(out.file)))
         throw WriteError{errno != 0 ? errno : EIO};
     out.written += n;
 }
@@ -296,6 +302,7 @@ bool WriteNewFile(FILE *file, const std::function<void(Sink &)> &write)
 {
     Sink out{file, {}};
     out.reserving = true;
+    out.own = true;
     return WriteThrough(out, write);
 }
 

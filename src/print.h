@@ -55,6 +55,7 @@ struct Sink {
     bool reserving = false; // of a new file's space ahead of its writes, while the system can
     uint64_t reserved = 0;  // the end of the space reserved
     bool trimming = false;  // of the space reserved beyond the file's end, once any may be
+    bool own = false;       // a file that CreateTemp opened, written with the system's line ends
 };
 
 void Print(Sink &out, std::string_view format, std::initializer_list<Val> args = {});
@@ -95,8 +96,9 @@ void PrintText(Sink &out, Formatted &text);
 // Runs write on a sink of file, which ends at the first write that fails, then writes what
 // is gathered and flushes the stream; false, with errno set, when a write failed.
 bool WriteAll(FILE *file, const std::function<void(Sink &)> &write);
-// The same for a new, empty file of the run's own, whose disk space is reserved ahead of the
-// writes once it outgrows one write, and given back beyond its end when it is complete.
+// The same for a new, empty file of the run's own, as CreateTemp opens it, written with the
+// system's line ends, whose disk space is reserved ahead of the writes once it outgrows one
+// write, and given back beyond its end when it is complete.
 bool WriteNewFile(FILE *file, const std::function<void(Sink &)> &write);
 
 // x, at least 0 and below 2^52, with decimals (at most 3) digits after the point, rounded
