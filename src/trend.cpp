@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view kDot = " \xC2\xB7 ";
 constexpr std::string_view kDash = "\xE2\x80\x93";
+// Keeps a figure and its change on one line of a cell.
+constexpr std::string_view kNoBreak = "\xC2\xA0";
 
 // As on the rest of the page: the most characters of a value shown, and the rows of a table
 // that a printed page keeps whole.
@@ -102,7 +104,7 @@ std::string WithChange(const std::string &figure, const Val &change)
 {
     if (change.kind != Val::kReal)
         return figure;
-    return figure + " (" + Signed(change.real, 1) + "%)";
+    return figure + std::string(kNoBreak) + "(" + Signed(change.real, 1) + "%)";
 }
 
 std::string CountCell(const std::vector<EditionFigures> &f, size_t e, int EditionFigures::*count)
@@ -118,7 +120,8 @@ std::string RateCell(const std::vector<EditionFigures> &f, size_t e)
     if (e == 0 || f[e].rate.kind != Val::kCount || f[e - 1].rate.kind != Val::kCount)
         return shown;
     long long points = f[e].rate.count - f[e - 1].rate.count;
-    return shown + " (" + (points > 0 ? "+" : "") + std::to_string(points) + " pt)";
+    return shown + std::string(kNoBreak) + "(" + (points > 0 ? "+" : "") + std::to_string(points) +
+           std::string(kNoBreak) + "pt)";
 }
 
 std::string PerAuthorCell(const std::vector<EditionFigures> &f, size_t e)
@@ -252,9 +255,9 @@ void RegionsTable(Sink &out, const Editions &e, const std::vector<double> &whole
         Print(out, "<tr><th scope=\"row\">%s</th>", {Escape(row.name)});
         for (size_t k = 0; k < row.values.size(); k++)
             Print(out, "<td>%s</td>",
-                  {row.present[k]
-                       ? Fixed(row.values[k], 1) + " (" + Percent(row.values[k], whole[k]) + ")"
-                       : std::string(kDash)});
+                  {row.present[k] ? Fixed(row.values[k], 1) + std::string(kNoBreak) + "(" +
+                                        Percent(row.values[k], whole[k]) + ")"
+                                  : std::string(kDash)});
         Write(out, "</tr>\n");
     }
     Write(out, "</tbody>\n</table></div>\n");
@@ -337,14 +340,15 @@ void NewAuthorCountries(Sink &out, const NewAuthors &n)
 {
     if (n.countries.empty())
         return;
-    Write(out, "<table id=\"new-author-countries\" class=\"values\">\n<caption>The countries "
-               "with the most new authors, each author under the country of their first "
-               "record</caption>\n<thead><tr><th scope=\"col\">Country</th><th scope=\"col\">New "
+    Write(out, "<table id=\"new-author-countries\" class=\"values\">\n<caption>Countries with "
+               "the most new authors</caption>\n<thead><tr><th scope=\"col\">Country</th><th "
+               "scope=\"col\">New "
                "authors</th></tr></thead>\n<tbody>\n");
     for (const CountryAuthors &c : n.countries)
         Print(out, "<tr><th scope=\"row\">%s</th><td>%s</td></tr>\n",
               {Escape(c.name), Grouped(c.authors)});
-    Write(out, "</tbody>\n</table>\n");
+    Write(out, "</tbody>\n</table>\n<p>Each new author counts under the country of the author's "
+               "first record.</p>\n");
 }
 
 void NewAuthorsPart(Sink &out, const Editions &e, std::string_view pageTitle)
@@ -356,8 +360,8 @@ void NewAuthorsPart(Sink &out, const Editions &e, std::string_view pageTitle)
           {Grouped(n.fresh), Grouped(n.authors), Escape(e.figures.back().label),
            Shown(Rate(n.fresh, n.authors))});
     Print(out,
-          "<p>Of the authors who appeared before, %s were found by their email and %s by their "
-          "name. Two authors are one person where both have an email and the emails agree; "
+          "<p>Found in an earlier edition: %s by their email, %s by their name. Two authors are "
+          "one person where both have an email and the emails agree; "
           "where either has none, where their names agree but for case, accents and blanks, "
           "&ldquo;Family, Given&rdquo; read as &ldquo;Given Family&rdquo;. The page names no "
           "author.</p>\n",

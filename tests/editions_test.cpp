@@ -3,7 +3,11 @@
 #include "editions.h"
 #include "trend.h"
 
+#include "csv.h"
+#include "export.h"
 #include "load.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -255,17 +259,18 @@ TEST_F(ThreeEditions, SectionIsValidAndNamesNoAuthor)
     for (const char *text :
          {"<h2>Over the years</h2>", "<h3 id=\"new-authors\">Authors who are new</h3>",
           // 2025: 4 papers, 2 accepted, 50%, 5 authors, 5 countries, 1.20 papers per author
-          "<tr><th scope=\"row\">2025</th><td>4 (+33.3%)</td><td>2 (+100.0%)</td>"
-          "<td>50% (+17 pt)</td><td>5 (+25.0%)</td><td>5 (+25.0%)</td><td>1.20 (-4.0%)</td>",
-          "<td>1.43 (+19.0%)</td>", "2025 (3 slips)", "counts 1/n",
-          "<tr><th scope=\"row\">Europe</th><td>0.5 (16.7%)</td><td>2.0 (50.0%)</td><td>3.3 "
-          "(66.7%)</td></tr>",
-          "<tr><th scope=\"row\">Africa</th><td>\xE2\x80\x93</td><td>\xE2\x80\x93</td><td>0.3 "
-          "(6.7%)</td></tr>",
+          "<tr><th scope=\"row\">2025</th><td>4\xC2\xA0(+33.3%)</td><td>2\xC2\xA0(+100.0%)</td>"
+          "<td>50%\xC2\xA0(+17\xC2\xA0pt)</td><td>5\xC2\xA0(+25.0%)</td><td>5\xC2\xA0(+25.0%)</td>"
+          "<td>1.20\xC2\xA0(-4.0%)</td>",
+          "<td>1.43\xC2\xA0(+19.0%)</td>", "2025 (3 slips)", "counts 1/n",
+          "<tr><th scope=\"row\">Europe</th><td>0.5\xC2\xA0(16.7%)</td><td>2.0\xC2\xA0(50.0%)</td>"
+          "<td>3.3\xC2\xA0(66.7%)</td></tr>",
+          "<tr><th scope=\"row\">Africa</th><td>\xE2\x80\x93</td><td>\xE2\x80\x93</td>"
+          "<td>0.3\xC2\xA0(6.7%)</td></tr>",
           "Robotics (only in 2025)",
           "<strong>4</strong> of the 7 authors of this year are new "
           "(57%)",
-          "1 were found by their email and 2 by their name",
+          "Found in an earlier edition: 1 by their email, 2 by their name.",
           "<tr><th scope=\"row\">With a new author</th><td>3</td><td>1</td><td>33%</td></tr>",
           "<tr><th scope=\"row\">All authors known before</th><td>2</td><td>2</td><td>100%</td>",
           "<tr><th scope=\"row\">UK</th><td>2</td></tr>"})
@@ -276,6 +281,128 @@ TEST_F(ThreeEditions, SectionIsValidAndNamesNoAuthor)
                        "<title>t</title>\n</head>\n<body>\n" +
                        section + "</body>\n</html>\n";
     EXPECT_TRUE(TidyClean(page));
+}
+
+// Labels from the command line and values from the data base are text, never markup.
+TEST(Editions, SectionEscapesLabelsAndValues)
+{
+    DataBase db = Read("p1 1 1 a1 <b>Land</b> R&D <script> Yes No\n");
+    Statistics s = CountStatistics(db, 1);
+    People people = PeopleOf(db);
+    Editions e = CountEditions({{"<i>2025</i> & more", db, s, people, 2}});
+    std::string section = WrittenBy([&e](Sink &out) { WriteTrendSection(out, e, "Conference"); });
+    for (const char *markup : {"<i>", "<b>", "<script>", "R&D"})
+        EXPECT_EQ(section.find(markup), std::string::npos) << markup;
+    EXPECT_NE(section.find("&lt;i&gt;2025&lt;/i&gt; &amp; more (2 slips)"), std::string::npos);
+    EXPECT_NE(section.find("R&amp;D"), std::string::npos);
+    std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<title>t</title>\n</head>\n<body>\n" +
+                       section + "</body>\n</html>\n";
+    EXPECT_TRUE(TidyClean(page));
+}
+
+// The folders of the end-to-end fixture, read as their readers read them, give the counts
+// that their README writes down.
+class FixtureFolders : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        previous_ = getcwd(nullptr, 0);
+        ASSERT_NE(previous_, nullptr);
+        Enter("2024");
+        FILE *f = fopen("paperdb.dat", "rb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_FALSE(Failed(ReadDataBase(f, 1, db[0])));
+        fclose(f);
+        Enter("2025");
+        f = fopen("paperdb.csv", "rb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_FALSE(Failed(ReadCsv(f, 1, db[1])));
+        fclose(f);
+        Enter("this");
+        int threads = 1;
+        ASSERT_FALSE(Failed(ReadExport(db[2], threads)));
+        for (int k = 0; k < 3; k++)
+            stats.push_back(CountStatistics(db[k], 1));
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(chdir(previous_), 0);
+        free(previous_);
+    }
+    void Enter(const std::string &edition)
+    {
+        ASSERT_EQ(chdir((std::string(TALLIVOX_EDITIONS) + "/" + edition).c_str()), 0);
+    }
+    Editions Count(const People (&people)[3])
+    {
+        return CountEditions({{"2024", db[0], stats[0], people[0], 0},
+                              {"2025", db[1], stats[1], people[1], 1},
+                              {"this year", db[2], stats[2], people[2], 0}});
+    }
+    char *previous_ = nullptr;
+    DataBase db[3];
+    std::vector<Statistics> stats;
+};
+
+TEST_F(FixtureFolders, TheirREADMEsCounts)
+{
+    // As the readers give them today, names only.
+    People names[3] = {PeopleOf(db[0]), PeopleOf(db[1]), PeopleOf(db[2])};
+    Editions e = Count(names);
+    ASSERT_EQ(e.figures.size(), 3u);
+    const int papers[] = {3, 4, 5}, accepted[] = {1, 2, 3}, authors[] = {4, 5, 7},
+              countries[] = {4, 5, 6}, pairs[] = {5, 6, 10};
+    for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(e.figures[k].papers, papers[k]) << k;
+        EXPECT_EQ(e.figures[k].accepted, accepted[k]) << k;
+        EXPECT_EQ(e.figures[k].authors, authors[k]) << k;
+        EXPECT_EQ(e.figures[k].countries, countries[k]) << k;
+        EXPECT_EQ(e.figures[k].pairs, pairs[k]) << k;
+    }
+    ASSERT_EQ(e.regions.size(), 4u);
+    ExpectRow(e.regions[3], "Northern America", {0.5, 0.5, 0}, {true, true, false});
+    ASSERT_EQ(e.fields.size(), 5u);
+    ExpectRow(e.fields[1], "Economie", {0, 1, 1}, {false, true, true});
+    ExpectRow(e.fields[2], "THEORY", {1, 0, 1}, {true, false, true});
+    const NewAuthors &n = e.newAuthors;
+    EXPECT_EQ(n.byEmail, 0);
+    EXPECT_EQ(n.byName, 3);
+    EXPECT_EQ(n.fresh, 4);
+    EXPECT_EQ(n.withNew.submitted, 4);
+    EXPECT_EQ(n.withNew.accepted, 2);
+    EXPECT_EQ(n.withoutNew.submitted, 1);
+    ASSERT_EQ(n.countries.size(), 3u);
+    EXPECT_EQ(n.countries[1].name, "Spain");
+
+    // With the emails of author.csv and of paperdb.csv's email column.
+    People emails[3] = {PeopleOf(db[0]),
+                        WithEmails(db[1], {{"Carla D\xC3\xAD"
+                                            "az",
+                                            "carla@uni.es"},
+                                           {"Chen Li", "chen@cn.org"},
+                                           {"Dan Park", "dan@old.kr"},
+                                           {"Ola Berg", "ola@no.org"},
+                                           {"Bob Stone", "bob@us.org"}}),
+                        WithEmails(db[2], {{"Anna Muller", "anna@de.org"},
+                                           {"Eve Stone", "eve@uk.org"},
+                                           {"C. Diaz", "CARLA@Uni.ES"},
+                                           {"Chen Li", "Chen@CN.org"},
+                                           {"Dan Park", "dan@new.kr"},
+                                           {"Femi Ade", "femi@ng.org"},
+                                           {"Gus Hill", "gus@uk.org"}})};
+    NewAuthors m = Count(emails).newAuthors;
+    EXPECT_EQ(m.byEmail, 2);
+    EXPECT_EQ(m.byName, 1);
+    EXPECT_EQ(m.fresh, 4);
+    EXPECT_EQ(m.withNew.submitted, 3);
+    EXPECT_EQ(m.withNew.accepted, 1);
+    EXPECT_EQ(m.withoutNew.submitted, 2);
+    EXPECT_EQ(m.withoutNew.accepted, 2);
+    ASSERT_EQ(m.countries.size(), 3u);
+    EXPECT_EQ(m.countries[0].name, "UK");
+    EXPECT_EQ(m.countries[0].authors, 2);
+    EXPECT_EQ(m.countries[1].name, "South Korea");
 }
 
 } // namespace
