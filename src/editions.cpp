@@ -250,8 +250,9 @@ std::vector<double> FieldSubmissions(const EditionInput &e)
 People PeopleOf(const DataBase &db)
 {
     People people;
+    people.reserve(db.NB[kAuthor].size());
     for (const std::string &name : db.NB[kAuthor])
-        people.push_back(Person{name, ""});
+        people.push_back(Person{name, {}});
     return people;
 }
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-// A person behind an author value, as a reader knows them: the name, and the email where the
-// input has one (empty where not).
+// A person behind an author value, as a reader knows them: the name, the author value's text
+// in the data base, and the email where the input has one (empty where not).
 struct Person {
-    std::string name;
+    std::string_view name;
     std::string email;
 };
 // By author value index; entry 0 stands for the column's header word and is never matched.

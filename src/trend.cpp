@@ -20,8 +20,10 @@ constexpr std::string_view kNoBreak = "\xC2\xA0";
 // that a printed page keeps whole.
 constexpr size_t kValueChars = 200;
 constexpr size_t kWholeRows = 12;
-// The regions with the largest shares this year that the chart shows; the table has them all.
+// The regions with the largest shares this year that the chart shows, at most so many bars
+// of them; the table has them all.
 constexpr size_t kChartRegions = 6;
+constexpr size_t kRegionBars = 18;
 // The bars of shares are drawn in tenths of a paper, as the shares are shown.
 constexpr double kTenths = 10;
 
@@ -219,7 +221,8 @@ void RegionsChart(Sink &out, const Editions &e, const std::vector<double> &whole
                   std::string_view pageTitle)
 {
     BarChart chart{"the region's papers", "all papers", true, {}};
-    size_t shown = std::min(e.regions.size(), kChartRegions);
+    size_t shown = std::min(
+        {e.regions.size(), kChartRegions, std::max<size_t>(1, kRegionBars / e.figures.size())});
     for (size_t i = 0; i < shown; i++) {
         const TrendRow &row = e.regions[i];
         for (size_t k = 0; k < e.figures.size(); k++) {

@@ -13,10 +13,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 
 namespace {
+
+// Emails by author value, looked up by the view that a person holds.
+using Emails = std::map<std::string, std::string, std::less<>>;
 
 // 2024, as paperdb.dat gives it: names only, one of them "Family, Given" with an accent.
 const char *const k2024 = "p1 5 1 M\xC3\xBCller,_Anna Germany Europe Learning Yes No\n"
@@ -32,13 +36,13 @@ const char *const k2025 = "r1 6 1 Carla_D\xC3\xAD"
                           "r3 4 1 Ola_Berg Norway Europe \xC3\x89\x63onomie No No\n"
                           "r4 3 1 Bob_Stone USA America Learning No No\n"
                           "r4 3 1 Ola_Berg Norway Europe Learning No No\n";
-const std::map<std::string, std::string> k2025Emails = {{"Carla_D\xC3\xAD"
-                                                         "az",
-                                                         "carla@uni.es"},
-                                                        {"Chen_Li", "chen@cn.org"},
-                                                        {"Dan_Park", "dan@old.kr"},
-                                                        {"Ola_Berg", "ola@no.org"},
-                                                        {"Bob_Stone", "bob@us.org"}};
+const Emails k2025Emails = {{"Carla_D\xC3\xAD"
+                             "az",
+                             "carla@uni.es"},
+                            {"Chen_Li", "chen@cn.org"},
+                            {"Dan_Park", "dan@old.kr"},
+                            {"Ola_Berg", "ola@no.org"},
+                            {"Bob_Stone", "bob@us.org"}};
 // This year: Anna Muller is 2024's "Müller, Anna" by name; C. Diaz is 2025's Carla Díaz by
 // email, in other case; Chen Li, without an email here, is known by name; Dan Park has another
 // email than 2025's, so he is new although his name is known; Eve, Femi and Gus are new.
@@ -52,10 +56,10 @@ const char *const kThis = "q1 6 1 Anna_Muller Germany Europe Learning Yes No\n"
                           "q4 3 1 Chen_Li China Asia Learning No No\n"
                           "q4 3 1 Gus_Hill UK Europe Learning No No\n"
                           "q5 7 1 Anna_Muller Germany Europe Learning Yes No\n";
-const std::map<std::string, std::string> kThisEmails = {{"Anna_Muller", "anna@de.org"},
-                                                        {"C._Diaz", " CARLA@Uni.ES"},
-                                                        {"Dan_Park", "dan@new.kr"},
-                                                        {"Femi_Ade", "femi@ng.org"}};
+const Emails kThisEmails = {{"Anna_Muller", "anna@de.org"},
+                            {"C._Diaz", " CARLA@Uni.ES"},
+                            {"Dan_Park", "dan@new.kr"},
+                            {"Femi_Ade", "femi@ng.org"}};
 
 DataBase Read(const std::string &text)
 {
@@ -70,7 +74,7 @@ DataBase Read(const std::string &text)
     return db;
 }
 
-People WithEmails(const DataBase &db, const std::map<std::string, std::string> &emails)
+People WithEmails(const DataBase &db, const Emails &emails)
 {
     People people = PeopleOf(db);
     for (Person &p : people) {
