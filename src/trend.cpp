@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view kDot = " \xC2\xB7 ";
 constexpr std::string_view kDash = "\xE2\x80\x93";
-// Keeps a figure and its change on one line of a cell.
 constexpr std::string_view kNoBreak = "\xC2\xA0";
 
 // As on the rest of the page: the most characters of a value shown, and the rows of a table
@@ -101,12 +100,19 @@ std::string Signed(double x, int decimals)
     return zero ? digits : (x < 0 ? "-" : "+") + digits;
 }
 
-// "120 (+20.0%)": a figure and its change from the edition before, where there is one.
+// A cell's figure with a smaller one under it, so that a table of several editions stays as
+// narrow as the window.
+std::string Under(const std::string &figure, const std::string &below)
+{
+    return figure + "<br><small>" + below + "</small>";
+}
+
+// A figure and its change from the edition before, where there is one.
 std::string WithChange(const std::string &figure, const Val &change)
 {
     if (change.kind != Val::kReal)
         return figure;
-    return figure + std::string(kNoBreak) + "(" + Signed(change.real, 1) + "%)";
+    return Under(figure, Signed(change.real, 1) + "%");
 }
 
 std::string CountCell(const std::vector<EditionFigures> &f, size_t e, int EditionFigures::*count)
@@ -122,8 +128,8 @@ std::string RateCell(const std::vector<EditionFigures> &f, size_t e)
     if (e == 0 || f[e].rate.kind != Val::kCount || f[e - 1].rate.kind != Val::kCount)
         return shown;
     long long points = f[e].rate.count - f[e - 1].rate.count;
-    return shown + std::string(kNoBreak) + "(" + (points > 0 ? "+" : "") + std::to_string(points) +
-           std::string(kNoBreak) + "pt)";
+    return Under(shown,
+                 (points > 0 ? "+" : "") + std::to_string(points) + std::string(kNoBreak) + "pt");
 }
 
 std::string PerAuthorCell(const std::vector<EditionFigures> &f, size_t e)
@@ -165,9 +171,10 @@ void FiguresTable(Sink &out, const std::vector<EditionFigures> &f)
                CountCell(f, e, &EditionFigures::accepted), RateCell(f, e),
                CountCell(f, e, &EditionFigures::authors),
                CountCell(f, e, &EditionFigures::countries), PerAuthorCell(f, e)});
-    Write(out, "</tbody>\n</table></div>\n<p>In brackets, the change from the edition before: "
-               "in per cent, and for the rate in percentage points. Papers per author are the "
-               "author-paper pairs per author.</p>\n");
+    Write(out,
+          "</tbody>\n</table></div>\n<p>Under each figure, the change from the edition "
+          "before: in per cent, and for the rate in percentage points. Papers per author are the "
+          "author-paper pairs per author.</p>\n");
 }
 
 // "2025 (3 slips), 2024 (1 slip)"
@@ -251,15 +258,14 @@ void RegionsTable(Sink &out, const Editions &e, const std::vector<double> &whole
 {
     Print(out,
           "<div class=\"table\"><table id=\"trend-regions\" class=\"values%s\">\n<caption>Papers "
-          "per region, counted 1/n, and their share of the edition's papers</caption>\n",
+          "per region, counted 1/n, and under them their share of the edition's papers</caption>\n",
           {Long(e.regions.size())});
     EditionColumns(out, "Region", e.figures);
     for (const TrendRow &row : e.regions) {
         Print(out, "<tr><th scope=\"row\">%s</th>", {Escape(row.name)});
         for (size_t k = 0; k < row.values.size(); k++)
             Print(out, "<td>%s</td>",
-                  {row.present[k] ? Fixed(row.values[k], 1) + std::string(kNoBreak) + "(" +
-                                        Percent(row.values[k], whole[k]) + ")"
+                  {row.present[k] ? Under(Fixed(row.values[k], 1), Percent(row.values[k], whole[k]))
                                   : std::string(kDash)});
         Write(out, "</tr>\n");
     }

@@ -263,14 +263,14 @@ TEST_F(ThreeEditions, SectionIsValidAndNamesNoAuthor)
     for (const char *text :
          {"<h2>Over the years</h2>", "<h3 id=\"new-authors\">Authors who are new</h3>",
           // 2025: 4 papers, 2 accepted, 50%, 5 authors, 5 countries, 1.20 papers per author
-          "<tr><th scope=\"row\">2025</th><td>4\xC2\xA0(+33.3%)</td><td>2\xC2\xA0(+100.0%)</td>"
-          "<td>50%\xC2\xA0(+17\xC2\xA0pt)</td><td>5\xC2\xA0(+25.0%)</td><td>5\xC2\xA0(+25.0%)</td>"
-          "<td>1.20\xC2\xA0(-4.0%)</td>",
-          "<td>1.43\xC2\xA0(+19.0%)</td>", "2025 (3 slips)", "counts 1/n",
-          "<tr><th scope=\"row\">Europe</th><td>0.5\xC2\xA0(16.7%)</td><td>2.0\xC2\xA0(50.0%)</td>"
-          "<td>3.3\xC2\xA0(66.7%)</td></tr>",
+          "<tr><th scope=\"row\">2025</th><td>4<br><small>+33.3%</small></td><td>2<br><small>"
+          "+100.0%</small></td><td>50%<br><small>+17\xC2\xA0pt</small></td><td>5<br><small>+25.0%"
+          "</small></td><td>5<br><small>+25.0%</small></td><td>1.20<br><small>-4.0%</small></td>",
+          "<td>1.43<br><small>+19.0%</small></td>", "2025 (3 slips)", "counts 1/n",
+          "<tr><th scope=\"row\">Europe</th><td>0.5<br><small>16.7%</small></td><td>2.0<br>"
+          "<small>50.0%</small></td><td>3.3<br><small>66.7%</small></td></tr>",
           "<tr><th scope=\"row\">Africa</th><td>\xE2\x80\x93</td><td>\xE2\x80\x93</td>"
-          "<td>0.3\xC2\xA0(6.7%)</td></tr>",
+          "<td>0.3<br><small>6.7%</small></td></tr>",
           "Robotics (only in 2025)",
           "<strong>4</strong> of the 7 authors of this year are new "
           "(57%)",
