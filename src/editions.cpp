@@ -2,9 +2,15 @@
 // and statistics.
 #include "editions.h"
 
+#include "tasks.h"
+
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <new>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -90,13 +96,63 @@ bool StartsPaper(const DataBase &db, size_t r)
     return r == 0 || db.DB[r][kPaper] != db.DB[r - 1][kPaper];
 }
 
-// The earlier editions' people as they are looked up: by email, by name, and by the names of
-// those who have no email.
-struct Known {
-    std::unordered_set<std::string> emails;
-    std::unordered_set<std::string> names;
-    std::unordered_set<std::string> namesWithoutEmail;
+// Runs task(0) to task(n - 1) on up to threads threads.
+void RunAll(int threads, size_t n, const std::function<void(size_t)> &task)
+{
+    int err = RunTasks(threads, n, [&task](size_t i) {
+        task(i);
+        return 0;
+    });
+    if (err != 0)
+        throw std::bad_alloc();
+}
+
+// Texts in normal form with their hashes. Two lists sorted by hash are matched in one walk
+// through both, which reads memory in order: looking up each of a million people in a set of
+// millions would miss the cache at almost every step.
+using Key = std::pair<uint64_t, uint32_t>; // a hash and its text's index
+struct Forms {
+    std::vector<std::string> texts;
+    std::vector<Key> keys; // by hash, once sorted
 };
+
+// The keys are sorted by their hashes' digits of kDigitBits, the lowest first, each pass
+// keeping the order of the one before: a few passes in order through memory, where a
+// comparison sort of a million keys takes several times as long.
+constexpr int kDigitBits = 16;
+constexpr size_t kDigits = size_t{1} << kDigitBits;
+
+void Sort(std::vector<Key> &keys)
+{
+    std::vector<Key> sorted(keys.size());
+    std::vector<size_t> start(kDigits);
+    for (int shift = 0; shift < 64; shift += kDigitBits) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const Key &key : keys)
+            start[key.first >> shift & (kDigits - 1)]++;
+        size_t at = 0;
+        for (size_t &n : start)
+            at += std::exchange(n, at);
+        for (const Key &key : keys)
+            sorted[start[key.first >> shift & (kDigits - 1)]++] = key;
+        keys.swap(sorted);
+    }
+}
+
+// Per text of asked, whether known has it among the texts that counts.
+template <typename Counts>
+std::vector<bool> Matches(const Forms &known, const Forms &asked, Counts counts)
+{
+    std::vector<bool> found(asked.texts.size(), false);
+    auto k = known.keys.begin();
+    for (const auto &[hash, text] : asked.keys) {
+        while (k != known.keys.end() && k->first < hash)
+            ++k;
+        for (auto m = k; m != known.keys.end() && m->first == hash && !found[text]; ++m)
+            found[text] = counts(m->second) && known.texts[m->second] == asked.texts[text];
+    }
+    return found;
+}
 
 std::string EmailForm(std::string_view email)
 {
@@ -107,35 +163,85 @@ std::string EmailForm(std::string_view email)
     return form;
 }
 
-Known KnownOf(const std::vector<EditionInput> &editions)
+// People as they are matched, by their index among those given: their emails (a text and a
+// key only for those who have one) and their names.
+struct Matchable {
+    Forms emails;
+    Forms names;
+    std::vector<uint8_t> hasEmail;
+};
+
+// The people whose forms one task makes.
+constexpr size_t kPeoplePerTask = 1 << 14;
+
+Matchable MatchableOf(const std::vector<const Person *> &people, int threads)
 {
-    Known k;
-    for (size_t e = 0; e + 1 < editions.size(); e++) {
-        const People &people = editions[e].people;
-        for (size_t v = 1; v < people.size(); v++) {
-            std::string email = EmailForm(people[v].email);
-            std::string name = NameForm(people[v].name);
-            if (!email.empty())
-                k.emails.insert(email);
-            else
-                k.namesWithoutEmail.insert(name);
-            k.names.insert(name);
-        }
+    size_t n = people.size();
+    Matchable m;
+    for (Forms *f : {&m.emails, &m.names}) {
+        f->texts.resize(n);
+        f->keys.resize(n);
     }
-    return k;
+    m.hasEmail.resize(n);
+    RunAll(threads, (n + kPeoplePerTask - 1) / kPeoplePerTask, [&](size_t task) {
+        for (size_t i = task * kPeoplePerTask; i < std::min(n, (task + 1) * kPeoplePerTask); i++) {
+            m.emails.texts[i] = EmailForm(people[i]->email);
+            m.names.texts[i] = NameForm(people[i]->name);
+            m.hasEmail[i] = !m.emails.texts[i].empty();
+            for (Forms *f : {&m.emails, &m.names})
+                f->keys[i] = Key{std::hash<std::string>{}(f->texts[i]), static_cast<uint32_t>(i)};
+        }
+    });
+    m.emails.keys.erase(std::remove_if(m.emails.keys.begin(), m.emails.keys.end(),
+                                       [&m](const Key &k) { return m.hasEmail[k.second] == 0; }),
+                        m.emails.keys.end());
+    return m;
+}
+
+std::vector<const Person *> Earlier(const std::vector<EditionInput> &editions)
+{
+    std::vector<const Person *> people;
+    for (size_t e = 0; e + 1 < editions.size(); e++)
+        for (size_t v = 1; v < editions[e].people.size(); v++)
+            people.push_back(&editions[e].people[v]);
+    return people;
+}
+
+std::vector<const Person *> Current(const EditionInput &now)
+{
+    std::vector<const Person *> people;
+    for (size_t v = 1; v < now.people.size(); v++)
+        people.push_back(&now.people[v]);
+    return people;
 }
 
 enum class Found { kNot, kByEmail, kByName };
 
 // Two records are one person where both have an email and the emails agree; where either has
-// none, where their names agree.
-Found Find(const Known &k, const Person &p)
+// none, where their names agree. Per person of now.
+std::vector<Found> Find(Matchable &before, Matchable &now, int threads)
 {
-    std::string email = EmailForm(p.email);
-    if (!email.empty() && k.emails.count(email) != 0)
-        return Found::kByEmail;
-    const auto &names = email.empty() ? k.names : k.namesWithoutEmail;
-    return names.count(NameForm(p.name)) != 0 ? Found::kByName : Found::kNot;
+    std::vector<Key> *lists[] = {&before.emails.keys, &before.names.keys, &now.emails.keys,
+                                 &now.names.keys};
+    RunAll(threads, std::size(lists), [&lists](size_t i) { Sort(*lists[i]); });
+    std::vector<bool> email, any, withoutEmail;
+    RunAll(threads, 3, [&](size_t i) {
+        if (i == 0)
+            email = Matches(before.emails, now.emails, [](uint32_t) { return true; });
+        else if (i == 1)
+            any = Matches(before.names, now.names, [](uint32_t) { return true; });
+        else
+            withoutEmail = Matches(before.names, now.names,
+                                   [&before](uint32_t text) { return before.hasEmail[text] == 0; });
+    });
+    std::vector<Found> found(now.names.texts.size(), Found::kNot);
+    for (size_t p = 0; p < found.size(); p++) {
+        if (now.hasEmail[p] && email[p])
+            found[p] = Found::kByEmail;
+        else if (now.hasEmail[p] ? withoutEmail[p] : any[p])
+            found[p] = Found::kByName;
+    }
+    return found;
 }
 
 void CountPaper(PaperCounts &counts, bool accepted)
@@ -307,33 +413,27 @@ std::string NameForm(std::string_view name)
     return std::string(given) + " " + std::string(family);
 }
 
-NewAuthors CountNewAuthors(const std::vector<EditionInput> &editions)
+NewAuthors CountNewAuthors(const std::vector<EditionInput> &editions, int threads)
 {
     const EditionInput &now = editions.back();
-    Known known = KnownOf(editions);
+    Matchable before = MatchableOf(Earlier(editions), threads);
+    Matchable asked = MatchableOf(Current(now), threads);
+    std::vector<Found> found = Find(before, asked, threads);
     NewAuthors n{};
     std::vector<bool> fresh(now.db.NB[kAuthor].size(), false);
-    for (size_t v = 1; v < fresh.size() && v < now.people.size(); v++) {
-        n.authors++;
-        switch (Find(known, now.people[v])) {
-        case Found::kByEmail:
-            n.byEmail++;
-            break;
-        case Found::kByName:
-            n.byName++;
-            break;
-        case Found::kNot:
-            fresh[v] = true;
-            n.fresh++;
-            break;
-        }
+    n.authors = static_cast<int>(found.size());
+    for (size_t p = 0; p < found.size(); p++) {
+        n.byEmail += found[p] == Found::kByEmail;
+        n.byName += found[p] == Found::kByName;
+        fresh[p + 1] = found[p] == Found::kNot;
     }
+    n.fresh = n.authors - n.byEmail - n.byName;
     CountPapers(now.db, fresh, n);
     n.countries = CountriesOf(now.db, fresh);
     return n;
 }
 
-Editions CountEditions(const std::vector<EditionInput> &editions)
+Editions CountEditions(const std::vector<EditionInput> &editions, int threads)
 {
     Editions out;
     std::vector<std::vector<double>> shares;
@@ -347,7 +447,7 @@ Editions CountEditions(const std::vector<EditionInput> &editions)
     Rank(out.regions);
     out.fields = Matched(editions, kField, fields);
     Rank(out.fields);
-    out.newAuthors = CountNewAuthors(editions);
+    out.newAuthors = CountNewAuthors(editions, threads);
     return out;
 }
 

@@ -91,9 +91,10 @@ std::string NormalForm(std::string_view text);
 // A person's name so: "Family, Given" is read as "Given Family".
 std::string NameForm(std::string_view name);
 
-NewAuthors CountNewAuthors(const std::vector<EditionInput> &editions);
+// On up to threads threads; the counts are the same for any number.
+NewAuthors CountNewAuthors(const std::vector<EditionInput> &editions, int threads);
 // The editions, at least one, the last being this one.
-Editions CountEditions(const std::vector<EditionInput> &editions);
+Editions CountEditions(const std::vector<EditionInput> &editions, int threads);
 
 // The change from before to now in per cent; nothing where before is 0.
 Val Change(long long before, long long now);

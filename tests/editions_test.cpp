@@ -105,7 +105,7 @@ struct Expected {
 
 TEST_F(ThreeEditions, FiguresAsEachReportCountsThem)
 {
-    Editions e = CountEditions(inputs);
+    Editions e = CountEditions(inputs, 2);
     const Expected expected[] = {{"2024", 3, 1, 33, 4, 4, 5, 1.25},
                                  {"2025", 4, 2, 50, 5, 5, 6, 1.2},
                                  {"this year", 5, 3, 60, 7, 6, 10, 10.0 / 7}};
@@ -150,7 +150,7 @@ void ExpectRow(const TrendRow &row, const std::string &name, std::vector<double>
 // The largest share this year first; a region that this year lacks comes after those it has.
 TEST_F(ThreeEditions, RegionsCountedOneNth)
 {
-    Editions e = CountEditions(inputs);
+    Editions e = CountEditions(inputs, 2);
     ASSERT_EQ(e.regions.size(), 4u);
     ExpectRow(e.regions[0], "Europe", {0.5, 2, 1 + 0.5 + 1.0 / 3 + 0.5 + 1}, {true, true, true});
     ExpectRow(e.regions[1], "Asia", {2, 1.5, 0.5 + 1.0 / 3 + 0.5}, {true, true, true});
@@ -167,7 +167,7 @@ TEST_F(ThreeEditions, RegionsCountedOneNth)
 // Fields are one across case and accents; one of a single edition stays a row of its own.
 TEST_F(ThreeEditions, FieldsMatchedByNormalForm)
 {
-    Editions e = CountEditions(inputs);
+    Editions e = CountEditions(inputs, 2);
     ASSERT_EQ(e.fields.size(), 5u);
     ExpectRow(e.fields[0], "Learning", {1, 2, 3}, {true, true, true});
     ExpectRow(e.fields[1], "Economie", {0, 1, 1}, {false, true, true});
@@ -180,7 +180,7 @@ TEST_F(ThreeEditions, FieldsMatchedByNormalForm)
 
 TEST_F(ThreeEditions, NewAuthorsMatchedByEmailAndByName)
 {
-    NewAuthors n = CountNewAuthors(inputs);
+    NewAuthors n = CountNewAuthors(inputs, 3);
     EXPECT_EQ(n.authors, 7);
     EXPECT_EQ(n.fresh, 4);   // Dan Park, Eve Stone, Femi Ade, Gus Hill
     EXPECT_EQ(n.byEmail, 1); // C. Diaz
@@ -205,7 +205,8 @@ TEST(Editions, MatchingByNameOnlyWhereAnEmailIsMissing)
     Statistics s[2] = {CountStatistics(before, 1), CountStatistics(now, 1)};
     People earlier = WithEmails(before, {{"Jo_Ng", "jo@a.org"}});
     People later = WithEmails(now, {{"Kim_Lee", "kim@b.org"}, {"Jo_Ng", "jo@c.org"}});
-    NewAuthors n = CountNewAuthors({{"a", before, s[0], earlier, 0}, {"b", now, s[1], later, 0}});
+    NewAuthors n =
+        CountNewAuthors({{"a", before, s[0], earlier, 0}, {"b", now, s[1], later, 0}}, 1);
     EXPECT_EQ(n.byName, 1); // Kim Lee: no email before
     EXPECT_EQ(n.byEmail, 0);
     EXPECT_EQ(n.fresh, 1); // Jo Ng: another email
@@ -218,7 +219,7 @@ TEST(Editions, OneEditionHasNoOneKnown)
     DataBase db = Read(kThis);
     Statistics s = CountStatistics(db, 1);
     People people = PeopleOf(db);
-    Editions e = CountEditions({{"this year", db, s, people, 0}});
+    Editions e = CountEditions({{"this year", db, s, people, 0}}, 1);
     EXPECT_EQ(e.newAuthors.fresh, 7);
     EXPECT_EQ(e.newAuthors.withoutNew.submitted, 0);
     EXPECT_EQ(e.figures.size(), 1u);
@@ -257,7 +258,7 @@ bool TidyClean(const std::string &html)
 
 TEST_F(ThreeEditions, SectionIsValidAndNamesNoAuthor)
 {
-    Editions e = CountEditions(inputs);
+    Editions e = CountEditions(inputs, 2);
     std::string section =
         WrittenBy([&e](Sink &out) { WriteTrendSection(out, e, "Conference <2026>"); });
     for (const char *text :
@@ -287,13 +288,54 @@ TEST_F(ThreeEditions, SectionIsValidAndNamesNoAuthor)
     EXPECT_TRUE(TidyClean(page));
 }
 
+// Authors a<first> to a<last - 1>, each with a paper of their own, and emails for every step-th.
+DataBase Authors(int first, int last)
+{
+    std::string text;
+    for (int i = first; i < last; i++)
+        text += "p" + std::to_string(i) + " 1 1 a" + std::to_string(i) + " C R F Yes No\n";
+    return Read(text);
+}
+
+People EveryOther(const DataBase &db, int step, const char *domain)
+{
+    People people = PeopleOf(db);
+    for (size_t v = 1; v < people.size(); v++) {
+        int i = std::stoi(std::string(people[v].name.substr(1)));
+        if (i % step == 0)
+            people[v].email = "e" + std::to_string(i) + domain;
+    }
+    return people;
+}
+
+// Enough people for many tasks: the same counts on any number of threads.
+TEST(Editions, NewAuthorsOnEveryThreadCount)
+{
+    DataBase before = Authors(0, 30000);
+    DataBase now = Authors(15000, 45000);
+    Statistics s[2] = {CountStatistics(before, 1), CountStatistics(now, 1)};
+    People earlier = EveryOther(before, 2, "@x.org");
+    People later = EveryOther(now, 4, "@X.ORG");
+    for (int threads : kThreadCounts) {
+        SCOPED_TRACE(threads);
+        NewAuthors n =
+            CountNewAuthors({{"a", before, s[0], earlier, 0}, {"b", now, s[1], later, 0}}, threads);
+        EXPECT_EQ(n.authors, 30000);
+        EXPECT_EQ(n.byEmail, 3750); // a15000 to a29999, every fourth
+        EXPECT_EQ(n.byName, 11250); // the others of them, who have no email now
+        EXPECT_EQ(n.fresh, 15000);  // a30000 and up
+        EXPECT_EQ(n.withNew.submitted, 15000);
+        EXPECT_EQ(n.withoutNew.accepted, 15000);
+    }
+}
+
 // Labels from the command line and values from the data base are text, never markup.
 TEST(Editions, SectionEscapesLabelsAndValues)
 {
     DataBase db = Read("p1 1 1 a1 <b>Land</b> R&D <script> Yes No\n");
     Statistics s = CountStatistics(db, 1);
     People people = PeopleOf(db);
-    Editions e = CountEditions({{"<i>2025</i> & more", db, s, people, 2}});
+    Editions e = CountEditions({{"<i>2025</i> & more", db, s, people, 2}}, 1);
     std::string section = WrittenBy([&e](Sink &out) { WriteTrendSection(out, e, "Conference"); });
     for (const char *markup : {"<i>", "<b>", "<script>", "R&D"})
         EXPECT_EQ(section.find(markup), std::string::npos) << markup;
@@ -342,7 +384,8 @@ class FixtureFolders : public testing::Test {
     {
         return CountEditions({{"2024", db[0], stats[0], people[0], 0},
                               {"2025", db[1], stats[1], people[1], 1},
-                              {"this year", db[2], stats[2], people[2], 0}});
+                              {"this year", db[2], stats[2], people[2], 0}},
+                             4);
     }
     char *previous_ = nullptr;
     DataBase db[3];
