@@ -4116,7 +4116,6 @@ const char kCountryNames[] =
     "eturksandcaicosislands\tTC\n"
     "etuvalu\tTV\n"
     "etyopia\tET\n"
-    "eu\tUS\n"
     "eua\tUS\n"
     "euagojvesokasir\tUM\n"
     "euganda\tUG\n"

@@ -197,11 +197,12 @@ TEST(Regions, UnknownAndAntarcticaHaveNone)
 {
     for (const char *country :
          {"Atlantis", "", "   ", "U", "Unite States", "USAA", "The", "the the", "Antarctica", "AQ",
-          "ATA", "(no country)", "Europe", "Clipperton Island", "\u200B",
-          "Fran\xE7"
-          "a",
-          "-_."})
-        EXPECT_EQ(RegionText(country), "(no region)") << country;
+          "ATA", "(no country)", "Europe", "EU", "European Union", "Clipperton Island", "\u200B",
+          "Fran\xE7", "-_."})
+        EXPECT_EQ(RegionText(country), "(no region)")
+            << country; // A byte that is no UTF-8 is kept, so that texts that differ in it stay
+                        // apart.
+    EXPECT_NE(CountryIdentity("Fran\xE7"), CountryIdentity("Fran"));
 }
 
 // Every key of the table is found as it stands: the script and the lookup compare alike.

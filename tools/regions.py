@@ -189,6 +189,7 @@ def icu_territories():
     territories = {}
     speaks = {}
     english, own, other = {}, {}, {}
+    groupings = set()
     for line in lines:
         fields = line.split("\t")
         if fields[0] == "icu":
@@ -197,7 +198,11 @@ def icu_territories():
             territories[fields[1]] = (fields[2], fields[3])
         elif fields[0] == "speaks":
             speaks.setdefault(fields[1], set()).add(fields[2])
-        elif fields[0] == "name" and fields[2] in territories:
+        elif fields[0] == "name" and fields[2] not in territories:
+            groupings.add(fields[2])
+            if fields[1] == ENGLISH:
+                groupings.add(fields[3])
+        elif fields[0] == "name":
             if fields[1] == ENGLISH:
                 names = english
             elif fields[1].split("_")[0] in speaks.get(fields[2], ()):
@@ -205,7 +210,7 @@ def icu_territories():
             else:
                 names = other
             names.setdefault(fields[2], []).append(fields[3])
-    return version, territories, english, own, other
+    return version, territories, english, own, other, groupings
 
 
 def region_of(continent, subcontinent):
@@ -216,14 +221,16 @@ def region_of(continent, subcontinent):
     return CONTINENTS[continent]
 
 
-def names_of(codes, passes):
+def names_of(codes, passes, groupings):
     """Each key with its country, taken from the passes in turn: a key that an earlier pass
     gives stays with its country, and one that names two countries within a pass is left
-    out of the later passes too."""
+    out of the later passes too, as are, after the first, the codes and English names of
+    CLDR's groupings (EU, which is also French for the United States, É.-U.)."""
     keys = {}
     shared = set()
-    for names in passes:
-        taken = set(keys) | shared
+    grouped = {key(name) for name in groupings}
+    for number, names in enumerate(passes):
+        taken = set(keys) | shared | (grouped if number > 0 else set())
         ambiguous = set()
         for code in codes:
             for name in names.get(code, []):
@@ -279,7 +286,7 @@ def print_table(version, iso_version, regions, keys, fold_table):
 
 
 def main():
-    version, territories, english, own, other = icu_territories()
+    version, territories, english, own, other, groupings = icu_territories()
     iso = json.load(open(ISO_CODES, encoding="utf-8"))["3166-1"]
     iso_version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "iso-codes"],
                                  capture_output=True, text=True).stdout or "unknown"
@@ -304,7 +311,7 @@ def main():
                for code, names in first.items()}
     # A name that a territory has in its own language goes before a name that another
     # language gives to another territory.
-    keys = names_of(sorted(regions), [first, derived, own, other])
+    keys = names_of(sorted(regions), [first, derived, own, other], groupings)
     print_table(version, iso_version, regions, keys, folds())
 
 
