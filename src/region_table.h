@@ -30,14 +30,17 @@ struct CountryRegion {
 };
 
 // The names and codes of the countries as the lookup compares them, each with the code of its
-// country, as lines "KEY\tCODE\n" sorted by their keys' bytes.
-// A character whose fold is not itself, and its fold in UTF-8: a character, nothing, a blank
-// for a break between words, or the word "and" between breaks.
+// country, as lines "KEY\tCODE\n" sorted by their keys' bytes; and the offsets of every 8th
+// line, where the blocks of lines that the lookup scans begin.
+// A character and its fold in UTF-8: a character, nothing, a blank for a break between words,
+// or the word "and" between breaks. The table holds the ASCII characters first, each at its
+// value, then the others whose fold is not themselves.
 struct CharFold {
     char32_t from;
     char to[6];
 };
 constexpr char kFoldBreak = ' ';
+constexpr char32_t kFoldsByValue = 0x80;
 constexpr char kCountryNameEnd = '\t';
 constexpr char kCountryLineEnd = '\n';
 
@@ -45,6 +48,8 @@ extern const CountryRegion kCountries[];
 extern const size_t kCountryCount;
 extern const char kCountryNames[];
 extern const size_t kCountryNamesSize;
+extern const uint32_t kCountryNameBlocks[];
+extern const size_t kCountryNameBlockCount;
 extern const CharFold kCharFolds[];
 extern const size_t kCharFoldCount;
 

@@ -14,6 +14,7 @@ constexpr char kQualifierOpen = '(';
 constexpr char kQualifierClose = ')';
 constexpr char kQualifierComma = ',';
 constexpr char kBlank = ' ';
+constexpr size_t kCodeSize = 2;
 
 // The code point of the well-formed UTF-8 sequence of size bytes at text[i].
 char32_t CodePoint(std::string_view text, size_t i, size_t size)
@@ -25,13 +26,14 @@ char32_t CodePoint(std::string_view text, size_t i, size_t size)
     return point;
 }
 
-// The fold of the character at text[i], of size bytes, in UTF-8.
+// The fold of the character at text[i], of size bytes, in UTF-8, for one beyond ASCII.
 std::string_view FoldOf(std::string_view text, size_t i, size_t size)
 {
     char32_t point = CodePoint(text, i, size);
     const CharFold *end = kCharFolds + kCharFoldCount;
-    const CharFold *found = std::lower_bound(
-        kCharFolds, end, point, [](const CharFold &fold, char32_t p) { return fold.from < p; });
+    const CharFold *found =
+        std::lower_bound(kCharFolds + kFoldsByValue, end, point,
+                         [](const CharFold &fold, char32_t p) { return fold.from < p; });
     return found != end && found->from == point ? std::string_view(found->to)
                                                 : text.substr(i, size);
 }
@@ -59,6 +61,16 @@ std::string Key(std::string_view text)
     std::string spaced;
     spaced.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < kFoldsByValue) {
+            const char *to = kCharFolds[byte].to;
+            if (to[0] != '\0' && to[1] == '\0')
+                spaced += to[0];
+            else
+                spaced += to;
+            i++;
+            continue;
+        }
         size_t size = SequenceBytes(text, i);
         spaced += size == 0 ? text.substr(i, 1) : FoldOf(text, i, size);
         i += std::max<size_t>(size, 1);
@@ -77,30 +89,38 @@ int CountryCoded(std::string_view code)
 {
     const CountryRegion *end = kCountries + kCountryCount;
     const CountryRegion *found = std::lower_bound(
-        kCountries, end, code,
-        [](const CountryRegion &country, std::string_view c) { return country.code < c; });
-    return found != end && found->code == code ? static_cast<int>(found - kCountries) : -1;
+        kCountries, end, code, [](const CountryRegion &country, std::string_view c) {
+            return std::string_view(country.code, kCodeSize) < c;
+        });
+    return found != end && std::string_view(found->code, kCodeSize) == code
+               ? static_cast<int>(found - kCountries)
+               : -1;
 }
 
-// The entry of kCountries that a key names, or -1: a binary search of the lines of
-// kCountryNames, each step on the line that holds the byte halfway.
+// The entry of kCountries that a key names, or -1: a binary search of the blocks of lines of
+// kCountryNames by their first keys, then a scan of the block.
 int CountryOf(const std::string &key)
 {
     std::string_view names(kCountryNames, kCountryNamesSize);
-    size_t low = 0;
-    size_t high = names.size();
-    while (low < high) {
-        size_t mid = low + (high - low) / 2;
-        size_t line = mid == 0 ? 0 : names.rfind(kCountryLineEnd, mid - 1) + 1;
-        size_t tab = names.find(kCountryNameEnd, line);
-        size_t end = names.find(kCountryLineEnd, tab);
-        int order = names.substr(line, tab - line).compare(key);
-        if (order == 0)
-            return CountryCoded(names.substr(tab + 1, end - tab - 1));
-        if (order < 0)
-            low = end + 1;
-        else
-            high = line;
+    // The order of the key of the line at an offset to key. A line's key that is shorter ends
+    // in a tab, which is below every byte of a key.
+    auto order = [&](size_t line) {
+        int bytes = names.compare(line, key.size(), key);
+        return bytes != 0 ? bytes : names[line + key.size()] == kCountryNameEnd ? 0 : 1;
+    };
+    const uint32_t *end = kCountryNameBlocks + kCountryNameBlockCount;
+    const uint32_t *next =
+        std::upper_bound(kCountryNameBlocks, end, key,
+                         [&](const std::string &, uint32_t line) { return order(line) > 0; });
+    if (next == kCountryNameBlocks)
+        return -1;
+    size_t stop = next == end ? names.size() : *next;
+    for (size_t line = next[-1]; line < stop; line = names.find(kCountryLineEnd, line) + 1) {
+        int found = order(line);
+        if (found == 0)
+            return CountryCoded(names.substr(line + key.size() + 1, kCodeSize));
+        if (found > 0)
+            break;
     }
     return -1;
 }

@@ -205,6 +205,17 @@ TEST(Regions, UnknownAndAntarcticaHaveNone)
     EXPECT_NE(CountryIdentity("Fran\xE7"), CountryIdentity("Fran"));
 }
 
+// The lookup takes the fold of an ASCII character by its value, and searches the others.
+TEST(Regions, FoldsOfAsciiByValueThenSorted)
+{
+    ASSERT_GT(kCharFoldCount, kFoldsByValue);
+    for (size_t n = 0; n < kCharFoldCount; n++)
+        if (n < kFoldsByValue)
+            EXPECT_EQ(kCharFolds[n].from, n);
+        else
+            EXPECT_LT(kCharFolds[n - 1].from, kCharFolds[n].from);
+}
+
 // Every key of the table is found as it stands: the script and the lookup compare alike.
 TEST(Regions, EveryTableKeyFindsItsCountry)
 {

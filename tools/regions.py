@@ -117,6 +117,11 @@ BREAKS = "'\u2018\u2019\u02bc`\u00b4.,()"
 # mark, the soft hyphen.
 ZERO_WIDTH_SPACE = "\u200b"
 COMBINING_FIRST, COMBINING_LAST = "\u0300", "\u036f"
+ASCII = 0x80
+# The letters of every code in kCountries, as the lookup reads them.
+CODE_SIZE = 2
+# The lines of kCountryNames in a block of the lookup's index.
+BLOCK = 8
 
 
 def combining(ch):
@@ -143,13 +148,14 @@ def fold_of(ch):
 
 
 def folds():
-    """Each character whose fold is not itself, with its fold."""
+    """Each ASCII character with its fold, so that the lookup finds them by their values,
+    then each other character whose fold is not itself."""
     table = []
     for point in range(0x110000):
         if 0xD800 <= point <= 0xDFFF:
             continue
         fold = fold_of(chr(point))
-        if fold != chr(point):
+        if fold != chr(point) or point < ASCII:
             table.append((point, fold))
     return table
 
@@ -272,10 +278,26 @@ def print_table(version, iso_version, regions, keys, fold_table):
     print("// clang-format off")
     print("// Sorted by their keys' bytes.")
     print("const char kCountryNames[] =")
-    for k in sorted(keys, key=lambda s: s.encode("utf-8")):
-        print("    %s" % literal("%s\t%s\n" % (k, keys[k])))
+    if any(len(code) != CODE_SIZE for code in codes):
+        sys.exit("regions.py: a code not of %d letters" % CODE_SIZE)
+    lines = ["%s\t%s\n" % (k, keys[k]) for k in sorted(keys, key=lambda s: s.encode("utf-8"))]
+    for line in lines:
+        print("    %s" % literal(line))
     print("    ;")
     print("const size_t kCountryNamesSize = sizeof kCountryNames - 1;")
+    print()
+    print("const uint32_t kCountryNameBlocks[] = {")
+    starts = []
+    at = 0
+    for n, line in enumerate(lines):
+        if n % BLOCK == 0:
+            starts.append(at)
+        at += len(line.encode("utf-8"))
+    for n in range(0, len(starts), 8):
+        print("    " + " ".join("%d," % start for start in starts[n:n + 8]))
+    print("};")
+    print("const size_t kCountryNameBlockCount = "
+          "sizeof kCountryNameBlocks / sizeof kCountryNameBlocks[0];")
     print()
     print("const CharFold kCharFolds[] = {")
     for point, fold in fold_table:
