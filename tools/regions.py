@@ -6,9 +6,8 @@ sources:
 - CLDR's territories, their containment and their names: the English display, short and
   variant names, the names in the territory's own languages (those that ICU has a locale of
   for it, as de_CH, fr_CH, it_CH, rm_CH, or takes as its likely one), and those of every other
-  language of ICU's locales, as ICU ships them, read by the
-  small helper tools/regions_icu.cpp, which this script compiles against libicu (libicu-dev,
-  pkg-config);
+  language of ICU's locales, as ICU ships them, read by the small helper
+  tools/regions_icu.cpp, which this script compiles against libicu (libicu-dev, pkg-config);
 - ISO 3166-1 from Debian's iso-codes: the alpha-2 and alpha-3 codes and the names, common
   names and official names;
 - Python's Unicode database, for the lower case and the accents of each character.
@@ -44,7 +43,7 @@ ALIASES = {
     "MM": ["Burma"],  # the name before 1989, still in use
     "MK": ["Macedonia"],  # the name before 2019, still in lists
     "MO": ["Macau",  # the Portuguese spelling, common in English
-           # With and without "China": as an address writes them, "Macao SAR, China" too.
+           # As addresses write it, with "SAR" or "China" (CLDR's is "Macao SAR China").
            "Macao SAR", "Macau SAR", "Macao China", "Macau China"],
     "VA": ["Vatican"],
     # Authors of the Republic of Korea write "Korea" alone (16 in one EasyChair export), those
