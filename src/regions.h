@@ -35,12 +35,13 @@ struct RegionFound {
 // row without a country is passed over; one without a region gives "(no region)". Of two rows
 // for one country, the first counts, as of two columns of one name in a CSV.
 Regions MakeRegions(const std::vector<RegionOverride> &rows);
-// The region of a country text, by its names and codes without regard to case, to blanks
-// around and between words or to dots (U.S.A.); "(no region)" where neither the overrides nor
-// the table know it. The view lives as long as regions.
+// The region of a country text, by its names and codes in the normal form that regions.cpp
+// states (case, accents, spaces of every kind, underscores, hyphens, full stops, apostrophes,
+// "&", a leading "the" and a qualifier aside); "(no region)" where neither the overrides nor
+// the table know it, or where two countries share the name. The view lives as long as regions.
 RegionFound RegionOf(const Regions &regions, std::string_view country);
 // The same text for all names and codes of one known country (its code, in capitals), else the
-// text as the lookup compares it (in lower case): two texts name the same country where these
+// text in the lookup's normal form (in lower case): two texts name the same country where these
 // are equal.
 std::string CountryIdentity(std::string_view country);
 

@@ -1,19 +1,25 @@
 // Prints CLDR's territories as ICU ships them, for tools/regions.py: for each territory a line
-// "territory CODE CONTINENT SUBCONTINENT", then its English names, one "name CODE TEXT" each
-// (the display name, and the short and variant names where CLDR has them), tab-separated;
-// the first line is "icu VERSION".
+// "territory CODE CONTINENT SUBCONTINENT", and a line "speaks CODE LANGUAGE" for each language
+// that ICU has a locale of for the territory or takes as its likely one; then the names, one
+// "name LOCALE CODE TEXT" each: the English display, short and variant names first, then those
+// of every other locale of ICU's region data, as each locale writes them itself (not what it
+// takes from its parent); tab-separated; the first line is "icu VERSION".
 #include <unicode/locid.h>
 #include <unicode/region.h>
 #include <unicode/ures.h>
 #include <unicode/uversion.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
 
-// The English names beside the display name, in ICU's region data.
-const char *const kOtherNames[] = {"Countries%short", "Countries%variant"};
+constexpr const char *kRegionData = U_ICUDATA_NAME "-region";
+constexpr const char *kEnglish = "en";
+constexpr const char *kUndetermined = "und";
+// The tables of names in a locale's region data: display names, and short and variant ones.
+const char *const kNameTables[] = {"Countries", "Countries%short", "Countries%variant"};
 
 std::string Utf8(const icu::UnicodeString &text)
 {
@@ -26,20 +32,33 @@ const char *CodeOf(const icu::Region *region)
     return region ? region->getRegionCode() : "-";
 }
 
-void PrintOtherNames(UResourceBundle *english, const char *table)
+void PrintNames(UResourceBundle *locale, const char *localeName, const char *table,
+                UErrorCode &status)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    UResourceBundle *names = ures_getByKey(english, table, nullptr, &status);
-    while (U_SUCCESS(status) && ures_hasNext(names)) {
+    UErrorCode local = U_ZERO_ERROR;
+    UResourceBundle *names = ures_getByKey(locale, table, nullptr, &local);
+    // A table that the locale only inherits from its parent is printed with the parent.
+    bool own = U_SUCCESS(local) && local != U_USING_FALLBACK_WARNING &&
+               local != U_USING_DEFAULT_WARNING &&
+               strcmp(ures_getLocaleByType(names, ULOC_ACTUAL_LOCALE, &local), localeName) == 0;
+    while (own && U_SUCCESS(status) && ures_hasNext(names)) {
         UResourceBundle *name = ures_getNextResource(names, nullptr, &status);
         int32_t length = 0;
         const UChar *text = ures_getString(name, &length, &status);
         if (U_SUCCESS(status))
-            printf("name\t%s\t%s\n", ures_getKey(name),
+            printf("name\t%s\t%s\t%s\n", localeName, ures_getKey(name),
                    Utf8(icu::UnicodeString(text, length)).c_str());
         ures_close(name);
     }
     ures_close(names);
+}
+
+void PrintLocale(const char *localeName, UErrorCode &status)
+{
+    UResourceBundle *locale = ures_open(kRegionData, localeName, &status);
+    for (const char *table : kNameTables)
+        PrintNames(locale, localeName, table, status);
+    ures_close(locale);
 }
 
 } // namespace
@@ -55,15 +74,23 @@ int main()
             break;
         printf("territory\t%s\t%s\t%s\n", code, CodeOf(region->getContainingRegion(URGN_CONTINENT)),
                CodeOf(region->getContainingRegion(URGN_SUBCONTINENT)));
-        icu::UnicodeString name;
-        icu::Locale("", code).getDisplayCountry(icu::Locale::getEnglish(), name);
-        printf("name\t%s\t%s\n", code, Utf8(name).c_str());
+        icu::Locale likely(kUndetermined, code);
+        likely.addLikelySubtags(status);
+        printf("speaks\t%s\t%s\n", code, likely.getLanguage());
     }
+    int32_t count = 0;
+    const icu::Locale *available = icu::Locale::getAvailableLocales(count);
+    for (int32_t n = 0; n < count; n++)
+        if (*available[n].getCountry() != '\0')
+            printf("speaks\t%s\t%s\n", available[n].getCountry(), available[n].getLanguage());
     delete territories;
-    UResourceBundle *english = ures_open(U_ICUDATA_NAME "-region", "en", &status);
-    for (const char *table : kOtherNames)
-        PrintOtherNames(english, table);
-    ures_close(english);
+    PrintLocale(kEnglish, status);
+    UEnumeration *locales = ures_openAvailableLocales(kRegionData, &status);
+    for (const char *localeName;
+         U_SUCCESS(status) && (localeName = uenum_next(locales, nullptr, &status));)
+        if (strcmp(localeName, kEnglish) != 0)
+            PrintLocale(localeName, status);
+    uenum_close(locales);
     if (U_FAILURE(status)) {
         fprintf(stderr, "regions_icu: %s\n", u_errorName(status));
         return 1;
