@@ -4,6 +4,7 @@
 #define TALLIVOX_STATISTICS_H
 
 #include "print.h"
+#include "shares.h"
 #include "tables.h"
 
 #include <array>
@@ -114,6 +115,7 @@ struct Statistics {
     PapersPerValue countryPapers;
     ValueTable regions;
     PapersPerValue regionPapers;
+    PaperShares shares;
 };
 
 // Per value index of column c, the records that hold it.
