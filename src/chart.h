@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-// Labels longer than this are cut in a chart on the page, where they would squeeze the bars;
-// a download, which stands alone, has room for more.
+// Labels longer than this take a second line in a chart on the page, where they would squeeze
+// the bars, and are cut where two do not hold them; a download, which stands alone, has room
+// for more.
 constexpr int kLabelWidth = 320;
 constexpr int kSlideLabelWidth = 900;
 
@@ -63,6 +64,12 @@ std::string SlideSvg(const Drawing &d, std::string_view title, std::string_view 
 // rest may be longer than the largest value's; it is cut, so that the values' bars keep
 // their scale.
 Drawing DrawBars(const BarChart &chart, int labelWidth);
+// A figure of the headline: a count or a rate as the page shows it, and what it counts.
+struct HeadlineFigure {
+    std::string value;
+    std::string_view name;
+};
+Drawing DrawHeadline(const std::vector<HeadlineFigure> &figures);
 // The papers of a column of the chart of authors per paper, and its label.
 int PapersIn(const AuthorsPerPaper &n, int many, int column);
 std::string AuthorsIn(int column);
