@@ -12,7 +12,7 @@
 // Labels longer than this take a second line in a chart on the page, where they would squeeze
 // the bars, and are cut where two do not hold them; a download, which stands alone, has room
 // for more.
-constexpr int kLabelWidth = 320;
+constexpr int kLabelWidth = 400;
 constexpr int kSlideLabelWidth = 900;
 
 // A chart's contents in the units of its view box, which the page and a download frame.

@@ -33,6 +33,7 @@ h2 { font-size: 1.6rem; margin: 2.5rem 0 0.5rem; padding-bottom: 0.2rem;
   border-bottom: 4px solid #1f5fbf; color: #0b2f66; }
 .facts { font-size: 1.25rem; margin: 0.25rem 0 1rem; }
 figure { margin: 1rem 0 0.5rem; }
+h3 { font-size: 1.2rem; margin: 1.5rem 0 0; color: #0b2f66; }
 .chart { overflow-x: auto; }
 .chart svg { display: block; width: 100%; height: auto; }
 figcaption { margin-top: 0.3rem; font-size: 1rem; }
@@ -69,7 +70,8 @@ summary { cursor: pointer; }
   body { font-size: 11pt; max-width: none; padding: 0; }
   h1 { font-size: 20pt; }
   h2, caption, thead, p.intro { break-after: avoid; }
-  h2 + p, h2 + figure, p.intro + figure { break-before: avoid; }
+  h3 { break-after: avoid; }
+  h2 + p, h2 + figure, h3 + figure, p.intro + figure { break-before: avoid; }
   details > summary { display: none; }
   details:not([open]) > *:not(summary) { display: block; }
   details::details-content { content-visibility: visible; display: contents; }
@@ -1019,9 +1021,11 @@ void Maps(Sink &out, const std::vector<CountryPapers> &countries, std::string_vi
         rates.push_back(MapValue{c.identity, 100.0 * c.accepted / c.submitted, std::move(title)});
     }
     Drawing submitted = DrawWorldMap(papers, "submitted papers", false);
+    Write(out, "<h3>Submitted papers per country</h3>\n");
     Figure(out, {"Submitted papers per country", "tallivox-map-papers.svg"}, submitted, submitted,
            pageTitle);
     Drawing rate = DrawWorldMap(rates, "acceptance rate", true);
+    Write(out, "<h3>Acceptance rate per country</h3>\n");
     Figure(out, {"Acceptance rate per country", "tallivox-map-rate.svg"}, rate, rate, pageTitle);
     Elsewhere(out, others);
 }

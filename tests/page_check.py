@@ -8,6 +8,8 @@ tallivox --check shows for it.
                                                at WIDTH pixels needs
     page_check.py --filled PGM...              checks that each printed page but the last,
                                                as a grey image, is at least half full
+    page_check.py --printed PAGE TEXT          checks that the printed page's text (pdftotext)
+                                               has the last row of each long table
 
 Reads the numbers back out of the page's tables and compares them with the report's
 sections, and the page's own numbers (papers per field, country and region, the papers of
@@ -90,6 +92,9 @@ class Page(html.parser.HTMLParser):
         self.notes = []  # the paragraphs of the checks' section, with the table before each
         self.nav = False
         self.head_rows = None
+        self.lines = []  # the lines of the text being read, where it has tspans
+        self.label_lines = []  # per label of two lines or cut, its section and lines
+        self.in_title = False
         self.headline = None  # the texts of the glance's figures
         self.in_headline = False
         self.item = None
@@ -117,6 +122,8 @@ class Page(html.parser.HTMLParser):
             self.item = []
         elif tag == "summary":
             self.summary = []
+        elif tag == "title":
+            self.in_title = True
         elif tag == "caption":
             self.caption = []
         elif tag == "svg":
@@ -129,6 +136,10 @@ class Page(html.parser.HTMLParser):
             self.rects[self.section] = self.rects.get(self.section, 0) + 1
         elif tag == "text":
             self.text = []
+            self.lines = []
+            self.plain = ""
+        elif tag == "tspan" and self.text is not None:
+            self.lines.append("")
         elif tag == "p":
             self.paragraph = []
         elif tag == "a" and "download" in a:
@@ -160,10 +171,16 @@ class Page(html.parser.HTMLParser):
         elif tag == "summary" and self.summary is not None:
             self.summaries.append((self.section, "".join(self.summary).strip()))
             self.summary = None
-        elif tag == "title" and self.coded is not None:
+        if tag == "title":
+            self.in_title = False
+        if tag == "title" and self.coded is not None:
             self.coded = None
         if tag == "text" and self.text is not None:
             self.texts.setdefault(self.section, []).append("".join(self.text))
+            if self.lines:
+                self.label_lines.append((self.section, [l.strip() for l in self.lines]))
+            elif self.plain.endswith(ELLIPSIS):
+                self.label_lines.append((self.section, [self.plain]))
             self.text = None
         elif tag == "p" and self.paragraph is not None:
             self.paragraphs.append((self.section, "".join(self.paragraph)))
@@ -191,6 +208,10 @@ class Page(html.parser.HTMLParser):
             self.cell.append(data)
         if self.text is not None:
             self.text.append(data)
+            if self.lines and not self.in_title:
+                self.lines[-1] += data
+            elif not self.in_title:
+                self.plain += data
         if self.paragraph is not None:
             self.paragraph.append(data)
         if self.caption is not None:
@@ -708,6 +729,35 @@ def check_fills(label, coded, rate):
           f"{label}: the fills' classes overlap: {spans}")
 
 
+def check_printed_grid(text):
+    """Printed, the heat map is at most as wide as an A4 page within its margins, 527 pt, and
+    24 cm, 680 pt, tall; where its figures, 24 units of its drawing, would be smaller than
+    8 pt there, it is left to the screen and the page says that the table has its counts."""
+    m = re.search(r'<svg width="(\d+)" height="(\d+)"[^>]*aria-label="Authors by accepted and '
+                  r'rejected papers"', text)
+    check(m is not None, "no heat map")
+    if m is None:
+        return
+    w, h = int(m.group(1)), int(m.group(2))
+    legible = 24 * min(1, 527 / w, 680 / h) >= 8
+    section = text[text.index('<section id="outcomes">'):]
+    screen_only = re.search(r'<p class="print">[^<]*too large[^<]*</p>\n<div class="screen">\n'
+                            r'<figure>', section[:section.index("</section>")]) is not None
+    check(screen_only != legible,
+          f"the heat map of {w} by {h} prints its figures at {24 * min(1, 527 / w, 680 / h):.1f} pt"
+          if not legible else "a legible heat map is left out of print")
+
+
+def check_cut_labels(page):
+    """A bar's label is cut only where two lines cannot hold it: a label on one line is cut
+    only where it has no blank to break at, and a label on two breaks at a blank."""
+    for section, lines in page.label_lines:
+        text = " ".join(lines)
+        if len(lines) == 1 and text.endswith(ELLIPSIS):
+            check(" " not in text[:-1], f"{section}: label {text!r} cut on one line")
+        check(len(lines) <= 2 and all(lines), f"{section}: label {lines}")
+
+
 def check_page(database, report, path, dom, checked):
     raw = open(path, "rb").read()
     check(len(raw) <= MOST_BYTES, f"the page has {len(raw)} bytes")
@@ -759,6 +809,9 @@ def check_page(database, report, path, dom, checked):
     check(page.svgs.get("glance", 0) == 2, "the glance has not its two maps")
     check(page.rects.get("outcomes", 0) >= len(page.tables["grid"][0]), "heat map cells")
     check_alone(text, page)
+    check_cut_labels(page)
+    if not dom:
+        check_printed_grid(text)
     check_findings(page, checked, int(rates["Author-paper pairs"][0]))
     if not dom:
         names = [name for name, _ in fields + countries + regions]
@@ -791,7 +844,26 @@ def filled(pages):
               f"printed page {number} is less than half full")
 
 
+def printed(path, text_path):
+    """The rows of a long table that are under <details> on the screen are printed: the
+    name of each table's last row is in the printed text."""
+    page = Page()
+    page.feed(open(path, encoding="utf-8").read())
+    text = re.sub(r"\s+", " ", open(text_path, encoding="utf-8", errors="replace").read())
+    for name, rows in page.tables.items():
+        if name and name.endswith("-more"):
+            last = rows[-1][0]
+            # A long name breaks over lines in its cell, and is cut by the page after 200.
+            check(re.sub(r"\s+", "", last)[:12] in text.replace(" ", ""),
+                  f"the last row of {name}, {last!r}, is not printed")
+
+
 def main(args):
+    if args[0] == "--printed":
+        printed(args[1], args[2])
+        for failure in FAILURES:
+            print(failure)
+        return 1 if FAILURES else 0
     if args[0] == "--height":
         print(height(args[1], int(args[2])))
         return 0
