@@ -31,7 +31,6 @@ body { font-family: "DejaVu Sans", "Segoe UI", Arial, Helvetica, sans-serif; fon
 h1 { font-size: 2.2rem; margin: 0.5rem 0 0.25rem; color: #0b2f66; overflow-wrap: anywhere; }
 h2 { font-size: 1.6rem; margin: 2.5rem 0 0.5rem; padding-bottom: 0.2rem;
   border-bottom: 4px solid #1f5fbf; color: #0b2f66; }
-.facts { font-size: 1.25rem; margin: 0.25rem 0 1rem; }
 figure { margin: 1rem 0 0.5rem; }
 h3 { font-size: 1.2rem; margin: 1.5rem 0 0; color: #0b2f66; }
 .chart { overflow-x: auto; }
