@@ -39,17 +39,25 @@ FairShares CountFairShares(const DataBase &db, int c)
 
 namespace {
 
-// Per country value, the index of its country in countries, which this fills.
+// Per country value, the index of its country in countries, which this fills. The index's
+// keys are the countries' own identities, which stay in place as countries never grows past
+// the room reserved for it.
 std::vector<int> CountryIndices(const DataBase &db, std::vector<CountryPapers> &countries)
 {
-    std::unordered_map<std::string, int> index;
+    countries.reserve(db.NB[kCountry].size());
+    std::unordered_map<std::string_view, int> index;
+    index.reserve(db.NB[kCountry].size());
     std::vector<int> of(nNB(db, kCountry), -1);
     for (int v = 1; v < nNB(db, kCountry); v++) {
         std::string identity = CountryIdentity(db.NB[kCountry][v]);
-        auto [it, added] = index.emplace(identity, static_cast<int>(countries.size()));
-        if (added)
-            countries.push_back(CountryPapers{identity, db.NB[kCountry][v], 0, 0});
-        of[v] = it->second;
+        auto found = index.find(identity);
+        if (found != index.end()) {
+            of[v] = found->second;
+            continue;
+        }
+        of[v] = static_cast<int>(countries.size());
+        countries.push_back(CountryPapers{std::move(identity), db.NB[kCountry][v], 0, 0});
+        index.emplace(countries.back().identity, of[v]);
     }
     return of;
 }
