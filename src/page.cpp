@@ -70,6 +70,7 @@ summary { cursor: pointer; }
   h1 { font-size: 20pt; }
   h2, caption, thead, p.intro { break-after: avoid; }
   h3 { break-after: avoid; }
+  .map { break-inside: avoid; }
   h2 + p, h2 + figure, h3 + figure, p.intro + figure { break-before: avoid; }
   details > summary { display: none; }
   details:not([open]) > *:not(summary) { display: block; }
@@ -1020,12 +1021,14 @@ void Maps(Sink &out, const std::vector<CountryPapers> &countries, std::string_vi
         rates.push_back(MapValue{c.identity, 100.0 * c.accepted / c.submitted, std::move(title)});
     }
     Drawing submitted = DrawWorldMap(papers, "submitted papers", false);
-    Write(out, "<h3>Submitted papers per country</h3>\n");
+    Write(out, "<div class=\"map\">\n<h3>Submitted papers per country</h3>\n");
     Figure(out, {"Submitted papers per country", "tallivox-map-papers.svg"}, submitted, submitted,
            pageTitle);
+    Write(out, "</div>\n");
     Drawing rate = DrawWorldMap(rates, "acceptance rate", true);
-    Write(out, "<h3>Acceptance rate per country</h3>\n");
+    Write(out, "<div class=\"map\">\n<h3>Acceptance rate per country</h3>\n");
     Figure(out, {"Acceptance rate per country", "tallivox-map-rate.svg"}, rate, rate, pageTitle);
+    Write(out, "</div>\n");
     Elsewhere(out, others);
 }
 

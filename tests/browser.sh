@@ -5,8 +5,8 @@
 # to look at, and must be a PNG and a PDF; no table is wider than the window, and no printed
 # page but the last is less than half full. At each width the glance's figures and its two
 # maps are shown whole within the window, under the title; printed, the first page holds the
-# glance's figures and the map's heading, the next one at the latest the second map's, and
-# the long tables print in full.
+# glance's figures and the map's heading, the next one at the latest the second map's, the
+# long tables print in full, and no printed page but the last ends in a heading.
 #
 #   browser.sh PROGRAM DATABASE PREFIX    (writes PREFIX-800.png ... PREFIX-A4.pdf ...)
 set -u

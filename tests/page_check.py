@@ -846,10 +846,23 @@ def filled(pages):
 
 def printed(path, text_path):
     """The rows of a long table that are under <details> on the screen are printed: the
-    name of each table's last row is in the printed text."""
+    name of each table's last row is in the printed text. No printed page but the last ends
+    in a heading, which stays with what follows it."""
+    source = open(path, encoding="utf-8").read()
     page = Page()
-    page.feed(open(path, encoding="utf-8").read())
-    text = re.sub(r"\s+", " ", open(text_path, encoding="utf-8", errors="replace").read())
+    page.feed(source)
+    raw = open(text_path, encoding="utf-8", errors="replace").read()
+    # A map's heading counts where the map has text to print after it: a map that draws
+    # nothing leaves its heading the last text of its sheet.
+    glance = source[source.index('<section id="glance">'):]
+    glance = glance[:glance.index("</section>")]
+    levels = "23" if "<text" in glance else "2"
+    headings = set(re.findall(rf"<h[{levels}]>([^<]*)</h[{levels}]>", source))
+    for number, sheet in enumerate(raw.split("\f")[:-1], 1):
+        lines = [l.strip() for l in sheet.splitlines() if l.strip()]
+        check(not lines or lines[-1] not in headings,
+              f"printed page {number} ends in the heading {lines[-1] if lines else ''!r}")
+    text = re.sub(r"\s+", " ", raw)
     for name, rows in page.tables.items():
         if name and name.endswith("-more"):
             last = rows[-1][0]
