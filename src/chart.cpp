@@ -403,8 +403,9 @@ Drawing DrawGrid(const ShownGrid &g)
 {
     int columns = static_cast<int>(g.columns.size());
     int rows = static_cast<int>(g.rows.size());
-    long long largest =
-        g.authors.empty() ? 0 : *std::max_element(g.authors.begin(), g.authors.end());
+    long long largest = g.largest != 0 || g.authors.empty()
+                            ? g.largest
+                            : *std::max_element(g.authors.begin(), g.authors.end());
     int w = CellWidth(g.authors);
     int h = kCellHeight;
     std::string_view across = "accepted \xE2\x86\x92";

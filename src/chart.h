@@ -48,6 +48,9 @@ struct ShownGrid {
     std::vector<long long> authors; // the cells, row after row
     size_t gatheredColumns;         // the report's columns that the last one gathers
     size_t gatheredRows;
+    // The largest count of the grid that this one is a block of columns of, so that the
+    // blocks share its shades; 0 where it is the whole grid.
+    long long largest = 0;
 };
 
 // The papers with 1 to 9 authors and with more, so that the columns add up to the papers.

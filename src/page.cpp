@@ -86,6 +86,7 @@ summary { cursor: pointer; }
   .chart, .table { overflow: visible; }
   .chart svg { min-width: 0 !important; width: min(100%, 14cm); height: auto; max-height: 11cm; }
   #outcomes .chart svg { width: 100%; max-height: 24cm; }
+  #outcomes figure.print svg { max-height: 7cm; }
   .grid th, .grid td { padding: 0.1rem 3px; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 }
@@ -813,6 +814,69 @@ bool PrintedLegible(const Drawing &d)
     return kGridFont * scale >= kLeastPrintedFont;
 }
 
+// The block of the grid's columns x0 to x1 - 1 and rows y0 to y1 - 1, shaded as the whole
+// grid is.
+struct GridSpan {
+    size_t x0, x1, y0, y1;
+};
+
+ShownGrid GridPart(const ShownGrid &g, const GridSpan &s)
+{
+    ShownGrid part{{g.columns.begin() + static_cast<std::ptrdiff_t>(s.x0),
+                    g.columns.begin() + static_cast<std::ptrdiff_t>(s.x1)},
+                   {g.rows.begin() + static_cast<std::ptrdiff_t>(s.y0),
+                    g.rows.begin() + static_cast<std::ptrdiff_t>(s.y1)},
+                   {},
+                   0,
+                   0,
+                   *std::max_element(g.authors.begin(), g.authors.end())};
+    for (size_t y = s.y0; y < s.y1; y++)
+        for (size_t x = s.x0; x < s.x1; x++)
+            part.authors.push_back(g.authors[y * g.columns.size() + x]);
+    return part;
+}
+
+// The count of equal parts of at most most each that n things make.
+size_t Parts(size_t n, size_t most)
+{
+    return (n + most - 1) / most;
+}
+
+// Printed, a block is at most 7 cm tall (200 pt), so that with the section's heading and its
+// paragraph it fits in the 40 % of a page that another section may leave.
+constexpr double kPrintedBlockHeight = 200;
+
+bool BlockFits(const Drawing &d)
+{
+    double scale = std::min(1.0, kPrintedWidth / d.width);
+    return kGridFont * scale >= kLeastPrintedFont && d.height * scale <= kPrintedBlockHeight;
+}
+
+// Printed, a heat map whose figures would be too small on the paper is drawn in blocks of
+// its columns and rows instead, as few as keep them legible; the screen shows it whole.
+void PrintedBlocks(Sink &out, const ShownGrid &g)
+{
+    size_t columns = g.columns.size();
+    while (columns > 1 && !PrintedLegible(DrawGrid(GridPart(g, {0, columns, 0, 1}))))
+        columns = (columns + 1) / 2;
+    size_t rows = g.rows.size();
+    while (rows > 1 && !BlockFits(DrawGrid(GridPart(g, {0, columns, 0, rows}))))
+        rows--;
+    // Equal blocks, rather than full ones and a remnant.
+    columns = Parts(g.columns.size(), Parts(g.columns.size(), columns));
+    rows = Parts(g.rows.size(), Parts(g.rows.size(), rows));
+    for (size_t y0 = 0; y0 < g.rows.size(); y0 += rows)
+        for (size_t x0 = 0; x0 < g.columns.size(); x0 += columns) {
+            GridSpan s{x0, std::min(x0 + columns, g.columns.size()), y0,
+                       std::min(y0 + rows, g.rows.size())};
+            Print(out, "<figure class=\"print\">\n<div class=\"chart\">\n%s</div>\n</figure>\n",
+                  {PageSvg(DrawGrid(GridPart(g, s)),
+                           "Authors by accepted and rejected papers, accepted " + g.columns[s.x0] +
+                               " to " + g.columns[s.x1 - 1] + ", rejected " + g.rows[s.y0] +
+                               " to " + g.rows[s.y1 - 1])});
+        }
+}
+
 void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
 {
     ShownGrid shown = ShowGrid(g);
@@ -829,9 +893,10 @@ void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
     Write(out, "</p>\n");
     Drawing d = DrawGrid(shown);
     bool legible = PrintedLegible(d);
-    if (!legible)
-        Write(out, "<p class=\"print\">The heat map is too large to be read on paper; the "
-                   "table gives its counts.</p>\n<div class=\"screen\">\n");
+    if (!legible) {
+        PrintedBlocks(out, shown);
+        Write(out, "<div class=\"screen\">\n");
+    }
     Figure(out, {kOutcomes.title, "tallivox-outcomes.svg"}, d, d, pageTitle);
     if (!legible)
         Write(out, "</div>\n");

@@ -729,23 +729,43 @@ def check_fills(label, coded, rate):
           f"{label}: the fills' classes overlap: {spans}")
 
 
-def check_printed_grid(text):
-    """Printed, the heat map is at most as wide as an A4 page within its margins, 527 pt, and
-    24 cm, 680 pt, tall; where its figures, 24 units of its drawing, would be smaller than
-    8 pt there, it is left to the screen and the page says that the table has its counts."""
-    m = re.search(r'<svg width="(\d+)" height="(\d+)"[^>]*aria-label="Authors by accepted and '
-                  r'rejected papers"', text)
-    check(m is not None, "no heat map")
-    if m is None:
-        return
-    w, h = int(m.group(1)), int(m.group(2))
-    legible = 24 * min(1, 527 / w, 680 / h) >= 8
+def printed_font(w, h, tallest=680):
+    """The size in pt that a chart's 24 units print at: as wide as an A4 page within its
+    margins, 527 pt, at most 24 cm, 680 pt, tall (a block of the heat map 7 cm, 200 pt)."""
+    return 24 * min(1, 527 / w, tallest / h)
+
+
+def check_printed_grid(text, columns, rows):
+    """Printed, the heat map's figures are at least 8 pt: where the whole map would print
+    them smaller, it is left to the screen, and blocks of its columns and rows, each printing
+    them at 8 pt or more, stand in for it on paper, together each of its cells once."""
     section = text[text.index('<section id="outcomes">'):]
-    screen_only = re.search(r'<p class="print">[^<]*too large[^<]*</p>\n<div class="screen">\n'
-                            r'<figure>', section[:section.index("</section>")]) is not None
-    check(screen_only != legible,
-          f"the heat map of {w} by {h} prints its figures at {24 * min(1, 527 / w, 680 / h):.1f} pt"
-          if not legible else "a legible heat map is left out of print")
+    section = section[:section.index("</section>")]
+    svg = r'<svg width="(\d+)" height="(\d+)"[^>]*aria-label="Authors by accepted and rejected papers'
+    whole = re.search(svg + '"', section)
+    check(whole is not None, "no heat map")
+    if whole is None:
+        return
+    size = printed_font(int(whole.group(1)), int(whole.group(2)))
+    screen = re.search(r'<div class="screen">\n<figure>\n<div class="chart">\n' + svg + '"',
+                       section) is not None
+    blocks = re.findall(r'<figure class="print">\n<div class="chart">\n' + svg +
+                        r', accepted ([^"]+) to ([^"]+), rejected ([^"]+) to ([^"]+)"', section)
+    check(screen == (size < 8) and bool(blocks) == (size < 8),
+          f"the heat map prints at {size:.1f} pt, left to the screen: {screen}, "
+          f"{len(blocks)} printed blocks")
+    cells = []
+    for w, h, first, last, top, bottom in blocks:
+        check(printed_font(int(w), int(h), 200) >= 8, f"a block of the heat map prints at "
+              f"{printed_font(int(w), int(h), 200):.1f} pt")
+        if not {first, last} <= set(columns) or not {top, bottom} <= set(rows):
+            check(False, f"a block of the heat map of columns {first} to {last}, rows {top} to "
+                  f"{bottom}")
+            continue
+        cells += [(x, y) for y in rows[rows.index(top):rows.index(bottom) + 1]
+                  for x in columns[columns.index(first):columns.index(last) + 1]]
+    check(not blocks or sorted(cells) == sorted((x, y) for y in rows for x in columns),
+          "the printed blocks of the heat map do not show each cell once")
 
 
 def check_cut_labels(page):
@@ -802,16 +822,20 @@ def check_page(database, report, path, dom, checked):
                                 ("by-region", len(regions), 0)):
         bars = min(rows, CHART_VALUES + 1) + min(more, CHART_VALUES)
         check(2 * bars <= page.rects.get(section, 0) <= 2 * bars + 24, f"bars of {section}")
-    for section in ("acceptance", "authors", "by-field", "by-region", "outcomes") + \
+    for section in ("acceptance", "authors", "by-field", "by-region") + \
             ("pc-authors",) * members + ("scores",) * scores:
         check(page.svgs.get(section, 0) == 1, f"no chart in {section}")
     check(page.svgs.get("by-country", 0) == 1 + (accepted_countries > 0), "charts of countries")
+    check(page.svgs.get("outcomes", 0) == 1 + text.count('<figure class="print">'),
+          "no heat map, or other charts than its printed blocks beside it")
     check(page.svgs.get("glance", 0) == 2, "the glance has not its two maps")
     check(page.rects.get("outcomes", 0) >= len(page.tables["grid"][0]), "heat map cells")
     check_alone(text, page)
     check_cut_labels(page)
     if not dom:
-        check_printed_grid(text)
+        check_printed_grid(text, [label for name, rows in page.tables.items()
+                                  if name and name.startswith("grid") for label in rows[0][1:]],
+                           [row[0] for row in page.tables["grid"][1:]])
     check_findings(page, checked, int(rates["Author-paper pairs"][0]))
     if not dom:
         names = [name for name, _ in fields + countries + regions]
