@@ -181,16 +181,55 @@ void Break(std::string &svg, int x, int y)
 
 } // namespace
 
+namespace {
+
+// A label of two lines makes its row this much taller, so that its lines keep apart as those
+// of two rows do.
+constexpr int kSecondLine = 28;
+
+// A label in width: on one line where it fits, else on two, broken at the last blank that
+// lets the first fit; only the second line is cut, and only where it does not fit either.
+std::vector<std::string> LabelLines(std::string_view label, int width)
+{
+    if (TextWidth(label, kFont) <= width)
+        return {std::string(label)};
+    size_t fits = std::string_view::npos;
+    for (size_t i = label.find(' '); i != std::string_view::npos; i = label.find(' ', i + 1)) {
+        if (TextWidth(label.substr(0, i), kFont) > width)
+            break;
+        fits = i;
+    }
+    if (fits == std::string_view::npos)
+        return {FitText(label, kFont, width)};
+    return {std::string(label.substr(0, fits)), FitText(label.substr(fits + 1), kFont, width)};
+}
+
+// The lines as one text, each ending at x; a blank starts the second, so that the text reads
+// as the label does.
+std::string LabelText(const std::vector<std::string> &lines, int x, int y)
+{
+    if (lines.size() == 1)
+        return Html(lines[0]);
+    return "<tspan x=\"" + Num(x) + "\" y=\"" + Num(y) + "\">" + Html(lines[0]) +
+           "</tspan><tspan x=\"" + Num(x) + "\" y=\"" + Num(y + kSecondLine) + "\"> " +
+           Html(lines[1]) + "</tspan>";
+}
+
+} // namespace
+
 Drawing DrawBars(const BarChart &chart, int labelWidth)
 {
-    std::vector<std::string> labels;
+    std::vector<std::vector<std::string>> labels;
     int left = 0;
     int note = 0;
+    int height = 0;
     long long largest = 0;
     for (const Bar &b : chart.bars) {
-        labels.push_back(FitText(b.label, kFont, labelWidth));
-        left = std::max(left, TextWidth(labels.back(), kFont));
+        labels.push_back(LabelLines(b.label, labelWidth));
+        for (const std::string &line : labels.back())
+            left = std::max(left, TextWidth(line, kFont));
         note = std::max(note, TextWidth(b.note, kFont));
+        height += kRowHeight + (labels.back().size() - 1) * kSecondLine;
         if (!b.rest)
             largest = std::max(largest, b.light);
     }
@@ -198,26 +237,58 @@ Drawing DrawBars(const BarChart &chart, int labelWidth)
         largest = chart.bars.back().light;
     left += 2 * kGap;
     int space = std::max(kLeastBarSpace, kChartWidth - left - note - 2 * kGap);
-    Drawing d{left + space + note + 2 * kGap,
-              kLegendHeight + static_cast<int>(chart.bars.size()) * kRowHeight + kGap, ""};
+    Drawing d{left + space + note + 2 * kGap, kLegendHeight + height + kGap, ""};
     d.width = std::max(d.width, Legend(d.body, left, chart.darkName, chart.lightName) + kGap);
     int y = kLegendHeight;
-    for (size_t i = 0; i < chart.bars.size(); i++, y += kRowHeight) {
+    for (size_t i = 0; i < chart.bars.size(); i++) {
         const Bar &b = chart.bars[i];
         long long whole = chart.shares ? b.light : largest;
         int light = std::min(space, Length(b.light, whole, space));
         int dark = std::min(space, Length(b.dark, whole, space));
-        std::string label = Html(labels[i]);
-        if (labels[i] != b.label)
+        int extra = static_cast<int>(labels[i].size() - 1) * kSecondLine;
+        int bar = y + 6 + extra / 2;
+        std::string label = LabelText(labels[i], left - kGap, y + 29);
+        std::string shown =
+            labels[i].size() == 1 ? labels[i][0] : labels[i][0] + " " + labels[i][1];
+        if (shown != b.label)
             label = "<title>" + Html(b.label) + "</title>" + label;
         SvgText(d.body, left - kGap, y + 29, "end", label, b.rest ? " font-style=\"italic\"" : "");
-        Rect(d.body, left, y + 6, light, kBarHeight, kLight);
-        Rect(d.body, left, y + 6, dark, kBarHeight, kDark);
+        Rect(d.body, left, bar, light, kBarHeight, kLight);
+        Rect(d.body, left, bar, dark, kBarHeight, kDark);
         if (b.light > whole)
-            Break(d.body, left + space - 3 * kGap, y + 6);
-        SvgText(d.body, left + std::max(light, dark) + kGap, y + 29, "start", Html(b.note));
+            Break(d.body, left + space - 3 * kGap, bar);
+        SvgText(d.body, left + std::max(light, dark) + kGap, bar + 23, "start", Html(b.note));
+        y += kRowHeight + extra;
     }
     Line(d.body, left, kLegendHeight, left, y + 6);
+    return d;
+}
+
+namespace {
+
+// The headline: each figure in large type over its name, three to a row.
+constexpr int kHeadlineColumns = 3;
+constexpr int kFigureFont = 72;
+constexpr int kFigureRow = 150;
+constexpr int kLeastFigureWidth = 300;
+
+} // namespace
+
+Drawing DrawHeadline(const std::vector<HeadlineFigure> &figures)
+{
+    int cell = kLeastFigureWidth;
+    for (const HeadlineFigure &f : figures)
+        cell = std::max({cell, TextWidth(f.value, kFigureFont) * kBoldWidth / 100 + 2 * kGap,
+                         TextWidth(f.name, kFont) + 2 * kGap});
+    int rows = (static_cast<int>(figures.size()) + kHeadlineColumns - 1) / kHeadlineColumns;
+    Drawing d{kHeadlineColumns * cell, rows * kFigureRow, ""};
+    for (size_t i = 0; i < figures.size(); i++) {
+        int x = static_cast<int>(i % kHeadlineColumns) * cell + cell / 2;
+        int y = static_cast<int>(i / kHeadlineColumns) * kFigureRow;
+        SvgText(d.body, x, y + 84, "middle", figures[i].value,
+                " font-size=\"" + Num(kFigureFont) + "\" font-weight=\"bold\" fill=\"#0b2f66\"");
+        SvgText(d.body, x, y + 128, "middle", figures[i].name);
+    }
     return d;
 }
 
@@ -332,8 +403,9 @@ Drawing DrawGrid(const ShownGrid &g)
 {
     int columns = static_cast<int>(g.columns.size());
     int rows = static_cast<int>(g.rows.size());
-    long long largest =
-        g.authors.empty() ? 0 : *std::max_element(g.authors.begin(), g.authors.end());
+    long long largest = g.largest != 0 || g.authors.empty()
+                            ? g.largest
+                            : *std::max_element(g.authors.begin(), g.authors.end());
     int w = CellWidth(g.authors);
     int h = kCellHeight;
     std::string_view across = "accepted \xE2\x86\x92";

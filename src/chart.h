@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
-// Labels longer than this are cut in a chart on the page, where they would squeeze the bars;
-// a download, which stands alone, has room for more.
-constexpr int kLabelWidth = 320;
+// Labels longer than this take a second line in a chart on the page, where they would squeeze
+// the bars, and are cut where two do not hold them; a download, which stands alone, has room
+// for more.
+constexpr int kLabelWidth = 400;
 constexpr int kSlideLabelWidth = 900;
 
 // A chart's contents in the units of its view box, which the page and a download frame.
@@ -47,6 +48,9 @@ struct ShownGrid {
     std::vector<long long> authors; // the cells, row after row
     size_t gatheredColumns;         // the report's columns that the last one gathers
     size_t gatheredRows;
+    // The largest count of the grid that this one is a block of columns of, so that the
+    // blocks share its shades; 0 where it is the whole grid.
+    long long largest = 0;
 };
 
 // The papers with 1 to 9 authors and with more, so that the columns add up to the papers.
@@ -63,6 +67,12 @@ std::string SlideSvg(const Drawing &d, std::string_view title, std::string_view 
 // rest may be longer than the largest value's; it is cut, so that the values' bars keep
 // their scale.
 Drawing DrawBars(const BarChart &chart, int labelWidth);
+// A figure of the headline: a count or a rate as the page shows it, and what it counts.
+struct HeadlineFigure {
+    std::string value;
+    std::string_view name;
+};
+Drawing DrawHeadline(const std::vector<HeadlineFigure> &figures);
 // The papers of a column of the chart of authors per paper, and its label.
 int PapersIn(const AuthorsPerPaper &n, int many, int column);
 std::string AuthorsIn(int column);

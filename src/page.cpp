@@ -3,6 +3,8 @@
 
 #include "chart.h"
 #include "escape.h"
+#include "regions.h"
+#include "worldmap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +31,8 @@ body { font-family: "DejaVu Sans", "Segoe UI", Arial, Helvetica, sans-serif; fon
 h1 { font-size: 2.2rem; margin: 0.5rem 0 0.25rem; color: #0b2f66; overflow-wrap: anywhere; }
 h2 { font-size: 1.6rem; margin: 2.5rem 0 0.5rem; padding-bottom: 0.2rem;
   border-bottom: 4px solid #1f5fbf; color: #0b2f66; }
-.facts { font-size: 1.25rem; margin: 0.25rem 0 1rem; }
 figure { margin: 1rem 0 0.5rem; }
+h3 { font-size: 1.2rem; margin: 1.5rem 0 0; color: #0b2f66; }
 .chart { overflow-x: auto; }
 .chart svg { display: block; width: 100%; height: auto; }
 figcaption { margin-top: 0.3rem; font-size: 1rem; }
@@ -41,20 +43,40 @@ caption { text-align: left; font-weight: bold; padding-bottom: 0.3rem; }
 th, td { border: 1px solid #999; padding: 0.15rem 0.6rem; }
 thead th { background: #e3ecf8; }
 td { text-align: right; }
-th[scope=row] { text-align: left; font-weight: normal; overflow-wrap: anywhere; }
+th[scope=row] { text-align: left; font-weight: normal; }
+th, td { overflow-wrap: normal; word-break: normal; hyphens: manual; }
+th.run, td.run { overflow-wrap: anywhere; }
 .values th[scope=row] { min-width: 6em; }
-td.finding { text-align: left; overflow-wrap: anywhere; }
+td.finding { text-align: left; }
+.headline { list-style: none; padding: 0; margin: 1rem 0; display: grid; gap: 0.5rem 1rem;
+  grid-template-columns: repeat(3, minmax(0, 1fr)); }
+.headline li { color: #333; }
+.headline strong { display: block; font-size: 2.4em; line-height: 1.15; color: #0b2f66;
+  white-space: nowrap; }
+details.more, details.notes { margin: 0.5rem 0 1rem; }
+summary { cursor: pointer; }
+.print { display: none; }
 .table { overflow-x: auto; }
 @media screen and (max-width: 1000px) {
   body { font-size: 18px; padding: 1rem 1rem 2rem; }
   table { font-size: 0.9em; }
+  table.values { font-size: 0.75em; }
   th, td { padding: 0.15rem 0.35rem; }
+  .values th, .values td { padding: 0.15rem 0.2rem; }
 }
 @media print {
   @page { margin: 12mm; }
   body { font-size: 11pt; max-width: none; padding: 0; }
   h1 { font-size: 20pt; }
-  h2, caption, thead { break-after: avoid; }
+  h2, caption, thead, p.intro { break-after: avoid; }
+  h3 { break-after: avoid; }
+  .map { break-inside: avoid; }
+  h2 + p, h2 + figure, h3 + figure, p.intro + figure { break-before: avoid; }
+  details > summary { display: none; }
+  details:not([open]) > *:not(summary) { display: block; }
+  details::details-content { content-visibility: visible; display: contents; }
+  .screen { display: none; }
+  .print { display: block; }
   tbody tr:first-child { break-before: avoid; }
   h2 { font-size: 15pt; margin-top: 0; }
   section { padding-top: 1.2rem; }
@@ -63,7 +85,8 @@ td.finding { text-align: left; overflow-wrap: anywhere; }
   figcaption, nav { display: none; }
   .chart, .table { overflow: visible; }
   .chart svg { min-width: 0 !important; width: min(100%, 14cm); height: auto; max-height: 11cm; }
-  #outcomes .chart svg { width: 100%; }
+  #outcomes .chart svg { width: 100%; max-height: 24cm; }
+  #outcomes figure.print svg { max-height: 7cm; }
   .grid th, .grid td { padding: 0.1rem 3px; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 }
@@ -135,6 +158,56 @@ std::string Share(long long accepted, long long submitted)
            Shown(Rate(accepted, submitted));
 }
 
+std::string Counted(long long n, std::string_view thing)
+{
+    return Grouped(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
+// A share of papers with one decimal, its whole part grouped as counts are.
+std::string Tenths(double x)
+{
+    std::string text = Fixed(x, 1);
+    size_t point = text.find('.');
+    return Grouped(std::stoll(text.substr(0, point))) + text.substr(point);
+}
+
+// A cell whose text has a word longer than this may break inside its words, where the word
+// would otherwise push the table past the window; other cells break between words only.
+constexpr size_t kLongestWord = 16;
+
+bool HasLongWord(std::string_view text)
+{
+    size_t run = 0;
+    for (char c : text) {
+        // A character's continuation bytes add nothing to its word's length.
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80)
+            continue;
+        run = c == ' ' ? 0 : run + 1;
+        if (run > kLongestWord)
+            return true;
+    }
+    return false;
+}
+
+std::string_view CellClass(std::string_view text)
+{
+    return HasLongWord(text) ? " class=\"run\"" : "";
+}
+
+std::string_view RunClass(std::string_view text)
+{
+    return HasLongWord(text) ? " run" : "";
+}
+
+// A column's header word as a table's header shows it, capitalised as the others are.
+std::string Capitalised(std::string_view word)
+{
+    std::string text = Escape(word);
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
 void Write(Sink &out, std::string_view text)
 {
     Print(out, "%s", {text});
@@ -169,8 +242,10 @@ struct Section {
     std::string_view id;
     std::string_view title;
 };
+constexpr Section kGlance{"glance", "At a glance"};
 constexpr Section kChecks{"checks", "Checks of the data base"};
 constexpr Section kRates{"acceptance", "Acceptance rates"};
+constexpr Section kDecisions{"decisions", "Kinds of acceptance"};
 constexpr Section kMembers{"pc-authors", "Papers with PC-member authors"};
 constexpr Section kPerPaper{"authors", "Authors per paper"};
 constexpr Section kScores{"scores", "Scores of accepted and rejected papers"};
@@ -178,8 +253,8 @@ constexpr Section kFields{"by-field", "Submissions and acceptance per field"};
 constexpr Section kCountries{"by-country", "Submissions per country"};
 constexpr Section kRegions{"by-region", "Submissions per region"};
 constexpr Section kOutcomes{"outcomes", "Authors by accepted and rejected papers"};
-constexpr Section kSections[] = {kChecks, kRates,     kMembers, kPerPaper, kScores,
-                                 kFields, kCountries, kRegions, kOutcomes};
+constexpr Section kSections[] = {kGlance, kRates,     kDecisions, kMembers,  kPerPaper, kScores,
+                                 kFields, kCountries, kRegions,   kOutcomes, kChecks};
 
 void SectionStart(Sink &out, const Section &section)
 {
@@ -208,14 +283,8 @@ void Heading(Sink &out, const Statistics &s, const char *dataBase, std::string_v
 {
     Write(out, "<header>\n<h1>");
     Write(out, title);
-    Print(out, "</h1>\n<p>Created from %s by tallivox.</p>\n<p class=\"facts\">", {dataBase});
-    Print(out,
-          "<strong>%s</strong> records, <strong>%s</strong> papers, <strong>%s</strong> "
-          "authors</p>\n",
-          {Grouped(s.records), Grouped(s.rates.papers.submitted),
-           Grouped(s.rates.authors.submitted)});
-    Contents(out);
-    Write(out, "</header>\n");
+    Print(out, "</h1>\n<p>Created from %s of %s by tallivox.</p>\n</header>\n",
+          {Counted(s.records, "record"), dataBase});
 }
 
 void RateRow(Sink &out, std::string_view name, const Outcomes &o)
@@ -328,11 +397,6 @@ void PerPaperSection(Sink &out, const AuthorsPerPaper &n, int many, std::string_
     Write(out, "</tr></tbody>\n</table>\n</section>\n");
 }
 
-std::string Counted(long long n, std::string_view thing)
-{
-    return Grouped(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
-}
-
 // A score or a bound of a bin of scores as the page shows it.
 std::string ScoreText(double x, int decimals)
 {
@@ -386,7 +450,7 @@ void ScoresSection(Sink &out, const Scores &s, std::string_view pageTitle)
                    "scores.</p>\n</section>\n");
         return;
     }
-    Write(out, "<p>Each paper counts under the score of its first record.");
+    Write(out, "<p class=\"intro\">Each paper counts under the score of its first record.");
     if (s.binned)
         Print(out,
               " The scores are gathered in %d equal bins from the least to the largest; a score "
@@ -413,6 +477,9 @@ struct Values {
     std::string_view many;  // "fields"
     std::string_view title; // the chart's title
     std::string_view file;  // its download's name
+    // The chart of the values with the most accepted papers, where the section has one.
+    std::string_view acceptedTitle = "";
+    std::string_view acceptedFile = "";
 };
 
 std::string Others(size_t n, const Values &values)
@@ -421,9 +488,11 @@ std::string Others(size_t n, const Values &values)
            std::string(n == 1 ? values.one : values.many);
 }
 
-// The chart's bars: the values with the most papers, and the rest as one bar.
+// The chart's bars: the values with the most papers, and the rest as one bar, whose note is
+// restNote.
 template <typename Name, typename Note>
-BarChart PaperChart(const PapersPerValue &p, const Values &values, Name name, Note note)
+BarChart PaperChart(const PapersPerValue &p, const Values &values, Name name, Note note,
+                    const std::string &restNote)
 {
     BarChart chart{"accepted papers", "submitted papers", false, {}};
     for (int v : RankValues(p.values, kChartValues)) {
@@ -433,9 +502,29 @@ BarChart PaperChart(const PapersPerValue &p, const Values &values, Name name, No
     }
     if (p.values.size() > kChartValues + 1)
         chart.bars.push_back(Bar{Others(p.values.size() - kChartValues - 1, values),
-                                 p.rest.submitted, p.rest.accepted,
-                                 Share(p.rest.accepted, p.rest.submitted), true});
+                                 p.rest.submitted, p.rest.accepted, restNote, true});
     return chart;
+}
+
+// The values 1 and up with the most accepted papers, at most n of them; among equals, those
+// with more submitted papers first, then in the report's order.
+std::vector<int> RankAccepted(const std::vector<PaperCounts> &values, size_t n)
+{
+    std::vector<int> ranked;
+    for (size_t v = 1; v < values.size(); v++)
+        if (values[v].accepted > 0)
+            ranked.push_back(static_cast<int>(v));
+    n = std::min(n, ranked.size());
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(n), ranked.end(),
+                      [&values](int a, int b) {
+                          if (values[a].accepted != values[b].accepted)
+                              return values[a].accepted > values[b].accepted;
+                          if (values[a].submitted != values[b].submitted)
+                              return values[a].submitted > values[b].submitted;
+                          return a < b;
+                      });
+    ranked.resize(n);
+    return ranked;
 }
 
 // Tells how many values the table leaves out.
@@ -449,6 +538,40 @@ void MoreRows(Sink &out, size_t listed, size_t values, const Values &names)
                Grouped(static_cast<long long>(values - listed))});
 }
 
+// A long table shows its first kFirstRows rows; the others follow it under a closed
+// <details> on the screen, and printed in full.
+constexpr size_t kFirstRows = 15;
+
+struct TableHead {
+    std::string_view id;
+    std::string_view kind; // the table's class
+    std::string caption;
+    std::string head; // the header row
+};
+
+// row writes the row of the table's row'th value.
+template <typename Row>
+void LongTable(Sink &out, const TableHead &t, size_t rows, const Values &names, Row row)
+{
+    size_t first = std::min(rows, kFirstRows);
+    Print(out,
+          "<div class=\"table\"><table id=\"%s\" class=\"%s%s\">\n<caption>%s</caption>\n"
+          "<thead>%s</thead>\n<tbody>\n",
+          {t.id, t.kind, Long(first), t.caption, t.head});
+    for (size_t i = 0; i < first; i++)
+        row(i);
+    Write(out, "</tbody>\n</table></div>\n");
+    if (first == rows)
+        return;
+    Print(out,
+          "<details class=\"more\"><summary>The %s</summary>\n<div class=\"table\"><table "
+          "id=\"%s-more\" class=\"%s long\">\n<thead>%s</thead>\n<tbody>\n",
+          {Others(rows - first, names), t.id, t.kind, t.head});
+    for (size_t i = first; i < rows; i++)
+        row(i);
+    Write(out, "</tbody>\n</table></div>\n</details>\n");
+}
+
 void FieldSection(Sink &out, const std::vector<FieldRow> &fields, const PapersPerValue &p,
                   std::string_view pageTitle)
 {
@@ -456,71 +579,126 @@ void FieldSection(Sink &out, const std::vector<FieldRow> &fields, const PapersPe
                        "tallivox-fields.svg"};
     BarChart chart = PaperChart(
         p, names, [&fields](int v) { return fields[v - 1].name; },
-        [&p](int v) { return Share(p.values[v].accepted, p.values[v].submitted); });
+        [&p](int v) { return Share(p.values[v].accepted, p.values[v].submitted); },
+        Share(p.rest.accepted, p.rest.submitted));
     SectionStart(out, kFields);
     BarFigure(out, {names.title, names.file}, chart, pageTitle);
-    Print(out,
-          "<div class=\"table\"><table id=\"fields\" class=\"values%s\">\n<caption>Papers per "
-          "field, each under the field of its first record</caption>\n<thead><tr><th "
-          "scope=\"col\">Field</th><th scope=\"col\">Submitted papers</th><th "
-          "scope=\"col\">Accepted papers</th><th scope=\"col\">Rate</th><th "
-          "scope=\"col\">Accepted author-paper pairs</th></tr></thead>\n<tbody>\n",
-          {Long(std::min(fields.size(), kTableRows))});
     std::vector<int> ranked = RankValues(p.values, kTableRows);
-    for (int v : ranked) {
-        const FieldRow &f = fields[v - 1];
-        const PaperCounts &c = p.values[v];
-        Print(out,
-              "<tr><th scope=\"row\">%s</th><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
-              {Escape(f.name), Grouped(c.submitted), Grouped(c.accepted), RateOf(c),
-               Grouped(f.pairs)});
-    }
-    Write(out, "</tbody>\n</table></div>\n");
+    LongTable(out,
+              {"fields", "values", "Papers per field, each under the field of its first record",
+               "<tr><th scope=\"col\">Field</th><th scope=\"col\">Submitted papers</th><th "
+               "scope=\"col\">Accepted papers</th><th scope=\"col\">Rate</th><th "
+               "scope=\"col\">Accepted author-paper pairs</th></tr>"},
+              ranked.size(), names, [&](size_t i) {
+                  const FieldRow &f = fields[ranked[i] - 1];
+                  const PaperCounts &c = p.values[ranked[i]];
+                  Print(out,
+                        "<tr><th scope=\"row\"%s>%s</th><td>%s</td><td>%s</td><td>%s</td><td>%s</"
+                        "td></tr>\n",
+                        {CellClass(f.name), Escape(f.name), Grouped(c.submitted),
+                         Grouped(c.accepted), RateOf(c), Grouped(f.pairs)});
+              });
     MoreRows(out, ranked.size(), fields.size(), names);
     Write(out, "</section>\n");
 }
 
+constexpr std::string_view kShareMark = "1/n ";
+
+// The sum of the shares of the values that the chart gathers in its last bar.
+double RestShares(const PapersPerValue &p, const std::vector<double> &shares)
+{
+    std::vector<bool> charted(p.values.size(), false);
+    for (int v : RankValues(p.values, kChartValues))
+        charted[v] = true;
+    double sum = 0;
+    for (size_t v = 1; v < shares.size(); v++)
+        if (!charted[v])
+            sum += shares[v];
+    return sum;
+}
+
+// The chart of the values with the most accepted papers: its bars are the values', with no
+// bar of the rest, which would count other values than the chart of submissions gathers.
+void AcceptedFigure(Sink &out, const ValueTable &table, const PapersPerValue &p,
+                    const Values &names, std::string_view pageTitle)
+{
+    BarChart chart{"accepted papers", "submitted papers", false, {}};
+    for (int v : RankAccepted(p.values, kChartValues)) {
+        const PaperCounts &c = p.values[v];
+        chart.bars.push_back(Bar{Clean(table.rows[v - 1].name, kValueChars), c.submitted,
+                                 c.accepted, Share(c.accepted, c.submitted), false});
+    }
+    if (!chart.bars.empty())
+        BarFigure(out, {names.acceptedTitle, names.acceptedFile}, chart, pageTitle);
+}
+
+std::string ValueHead(const ValueTable &table)
+{
+    return "<tr><th scope=\"col\" rowspan=\"2\">" + Capitalised(table.column) +
+           "</th><th scope=\"colgroup\" colspan=\"3\">Papers</th><th scope=\"colgroup\" "
+           "colspan=\"5\">Author-paper pairs, and papers counted 1/n</th><th scope=\"col\" "
+           "rowspan=\"2\">PC members</th></tr>\n<tr><th scope=\"col\">Submitted</th><th "
+           "scope=\"col\">Accepted</th><th scope=\"col\">Rate</th><th "
+           "scope=\"col\">Submitted</th><th scope=\"col\">1/n</th><th "
+           "scope=\"col\">Accepted</th><th scope=\"col\">1/n</th><th "
+           "scope=\"col\">Rate</th></tr>";
+}
+
+// How the shares are counted, and what they add up to.
+void SharesNote(Sink &out, const FairShares &shares, const Values &names)
+{
+    Print(out,
+          "<p>In the columns 1/n, a paper of n authors gives 1/n to the %s of each of its "
+          "author-paper pairs, so that the shares of all %s add up to the papers: %s submitted "
+          "and %s accepted.</p>\n",
+          {names.one, names.many, Tenths(SumOfShares(shares.submitted)),
+           Tenths(SumOfShares(shares.accepted))});
+}
+
 // Where no record names a member, the section of PC-member authors says so once, and the
 // bars leave out their members.
-void ValueSection(Sink &out, const ValueTable &table, const PapersPerValue &p, const Values &names,
-                  const Section &section, bool members, std::string_view pageTitle)
+void ValueSection(Sink &out, const ValueTable &table, const PapersPerValue &p,
+                  const FairShares &shares, const Values &names, const Section &section,
+                  bool members, std::string_view pageTitle)
 {
     BarChart chart = PaperChart(
         p, names, [&table](int v) { return table.rows[v - 1].name; },
         [&](int v) {
-            std::string note = Share(p.values[v].accepted, p.values[v].submitted);
+            std::string note = Share(p.values[v].accepted, p.values[v].submitted) +
+                               std::string(kDot) + std::string(kShareMark) +
+                               Tenths(shares.submitted[v]);
             if (members)
                 note += std::string(kDot) + "PC " + Grouped(table.rows[v - 1].members);
             return note;
-        });
+        },
+        Share(p.rest.accepted, p.rest.submitted) + std::string(kDot) + std::string(kShareMark) +
+            Tenths(RestShares(p, shares.submitted)));
     SectionStart(out, section);
     BarFigure(out, {names.title, names.file}, chart, pageTitle);
-    Print(
-        out,
-        "<div class=\"table\"><table id=\"%s\" class=\"values%s\">\n<caption>Papers with at least "
-        "one author from each "
-        "%s, and "
-        "author-paper pairs; a paper with authors from two %s counts in both</caption>\n"
-        "<thead><tr><th scope=\"col\">%s</th>",
-        {names.one, Long(std::min(table.rows.size(), kTableRows)), names.one, names.many,
-         Escape(table.column)});
-    Write(out, "<th scope=\"col\">Submitted papers</th><th scope=\"col\">Accepted papers</th>"
-               "<th scope=\"col\">Rate</th><th scope=\"col\">Submitted pairs</th><th "
-               "scope=\"col\">Accepted pairs</th><th scope=\"col\">Rate</th><th "
-               "scope=\"col\">PC members</th></tr></thead>\n<tbody>\n");
+    if (!names.acceptedTitle.empty())
+        AcceptedFigure(out, table, p, names, pageTitle);
     std::vector<int> ranked = RankValues(p.values, kTableRows);
-    for (int v : ranked) {
-        const ValueRow &row = table.rows[v - 1];
-        const PaperCounts &c = p.values[v];
-        Print(out,
-              "<tr><th scope=\"row\">%s</th><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</"
-              "td><td>%s</td><td>%s</td></tr>\n",
-              {Escape(row.name), Grouped(c.submitted), Grouped(c.accepted), RateOf(c),
-               Grouped(row.submitted), Grouped(row.accepted),
-               Shown(Rate(row.accepted, row.submitted)), Grouped(row.members)});
-    }
-    Write(out, "</tbody>\n</table></div>\n");
+    LongTable(out,
+              {names.one, "values",
+               "Papers with at least one author from each " + std::string(names.one) +
+                   ", and author-paper pairs; a paper with authors from two " +
+                   std::string(names.many) + " counts in both",
+               ValueHead(table)},
+              ranked.size(), names, [&](size_t i) {
+                  int v = ranked[i];
+                  const ValueRow &row = table.rows[v - 1];
+                  const PaperCounts &c = p.values[v];
+                  Print(out,
+                        "<tr><th scope=\"row\"%s>%s</th><td>%s</td><td>%s</td><td>%s</td><td>%s</"
+                        "td><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+                        {CellClass(row.name), Escape(row.name), Grouped(c.submitted),
+                         Grouped(c.accepted), RateOf(c), Grouped(row.submitted),
+                         Tenths(shares.submitted[v]), Grouped(row.accepted),
+                         Tenths(shares.accepted[v]), Shown(Rate(row.accepted, row.submitted)),
+                         Grouped(row.members)});
+              });
     MoreRows(out, ranked.size(), table.rows.size(), names);
+    SharesNote(out, shares, names);
     Write(out, "</section>\n");
 }
 
@@ -622,11 +800,89 @@ void GridTable(Sink &out, const ShownGrid &g)
                   starts.size() == 1);
 }
 
+// Printed, the heat map fills at most the width of an A4 page within its margins, 527 pt,
+// and 24 cm of its height, 680 pt; its figures, 24 units of its drawing, are to be 8 pt at
+// least there.
+constexpr double kPrintedWidth = 527;
+constexpr double kPrintedHeight = 680;
+constexpr double kLeastPrintedFont = 8;
+constexpr double kGridFont = 24;
+
+bool PrintedLegible(const Drawing &d)
+{
+    double scale = std::min({1.0, kPrintedWidth / d.width, kPrintedHeight / d.height});
+    return kGridFont * scale >= kLeastPrintedFont;
+}
+
+// The block of the grid's columns x0 to x1 - 1 and rows y0 to y1 - 1, shaded as the whole
+// grid is.
+struct GridSpan {
+    size_t x0, x1, y0, y1;
+};
+
+ShownGrid GridPart(const ShownGrid &g, const GridSpan &s)
+{
+    ShownGrid part{{g.columns.begin() + static_cast<std::ptrdiff_t>(s.x0),
+                    g.columns.begin() + static_cast<std::ptrdiff_t>(s.x1)},
+                   {g.rows.begin() + static_cast<std::ptrdiff_t>(s.y0),
+                    g.rows.begin() + static_cast<std::ptrdiff_t>(s.y1)},
+                   {},
+                   0,
+                   0,
+                   *std::max_element(g.authors.begin(), g.authors.end())};
+    for (size_t y = s.y0; y < s.y1; y++)
+        for (size_t x = s.x0; x < s.x1; x++)
+            part.authors.push_back(g.authors[y * g.columns.size() + x]);
+    return part;
+}
+
+// The count of equal parts of at most most each that n things make.
+size_t Parts(size_t n, size_t most)
+{
+    return (n + most - 1) / most;
+}
+
+// Printed, a block is at most 7 cm tall (200 pt), so that with the section's heading and its
+// paragraph it fits in the 40 % of a page that another section may leave.
+constexpr double kPrintedBlockHeight = 200;
+
+bool BlockFits(const Drawing &d)
+{
+    double scale = std::min(1.0, kPrintedWidth / d.width);
+    return kGridFont * scale >= kLeastPrintedFont && d.height * scale <= kPrintedBlockHeight;
+}
+
+// Printed, a heat map whose figures would be too small on the paper is drawn in blocks of
+// its columns and rows instead, as few as keep them legible; the screen shows it whole.
+void PrintedBlocks(Sink &out, const ShownGrid &g)
+{
+    size_t columns = g.columns.size();
+    while (columns > 1 && !PrintedLegible(DrawGrid(GridPart(g, {0, columns, 0, 1}))))
+        columns = (columns + 1) / 2;
+    size_t rows = g.rows.size();
+    while (rows > 1 && !BlockFits(DrawGrid(GridPart(g, {0, columns, 0, rows}))))
+        rows--;
+    // Equal blocks, rather than full ones and a remnant.
+    columns = Parts(g.columns.size(), Parts(g.columns.size(), columns));
+    rows = Parts(g.rows.size(), Parts(g.rows.size(), rows));
+    for (size_t y0 = 0; y0 < g.rows.size(); y0 += rows)
+        for (size_t x0 = 0; x0 < g.columns.size(); x0 += columns) {
+            GridSpan s{x0, std::min(x0 + columns, g.columns.size()), y0,
+                       std::min(y0 + rows, g.rows.size())};
+            Print(out, "<figure class=\"print\">\n<div class=\"chart\">\n%s</div>\n</figure>\n",
+                  {PageSvg(DrawGrid(GridPart(g, s)),
+                           "Authors by accepted and rejected papers, accepted " + g.columns[s.x0] +
+                               " to " + g.columns[s.x1 - 1] + ", rejected " + g.rows[s.y0] +
+                               " to " + g.rows[s.y1 - 1])});
+        }
+}
+
 void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
 {
     ShownGrid shown = ShowGrid(g);
     SectionStart(out, kOutcomes);
-    Write(out, "<p>Each cell counts the authors with that many accepted and rejected author-paper "
+    Write(out, "<p class=\"intro\">Each cell counts the authors with that many accepted and "
+               "rejected author-paper "
                "pairs; the shade follows the count on a logarithmic scale.");
     if (shown.gatheredColumns + shown.gatheredRows != 0)
         Print(out,
@@ -636,7 +892,14 @@ void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
                Grouped(static_cast<long long>(shown.gatheredRows))});
     Write(out, "</p>\n");
     Drawing d = DrawGrid(shown);
+    bool legible = PrintedLegible(d);
+    if (!legible) {
+        PrintedBlocks(out, shown);
+        Write(out, "<div class=\"screen\">\n");
+    }
     Figure(out, {kOutcomes.title, "tallivox-outcomes.svg"}, d, d, pageTitle);
+    if (!legible)
+        Write(out, "</div>\n");
     GridTable(out, shown);
     Write(out, "</section>\n");
 }
@@ -662,8 +925,8 @@ void NotesTable(Sink &out, const std::vector<FileNote> &notes)
                "<thead><tr><th scope=\"col\">Place</th><th scope=\"col\">Note</th></tr></thead>"
                "\n<tbody>\n");
     for (const FileNote &note : notes)
-        Print(out, "<tr><td>%s</td><td class=\"finding\">%s</td></tr>\n",
-              {PlaceText(note.file, note.line), Html(Clean(note.text))});
+        Print(out, "<tr><td>%s</td><td class=\"finding%s\">%s</td></tr>\n",
+              {PlaceText(note.file, note.line), RunClass(note.text), Html(Clean(note.text))});
     Write(out, "</tbody>\n</table>\n");
 }
 
@@ -674,12 +937,26 @@ void FindingsTable(Sink &out, int kind, const KindFindings &k)
           "scope=\"col\">Line</th><th scope=\"col\">Finding</th></tr></thead>\n<tbody>\n",
           {kKindIds[kind], Long(kFindingLines * k.shown.size()), kKindNames[kind]});
     for (const Finding &f : k.shown)
-        Print(out, "<tr><td>%s</td><td class=\"finding\">%s</td></tr>\n",
-              {PlaceText(f.file, f.line), Html(Clean(f.message))});
+        Print(out, "<tr><td>%s</td><td class=\"finding%s\">%s</td></tr>\n",
+              {PlaceText(f.file, f.line), RunClass(f.message), Html(Clean(f.message))});
     Write(out, "</tbody>\n</table>\n");
     long long rest = k.count - static_cast<long long>(k.shown.size());
     if (rest > 0)
         Print(out, "<p>And %s more of this kind.</p>\n", {Grouped(rest)});
+}
+
+// Where the checks found only notes, they are closed under a line that counts them.
+void NotesSummary(Sink &out, const Findings &f)
+{
+    Print(out, "<details class=\"notes\"><summary>%s", {Counted(f.total - f.slips, "note")});
+    for (int kind = kFirstNote; kind < kKinds; kind++)
+        if (f.kinds[kind].count > 0)
+            Print(out, "%s%s %s",
+                  {kDot, Grouped(static_cast<long long>(f.kinds[kind].count)), kKindNames[kind]});
+    if (!f.fileNotes.empty())
+        Print(out, "%s%s on the files",
+              {kDot, Counted(static_cast<long long>(f.fileNotes.size()), "note")});
+    Write(out, "</summary>\n");
 }
 
 // What the checks found: how many of each kind, and the first of each kind with its line.
@@ -697,10 +974,12 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
     std::string notes = f.notes == 0 ? std::string()
                                      : ", and " + Counted(f.notes, "note") +
                                            " on how the report counts data that may well be right";
-    if (f.slips == 0)
+    bool closed = f.slips == 0;
+    if (closed) {
         Print(out, "<p><strong>No slips</strong> in %s of %s%s.</p>\n",
               {Counted(f.records, "record"), dataBase, notes});
-    else
+        NotesSummary(out, f);
+    } else
         Print(out,
               "<p><strong>%s</strong> in %s of %s, slips that change the numbers below%s. The "
               "first %d of each kind are listed with their lines.</p>\n",
@@ -716,7 +995,125 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
         if (f.kinds[kind].count > 0)
             FindingsTable(out, kind, f.kinds[kind]);
     NotesTable(out, f.fileNotes);
+    if (closed)
+        Write(out, "</details>\n");
     Write(out, "</section>\n");
+}
+
+// The glance's figures, as the tables under it count them.
+std::vector<HeadlineFigure> HeadlineOf(const Statistics &s)
+{
+    long long members = 0;
+    for (const ValueRow &row : s.countries.rows)
+        members += row.members;
+    const Outcomes &papers = s.rates.papers;
+    return {{Grouped(papers.submitted), "submissions"},
+            {Grouped(papers.accepted), "accepted papers"},
+            {Shown(Rate(papers.accepted, papers.submitted)), "acceptance rate"},
+            {Grouped(s.rates.authors.submitted), "authors"},
+            {Grouped(static_cast<long long>(s.shares.perCountry.size())), "countries"},
+            {Grouped(members), "PC members"}};
+}
+
+void Headline(Sink &out, const Statistics &s, std::string_view pageTitle)
+{
+    std::vector<HeadlineFigure> figures = HeadlineOf(s);
+    Write(out, "<ul class=\"headline\">\n");
+    for (const HeadlineFigure &f : figures)
+        Print(out, "<li><strong>%s</strong> %s</li>\n", {f.value, f.name});
+    Write(out, "</ul>\n<p class=\"screen\"><a download=\"tallivox-glance.svg\" "
+               "href=\"data:image/svg+xml;base64,");
+    Write(out, Base64(SlideSvg(DrawHeadline(figures), kGlance.title, pageTitle)));
+    Write(out, "\">Download these figures as an SVG slide</a></p>\n");
+}
+
+// What --check would list, told in one line that links to the checks at the page's end.
+void ChecksLine(Sink &out, const Findings &f)
+{
+    if (f.total == 0) {
+        Write(out, "<p><code>tallivox --check</code> finds nothing to list in the data base; see "
+                   "<a href=\"#checks\">the checks</a>.</p>\n");
+        return;
+    }
+    Print(out,
+          "<p><code>tallivox --check</code> would list %s, which change the numbers, and %s, on "
+          "how the report counts data that may well be right; see <a href=\"#checks\">the "
+          "checks</a> at the end of the page.</p>\n",
+          {Counted(f.slips, "slip"), Counted(f.total - f.slips, "note")});
+}
+
+// A country's hover text on the maps.
+std::string MapTitle(const CountryPapers &c)
+{
+    return Clean(c.name, kValueChars) + ": " + Counted(c.submitted, "submitted paper") + ", " +
+           Grouped(c.accepted) + " accepted" + std::string(kDot) +
+           Shown(Rate(c.accepted, c.submitted));
+}
+
+// The countries that the map cannot place are named under it, those with the most papers
+// first, at most this many.
+constexpr size_t kElsewhere = 30;
+
+void Elsewhere(Sink &out, std::vector<const CountryPapers *> &others)
+{
+    if (others.empty())
+        return;
+    std::stable_sort(
+        others.begin(), others.end(),
+        [](const CountryPapers *a, const CountryPapers *b) { return a->submitted > b->submitted; });
+    Write(out, "<p>Not on the map, as the table of countries does not know them, with their "
+               "submitted papers: ");
+    for (size_t i = 0; i < std::min(others.size(), kElsewhere); i++)
+        Print(out, "%s%s %s",
+              {i == 0 ? "" : kDot, Escape(others[i]->name), Grouped(others[i]->submitted)});
+    if (others.size() > kElsewhere)
+        Print(out, ", and %s more", {Grouped(static_cast<long long>(others.size() - kElsewhere))});
+    Write(out, ".</p>\n");
+}
+
+void Maps(Sink &out, const std::vector<CountryPapers> &countries, std::string_view pageTitle)
+{
+    std::vector<MapValue> papers;
+    std::vector<MapValue> rates;
+    std::vector<const CountryPapers *> others;
+    for (const CountryPapers &c : countries) {
+        if (!MapHasCountry(c.identity)) {
+            others.push_back(&c);
+            continue;
+        }
+        std::string title = MapTitle(c);
+        papers.push_back(MapValue{c.identity, static_cast<double>(c.submitted), title});
+        rates.push_back(MapValue{c.identity, 100.0 * c.accepted / c.submitted, std::move(title)});
+    }
+    Drawing submitted = DrawWorldMap(papers, "submitted papers", false);
+    Write(out, "<div class=\"map\">\n<h3>Submitted papers per country</h3>\n");
+    Figure(out, {"Submitted papers per country", "tallivox-map-papers.svg"}, submitted, submitted,
+           pageTitle);
+    Write(out, "</div>\n");
+    Drawing rate = DrawWorldMap(rates, "acceptance rate", true);
+    Write(out, "<div class=\"map\">\n<h3>Acceptance rate per country</h3>\n");
+    Figure(out, {"Acceptance rate per country", "tallivox-map-rate.svg"}, rate, rate, pageTitle);
+    Write(out, "</div>\n");
+    Elsewhere(out, others);
+}
+
+// The page's first section: the figures a chair opens with, and where the papers come from.
+void GlanceSection(Sink &out, const Statistics &s, const Findings &f, std::string_view pageTitle)
+{
+    SectionStart(out, kGlance);
+    Headline(out, s, pageTitle);
+    ChecksLine(out, f);
+    Maps(out, s.shares.perCountry, pageTitle);
+    Write(out, "</section>\n");
+}
+
+// The data bases read today tell only accepted or not; where an input names its decisions,
+// this section is to count the papers per decision.
+void DecisionsSection(Sink &out)
+{
+    SectionStart(out, kDecisions);
+    Write(out, "<p>paperdb.dat and paperdb.csv say only whether a paper is accepted.</p>\n"
+               "</section>\n");
 }
 
 } // namespace
@@ -730,20 +1127,24 @@ void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string
     Write(out, html);
     Write(out, kStyle);
     Heading(out, s, dataBase, html);
-    ChecksSection(out, dataBase, findings);
+    GlanceSection(out, s, findings, pageTitle);
+    Contents(out);
     RatesSection(out, s.rates, s.authorsIn, pageTitle);
+    DecisionsSection(out);
     MembersSection(out, s.memberPapers, pageTitle);
     PerPaperSection(out, s.perPaper, s.manyAuthors, pageTitle);
     ScoresSection(out, s.scores, pageTitle);
     FieldSection(out, s.fields, s.fieldPapers, pageTitle);
-    ValueSection(out, s.countries, s.countryPapers,
+    ValueSection(out, s.countries, s.countryPapers, s.shares.countries,
                  {"country", "countries", "Submitted and accepted papers per country",
-                  "tallivox-country.svg"},
+                  "tallivox-country.svg", "Countries with the most accepted papers",
+                  "tallivox-country-accepted.svg"},
                  kCountries, NamesMembers(s.memberPapers), pageTitle);
     ValueSection(
-        out, s.regions, s.regionPapers,
+        out, s.regions, s.regionPapers, s.shares.regions,
         {"region", "regions", "Submitted and accepted papers per region", "tallivox-region.svg"},
         kRegions, NamesMembers(s.memberPapers), pageTitle);
     GridSection(out, s.grid, pageTitle);
+    ChecksSection(out, dataBase, findings);
     Write(out, kTail);
 }

@@ -101,7 +101,8 @@ size_t ClassOf(const Classes &c, double value)
     return k;
 }
 
-// The attributes that name a figure's country and class, and its fill; no class for no value.
+// The attributes that name a figure's country, its class and its fill; a country without a value
+// has neither code nor class, so that a check of the fills passes it over.
 std::string Marks(std::string_view code, const MapValue *v, const Classes &c)
 {
     std::string s = " class=\"c-";
@@ -110,8 +111,8 @@ std::string Marks(std::string_view code, const MapValue *v, const Classes &c)
     if (!v)
         return s + " fill=\"" + std::string(kNoValue) + "\"";
     size_t k = ClassOf(c, v->value);
-    return s + " data-class=\"" + std::to_string(k + 1) + "\" fill=\"" +
-           std::string(kClassColours[k]) + "\"";
+    return s + " data-code=\"" + std::string(code) + "\" data-class=\"" + std::to_string(k + 1) +
+           "\" fill=\"" + std::string(kClassColours[k]) + "\"";
 }
 
 // The end of the element with its hover text, or without.

@@ -3,13 +3,16 @@
 # the report's numbers and the charts (page_check.py --dom); full-page screenshots at 800,
 # 1280 and 1920 pixels and the page printed to PDF on A4 and on Letter are made, for people
 # to look at, and must be a PNG and a PDF; no table is wider than the window, and no printed
-# page but the last is less than half full.
+# page but the last is less than half full. At each width the glance's figures and its two
+# maps are shown whole within the window, under the title; printed, the first page holds the
+# glance's figures and the map's heading, the next one at the latest the second map's, the
+# long tables print in full, and no printed page but the last ends in a heading.
 #
 #   browser.sh PROGRAM DATABASE PREFIX    (writes PREFIX-800.png ... PREFIX-A4.pdf ...)
 set -u
 here=$(dirname "$0")
 . "$here/tools.sh"
-need chromium python3 dejavu pdftoppm
+need chromium python3 dejavu pdftoppm pdftotext
 program=$1
 database=$2
 prefix=$3
@@ -39,6 +42,25 @@ onload = () => {
         .filter(e => e.scrollWidth > e.clientWidth + 1 && !e.querySelector("#grid"))
         .map(e => e.firstElementChild.id);
     if (document.documentElement.scrollWidth > innerWidth) wide.push("the page");
+    // The glance comes first: its figures, each whole in its box, and its two maps, shown
+    // at a size that can be read and within the window.
+    const glance = document.getElementById("glance");
+    const first = document.querySelector("section");
+    if (first !== glance) wide.push("the glance is not the first section");
+    const figures = [...document.querySelectorAll("#glance .headline li")];
+    if (figures.length !== 6) wide.push("the glance has " + figures.length + " figures");
+    for (const f of figures) {
+        const r = f.getBoundingClientRect(), s = f.querySelector("strong");
+        if (r.width < 50 || r.right > innerWidth || s.scrollWidth > s.clientWidth + 1)
+            wide.push("the figure " + f.textContent + " is not whole");
+    }
+    const maps = [...document.querySelectorAll("#glance svg")];
+    if (maps.length !== 2) wide.push("the glance has " + maps.length + " maps");
+    for (const m of maps) {
+        const r = m.getBoundingClientRect();
+        if (r.width < Math.min(600, innerWidth - 64) || r.height < 100 || r.right > innerWidth)
+            wide.push("the map " + m.getAttribute("aria-label") + " is " + r.width + " px wide");
+    }
     document.body.setAttribute("data-wide", wide.join(" ") || "none");
 };
 END
@@ -77,6 +99,26 @@ for size in A4 Letter; do
     chromium "$@" --no-pdf-header-footer --print-to-pdf="$prefix-$size.pdf" \
         "file://$work/$size.html" >"$work/log" 2>&1
     made "$prefix-$size.pdf" %PDF
+    # The glance opens the printed page, its second map on the next page at the latest; a long
+    # table's last row is printed, though on the screen it is under <details>.
+    pdftotext -layout -f 1 -l 1 "$prefix-$size.pdf" "$work/first.txt" || exit 1
+    pdftotext -layout -f 1 -l 2 "$prefix-$size.pdf" "$work/second.txt" || exit 1
+    pdftotext -layout "$prefix-$size.pdf" "$work/printed.txt" || exit 1
+    for text in "At a glance" submissions "accepted papers" "acceptance rate" authors countries \
+        "PC members" "Submitted papers per country"; do
+        grep -q "$text" "$work/first.txt" || {
+            echo "on $size, the first page lacks \"$text\""
+            exit 1
+        }
+    done
+    grep -q "Acceptance rate per country" "$work/second.txt" || {
+        echo "on $size, the second map is not on the first two pages"
+        exit 1
+    }
+    python3 "$here/page_check.py" --printed "$work/tallivox.html" "$work/printed.txt" || {
+        echo "on $size"
+        exit 1
+    }
     # No printed page is less than half full but the last.
     rm -f "$work"/printed-*.pgm
     pdftoppm -gray -r 20 "$prefix-$size.pdf" "$work/printed" || exit 1

@@ -8,6 +8,8 @@ tallivox --check shows for it.
                                                at WIDTH pixels needs
     page_check.py --filled PGM...              checks that each printed page but the last,
                                                as a grey image, is at least half full
+    page_check.py --printed PAGE TEXT          checks that the printed page's text (pdftotext)
+                                               has the last row of each long table
 
 Reads the numbers back out of the page's tables and compares them with the report's
 sections, and the page's own numbers (papers per field, country and region, the papers of
@@ -17,6 +19,7 @@ script, no external address), that it is at most 10 MB and that each chart downl
 16:9 SVG of its own with its title. Exits 1 on a mismatch.
 """
 import base64
+import fractions
 import html.parser
 import math
 import re
@@ -88,6 +91,19 @@ class Page(html.parser.HTMLParser):
         self.captions = {}  # by table
         self.caption = None
         self.notes = []  # the paragraphs of the checks' section, with the table before each
+        self.nav = False
+        self.head_rows = None
+        self.lines = []  # the lines of the text being read, where it has tspans
+        self.label_lines = []  # per label of two lines or cut, its section and lines
+        self.in_title = False
+        self.headline = None  # the texts of the glance's figures
+        self.in_headline = False
+        self.item = None
+        self.summaries = []  # the texts of the <summary> lines, by section
+        self.summary = None
+        self.figures = []  # per chart on the page: its section, aria-label and the elements
+        # with a data-code, as (code, fill, hover text)
+        self.coded = None
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -96,16 +112,35 @@ class Page(html.parser.HTMLParser):
         elif tag == "section":
             self.section = a.get("id")
             self.sections.append(self.section)
-        elif tag == "a" and a.get("href", "").startswith("#"):
+        elif tag == "nav":
+            self.nav = True
+        elif tag == "a" and a.get("href", "").startswith("#") and self.nav:
             self.contents.append(a["href"][1:])
+        elif tag == "ul" and "headline" in a.get("class", ""):
+            self.headline = []
+            self.in_headline = True
+        elif tag == "li" and self.in_headline:
+            self.item = []
+        elif tag == "summary":
+            self.summary = []
+        elif tag == "title":
+            self.in_title = True
         elif tag == "caption":
             self.caption = []
         elif tag == "svg":
             self.svgs[self.section] = self.svgs.get(self.section, 0) + 1
+            self.figures.append((self.section, a.get("aria-label"), []))
+        elif "data-code" in a and self.figures:
+            self.coded = [a["data-code"], a.get("fill"), ""]
+            self.figures[-1][2].append(self.coded)
         elif tag == "rect":
             self.rects[self.section] = self.rects.get(self.section, 0) + 1
         elif tag == "text":
             self.text = []
+            self.lines = []
+            self.plain = ""
+        elif tag == "tspan" and self.text is not None:
+            self.lines.append("")
         elif tag == "p":
             self.paragraph = []
         elif tag == "a" and "download" in a:
@@ -113,14 +148,40 @@ class Page(html.parser.HTMLParser):
         elif tag == "table":
             self.table = self.tables.setdefault(a.get("id"), [])
             self.last_table = a.get("id")
+        elif tag == "thead":
+            self.head_rows = 0
         elif tag == "tr" and self.table is not None:
-            self.table.append([])
+            # The rows of a header read as one.
+            if self.head_rows is None or self.head_rows == 0:
+                self.table.append([])
+            if self.head_rows is not None:
+                self.head_rows += 1
         elif tag in ("td", "th") and self.table is not None:
             self.cell = []
 
     def handle_endtag(self, tag):
+        if tag == "thead":
+            self.head_rows = None
+        if tag == "nav":
+            self.nav = False
+        elif tag == "ul":
+            self.in_headline = False
+        elif tag == "li" and self.item is not None:
+            self.headline.append("".join(self.item).strip())
+            self.item = None
+        elif tag == "summary" and self.summary is not None:
+            self.summaries.append((self.section, "".join(self.summary).strip()))
+            self.summary = None
+        if tag == "title":
+            self.in_title = False
+        if tag == "title" and self.coded is not None:
+            self.coded = None
         if tag == "text" and self.text is not None:
             self.texts.setdefault(self.section, []).append("".join(self.text))
+            if self.lines:
+                self.label_lines.append((self.section, [l.strip() for l in self.lines]))
+            elif self.plain.endswith(ELLIPSIS):
+                self.label_lines.append((self.section, [self.plain]))
             self.text = None
         elif tag == "p" and self.paragraph is not None:
             self.paragraphs.append((self.section, "".join(self.paragraph)))
@@ -138,10 +199,20 @@ class Page(html.parser.HTMLParser):
             self.table = None
 
     def handle_data(self, data):
+        if self.item is not None:
+            self.item.append(data)
+        if self.summary is not None:
+            self.summary.append(data)
+        if self.coded is not None:
+            self.coded[2] += data
         if self.cell is not None:
             self.cell.append(data)
         if self.text is not None:
             self.text.append(data)
+            if self.lines and not self.in_title:
+                self.lines[-1] += data
+            elif not self.in_title:
+                self.plain += data
         if self.paragraph is not None:
             self.paragraph.append(data)
         if self.caption is not None:
@@ -292,6 +363,55 @@ def check_values(page, rows, counts, table_id, what, report_columns):
     return rows
 
 
+def tenths(x):
+    """A share as the page shows it: one decimal, its whole part grouped."""
+    whole, point, decimal = f"{float(x):.1f}".partition(".")
+    return grouped(whole) + point + decimal
+
+
+def check_shares(page, runs, column, table_id, what):
+    """The columns 1/n: each paper gives 1/n to the value of each of its n records. Each row's
+    shares are within the rounding of one decimal of the exact ones, the sentence under the
+    table gives their sums as the papers, submitted and accepted, and where the table lists
+    every value its column adds up to the papers."""
+    c = COLUMNS.index(column)
+    exact = {}
+    for run, accepted in runs:
+        for r in run:
+            s = exact.setdefault(r[c], [fractions.Fraction(0), fractions.Fraction(0)])
+            s[0] += fractions.Fraction(1, len(run))
+            s[1] += fractions.Fraction(accepted, len(run))
+    table = page.tables[table_id]
+    head = table[0]
+    check(head[0] == column.capitalize(), f"{what}: header {head[0]!r}")
+    check(head[2] == "Author-paper pairs, and papers counted 1/n" and
+          head[4:] == ["Submitted", "Accepted", "Rate", "Submitted", "1/n", "Accepted", "1/n", "Rate"],
+          f"{what}: the columns 1/n are not beside the pairs: {head}")
+    shown = [fractions.Fraction(0), fractions.Fraction(0)]
+    for row in table[1:]:
+        name = re.sub("\ufffd+", "\ufffd", row[0])
+        s = exact.get(name, [0, 0])
+        for k, col in ((0, 5), (1, 7)):
+            value = fractions.Fraction(row[col].replace(",", ""))
+            shown[k] += value
+            check(abs(value - s[k]) <= fractions.Fraction(1, 20) and row[col] == tenths(value),
+                  f"{what} {row[0]!r}: share {row[col]}, exactly {float(s[k]):.4f}")
+    papers = [len(runs), sum(accepted for _, accepted in runs)]
+    sentence = [p for s, p in page.paragraphs if s == f"by-{table_id}" and "1/n" in p]
+    expected = (f"add up to the papers: {tenths(papers[0])} submitted and "
+                f"{tenths(papers[1])} accepted.")
+    check(len(sentence) == 1 and sentence[0].endswith(expected),
+          f"{what}: the sentence under the table {sentence}, expected {expected!r}")
+    values = [v for v in exact if v != column]
+    if len(table) - 1 == len(values):
+        whole = [sum(exact[v][k] for v in values) for k in (0, 1)]
+        for k in (0, 1):
+            check(abs(shown[k] - whole[k]) <= fractions.Fraction(len(values), 20),
+                  f"{what}: the column 1/n adds up to {float(shown[k])}, not {float(whole[k])}")
+        check(column in exact or whole == [fractions.Fraction(p) for p in papers],
+              f"{what}: the shares {whole} are not the papers {papers}")
+
+
 def check_rest(page, section, rows, runs, column, first_only, plural):
     """The chart's last bar, of the values beyond the CHART_VALUES with the most papers: each
     of their papers once."""
@@ -314,7 +434,8 @@ def check_rest(page, section, rows, runs, column, first_only, plural):
     check(i is not None, f"{section}: no bar {label!r}")
     if i is not None:
         note = f"{grouped(accepted)} of {grouped(submitted)} \u00b7 {rate(accepted, submitted)}"
-        check(texts[i + 1] == note, f"{section}: {texts[i + 1]!r}, expected {note!r}")
+        check(texts[i + 1] == note or texts[i + 1].startswith(note + " \u00b7 1/n "),
+              f"{section}: {texts[i + 1]!r}, expected {note!r}")
 
 
 def check_grid(tables, records, authors):
@@ -506,14 +627,32 @@ def check_output(path):
                  r"(?: and ([\d,]+) notes?)? in ([\d,]+) records?$", lines[-1])
     check(m is not None, f"check summary {lines[-1]!r}")
     total = sum(int(m.group(g).replace(",", "")) for g in (2, 3) if m and m.group(g))
-    return findings, more, total, int(m.group(4).replace(",", "")) if m else -1
+    slips = int(m.group(2).replace(",", "")) if m and m.group(2) else 0
+    return findings, more, total, int(m.group(4).replace(",", "")) if m else -1, slips
 
 
 def check_findings(page, path, records):
-    """The checks' section comes first, with the findings that the check shows, kind by kind."""
-    findings, more, total, checked = check_output(path)
-    check(page.sections[:1] == ["checks"] and page.contents[:1] == ["checks"],
-          "the checks are not the first section and entry of the contents")
+    """The checks' section comes last, with the findings that the check shows, kind by kind;
+    where there are only notes, they are closed under a line that counts them. The glance
+    tells how many there are."""
+    findings, more, total, checked, slips = check_output(path)
+    check(page.sections[-1:] == ["checks"] and page.contents == page.sections,
+          f"the checks are not the last section, or the contents {page.contents} are not the "
+          f"sections {page.sections}")
+    line = [p for s, p in page.paragraphs if s == "glance" and "--check" in p]
+    if total == 0:
+        check(line == ["tallivox --check finds nothing to list in the data base; see the checks."],
+              f"the glance says {line} of a clean data base")
+    else:
+        check(len(line) == 1 and f"would list {grouped(slips)} slip" in line[0] and
+              f"and {grouped(total - slips)} note" in line[0],
+              f"the glance says {line} of {total} findings")
+    summaries = [s for section, s in page.summaries if section == "checks"]
+    check((len(summaries) == 1) == (total > 0 and slips == 0),
+          f"the checks are closed {summaries} where the glance says {line}")
+    if summaries:
+        check(summaries[0].startswith(f"{grouped(total)} note"),
+              f"the closed checks count {summaries[0]!r}, not {total} notes")
     check(checked == records, f"the check counts {checked} records, the report {records}")
     texts = [text for _, text in page.notes]
     if total == 0:
@@ -538,12 +677,118 @@ def check_findings(page, path, records):
     check(shown == findings, "the page's findings are not those of the check")
 
 
+MAPS = ["Submitted papers per country", "Acceptance rate per country"]
+
+
+def check_glance(page, rates, records, papers_of, countries):
+    """The glance's figures are the tables' counts; its two maps are there, and where the map
+    marks its countries with data-code, each country's hover text gives its papers and the
+    fills are classes: no two fills' ranges of values overlap. Returns the countries with an
+    accepted paper, which the second chart of countries shows."""
+    members = sum(int(row[9]) for row in page.tables["country"][1:])
+    papers = rates["Papers"]
+    names = {r[4] for r in records} - {"country"}
+    figures = page.headline or []
+    expected = [f"{grouped(papers[0])} submissions", f"{grouped(papers[1])} accepted papers",
+                f"{rate(int(papers[1]), int(papers[0]))} acceptance rate",
+                f"{grouped(rates[REPORT_AUTHORS][0])} authors"]
+    check(figures[:4] == expected, f"the glance's figures {figures}, expected {expected}")
+    # A country is counted once however it is written: at most once per text as the table of
+    # regions compares them, without regard to case, blanks and dots.
+    texts = {re.sub(r"[\s.]+", "", n.lower()) for n in names}
+    shown = int(figures[4].split()[0].replace(",", "")) if len(figures) > 4 else -1
+    check(figures[4:5] == [f"{grouped(shown)} countries"] and (0 < shown <= len(texts) or
+                                                               shown == len(texts) == 0),
+          f"the glance counts {figures[4:5]} of {len(texts)} country texts")
+    if len(page.tables["country"]) - 1 == len(countries):
+        check(figures[5:] == [f"{grouped(members)} PC members"],
+              f"the glance counts {figures[5:]}, the table {members} PC members")
+    maps = [f for f in page.figures if f[0] == "glance"]
+    check([label for _, label, _ in maps] == MAPS, f"the glance's maps {maps}")
+    for _, label, coded in maps:
+        check_fills(label, coded, label == MAPS[1])
+    return sum(1 for n in paper_counts(papers_of, "country", False).values() if n[1] > 0)
+
+
+def check_fills(label, coded, rate):
+    """The countries that a map fills, by the elements with a data-code: each hover text
+    "NAME: N submitted papers, A accepted · R%", and a fill per class of values."""
+    ranges = {}
+    for code, fill, title in coded:
+        m = re.search(r": ([\d,]+) submitted papers?, ([\d,]+) accepted \u00b7 (\d+%|-)$",
+                      title.strip())
+        check(re.fullmatch(r"[A-Z]{2}", code) is not None and m is not None,
+              f"{label}: country {code} {title!r}")
+        if m is None or fill is None:
+            continue
+        n, a = int(m.group(1).replace(",", "")), int(m.group(2).replace(",", ""))
+        value = 100 * a / n if rate else n
+        low, high = ranges.get(fill, (value, value))
+        ranges[fill] = (min(low, value), max(high, value))
+    spans = sorted(ranges.values())
+    check(all(a[1] < b[0] for a, b in zip(spans, spans[1:])),
+          f"{label}: the fills' classes overlap: {spans}")
+
+
+def printed_font(w, h, tallest=680):
+    """The size in pt that a chart's 24 units print at: as wide as an A4 page within its
+    margins, 527 pt, at most 24 cm, 680 pt, tall (a block of the heat map 7 cm, 200 pt)."""
+    return 24 * min(1, 527 / w, tallest / h)
+
+
+def check_printed_grid(text, columns, rows):
+    """Printed, the heat map's figures are at least 8 pt: where the whole map would print
+    them smaller, it is left to the screen, and blocks of its columns and rows, each printing
+    them at 8 pt or more, stand in for it on paper, together each of its cells once."""
+    section = text[text.index('<section id="outcomes">'):]
+    section = section[:section.index("</section>")]
+    svg = r'<svg width="(\d+)" height="(\d+)"[^>]*aria-label="Authors by accepted and rejected papers'
+    whole = re.search(svg + '"', section)
+    check(whole is not None, "no heat map")
+    if whole is None:
+        return
+    size = printed_font(int(whole.group(1)), int(whole.group(2)))
+    screen = re.search(r'<div class="screen">\n<figure>\n<div class="chart">\n' + svg + '"',
+                       section) is not None
+    blocks = re.findall(r'<figure class="print">\n<div class="chart">\n' + svg +
+                        r', accepted ([^"]+) to ([^"]+), rejected ([^"]+) to ([^"]+)"', section)
+    check(screen == (size < 8) and bool(blocks) == (size < 8),
+          f"the heat map prints at {size:.1f} pt, left to the screen: {screen}, "
+          f"{len(blocks)} printed blocks")
+    cells = []
+    for w, h, first, last, top, bottom in blocks:
+        check(printed_font(int(w), int(h), 200) >= 8, f"a block of the heat map prints at "
+              f"{printed_font(int(w), int(h), 200):.1f} pt")
+        if not {first, last} <= set(columns) or not {top, bottom} <= set(rows):
+            check(False, f"a block of the heat map of columns {first} to {last}, rows {top} to "
+                  f"{bottom}")
+            continue
+        cells += [(x, y) for y in rows[rows.index(top):rows.index(bottom) + 1]
+                  for x in columns[columns.index(first):columns.index(last) + 1]]
+    check(not blocks or sorted(cells) == sorted((x, y) for y in rows for x in columns),
+          "the printed blocks of the heat map do not show each cell once")
+
+
+def check_cut_labels(page):
+    """A bar's label is cut only where two lines cannot hold it: a label on one line is cut
+    only where it has no blank to break at, and a label on two breaks at a blank."""
+    for section, lines in page.label_lines:
+        text = " ".join(lines)
+        if len(lines) == 1 and text.endswith(ELLIPSIS):
+            check(" " not in text[:-1], f"{section}: label {text!r} cut on one line")
+        check(len(lines) <= 2 and all(lines), f"{section}: label {lines}")
+
+
 def check_page(database, report, path, dom, checked):
     raw = open(path, "rb").read()
     check(len(raw) <= MOST_BYTES, f"the page has {len(raw)} bytes")
     text = raw.decode("utf-8")
     page = Page()
     page.feed(text)
+    # A long table's rows beyond its first ones are a table of their own, under <details>.
+    for name in [n for n in page.tables if n and n.endswith("-more")]:
+        check(len(page.tables[name[:-5]]) == 16, f"{name} follows a table of other than 15 rows")
+        page.tables[name[:-5]] += page.tables.pop(name)[1:]
     lines = report_sections(report)
     records = read_database(database)
     runs = papers(records)
@@ -555,9 +800,11 @@ def check_page(database, report, path, dom, checked):
     regions = report_rows(after(lines, "              region:"), value, "regions")
     check_values(page, fields, paper_counts(runs, "field", True), "fields", "fields", [2, 4])
     check_values(page, countries, paper_counts(runs, "country", False), "country", "countries",
-                 [4, 5, 6, 7])
+                 [4, 6, 8, 9])
     check_values(page, regions, paper_counts(runs, "region", False), "region", "regions",
-                 [4, 5, 6, 7])
+                 [4, 6, 8, 9])
+    check_shares(page, runs, "country", "country", "countries")
+    check_shares(page, runs, "region", "region", "regions")
     check_rest(page, "by-field", fields, runs, "field", True, "fields")
     check_rest(page, "by-country", countries, runs, "country", False, "countries")
     check_rest(page, "by-region", regions, runs, "region", False, "regions")
@@ -565,26 +812,35 @@ def check_page(database, report, path, dom, checked):
     check_authors_in(page, records, int(rates[REPORT_AUTHORS][0]))
     members = check_members(page, runs)
     scores = check_scores(page, runs)
-    facts = re.search(r"<strong>([\d,]+)</strong> records, <strong>([\d,]+)</strong> papers, "
-                      r"<strong>([\d,]+)</strong> authors", text)
-    check(facts is not None and list(facts.groups()) == [grouped(rates["Author-paper pairs"][0]),
-          grouped(rates["Papers"][0]), grouped(rates[REPORT_AUTHORS][0])],
-          "the counts under the title")
+    records_said = f"Created from {grouped(len(records))} record{'' if len(records) == 1 else 's'} of"
+    check(records_said in text, "the count of records under the title")
+    accepted_countries = check_glance(page, rates, records, runs, countries)
     check_grouping(page)
-    # Each bar chart has two bars a row, at most sixteen rows, and every chart is there.
-    for section, rows in (("acceptance", 3), ("by-field", len(fields)),
-                          ("by-country", len(countries)), ("by-region", len(regions))):
-        bars = min(rows, CHART_VALUES + 1)
-        check(2 * bars <= page.rects.get(section, 0) <= 2 * bars + 12, f"bars of {section}")
-    for section in ("acceptance", "authors", "by-field", "by-country", "by-region", "outcomes") + \
+    # Each bar chart has two bars a row, at most sixteen rows, and every chart is there; the
+    # countries have a second chart, of those with accepted papers.
+    for section, rows, more in (("acceptance", 3, 0), ("by-field", len(fields), 0),
+                                ("by-country", len(countries), accepted_countries),
+                                ("by-region", len(regions), 0)):
+        bars = min(rows, CHART_VALUES + 1) + min(more, CHART_VALUES)
+        check(2 * bars <= page.rects.get(section, 0) <= 2 * bars + 24, f"bars of {section}")
+    for section in ("acceptance", "authors", "by-field", "by-region") + \
             ("pc-authors",) * members + ("scores",) * scores:
         check(page.svgs.get(section, 0) == 1, f"no chart in {section}")
+    check(page.svgs.get("by-country", 0) == 1 + (accepted_countries > 0), "charts of countries")
+    check(page.svgs.get("outcomes", 0) == 1 + text.count('<figure class="print">'),
+          "no heat map, or other charts than its printed blocks beside it")
+    check(page.svgs.get("glance", 0) == 2, "the glance has not its two maps")
     check(page.rects.get("outcomes", 0) >= len(page.tables["grid"][0]), "heat map cells")
     check_alone(text, page)
+    check_cut_labels(page)
+    if not dom:
+        check_printed_grid(text, [label for name, rows in page.tables.items()
+                                  if name and name.startswith("grid") for label in rows[0][1:]],
+                           [row[0] for row in page.tables["grid"][1:]])
     check_findings(page, checked, int(rates["Author-paper pairs"][0]))
     if not dom:
         names = [name for name, _ in fields + countries + regions]
-        check_downloads(page, names, 6 + members + scores)
+        check_downloads(page, names, 9 + members + scores + (accepted_countries > 0))
 
 
 def height(path, width):
@@ -613,7 +869,39 @@ def filled(pages):
               f"printed page {number} is less than half full")
 
 
+def printed(path, text_path):
+    """The rows of a long table that are under <details> on the screen are printed: the
+    name of each table's last row is in the printed text. No printed page but the last ends
+    in a heading, which stays with what follows it."""
+    source = open(path, encoding="utf-8").read()
+    page = Page()
+    page.feed(source)
+    raw = open(text_path, encoding="utf-8", errors="replace").read()
+    # A map's heading counts where the map has text to print after it: a map that draws
+    # nothing leaves its heading the last text of its sheet.
+    glance = source[source.index('<section id="glance">'):]
+    glance = glance[:glance.index("</section>")]
+    levels = "23" if "<text" in glance else "2"
+    headings = set(re.findall(rf"<h[{levels}]>([^<]*)</h[{levels}]>", source))
+    for number, sheet in enumerate(raw.split("\f")[:-1], 1):
+        lines = [l.strip() for l in sheet.splitlines() if l.strip()]
+        check(not lines or lines[-1] not in headings,
+              f"printed page {number} ends in the heading {lines[-1] if lines else ''!r}")
+    text = re.sub(r"\s+", " ", raw)
+    for name, rows in page.tables.items():
+        if name and name.endswith("-more"):
+            last = rows[-1][0]
+            # A long name breaks over lines in its cell, and is cut by the page after 200.
+            check(re.sub(r"\s+", "", last)[:12] in text.replace(" ", ""),
+                  f"the last row of {name}, {last!r}, is not printed")
+
+
 def main(args):
+    if args[0] == "--printed":
+        printed(args[1], args[2])
+        for failure in FAILURES:
+            print(failure)
+        return 1 if FAILURES else 0
     if args[0] == "--height":
         print(height(args[1], int(args[2])))
         return 0

@@ -22,7 +22,7 @@ package() {
     dejavu) echo fonts-dejavu-core ;;
     script) echo bsdutils ;;
     timeout) echo coreutils ;;
-    pdftoppm) echo poppler-utils ;;
+    pdftoppm | pdftotext) echo poppler-utils ;;
     *) echo "$1" ;;
     esac
 }
