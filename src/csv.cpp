@@ -8,7 +8,7 @@
 #include "csv.h"
 
 #include "characters.h"
-#include "database.h"
+#include "datafile.h"
 #include "piece.h"
 #include "pipeline.h"
 #include "readat.h"
@@ -656,7 +656,7 @@ std::vector<std::string_view> DataBaseColumns()
 
 // The lookup's error, where it fails, is kept in made; notUtf8 is set to the first byte that
 // is not UTF-8, after which the values were converted.
-int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, bool fingerprint, DataBase &db,
+int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, ReadBytes *read, DataBase &db,
                  Fault &fault, const MakeRegionOf &regions, Error &made, uint64_t &notUtf8)
 {
     int err = 0;
@@ -678,10 +678,12 @@ int ReadInPieces(FILE *in, int threads, uint64_t pieceBytes, bool fingerprint, D
                         size_t i = static_cast<size_t>(&piece - pieces.data());
                         bool last = piece.end == pieces.back().end;
                         parts[i].err = ScanPiece(in, header.layout, header.lineEnd, piece, parts[i],
-                                                 last, fingerprint ? &piece.print : nullptr);
+                                                 last, read != nullptr ? &piece.print : nullptr);
                         return parts[i].err;
                     }};
     err = ReadPieces(pieces, scanner, threads, db);
+    if (err == 0 && read != nullptr)
+        *read = BytesRead(pieces);
     for (const Part &part : parts)
         if (part.err == kRefused) {
             fault = part.fault;
@@ -845,25 +847,54 @@ Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows
     return ErrorOf(in, err, fault, wanted);
 }
 
-// With fingerprint, each piece keeps one of the bytes it reads, which only the checks that read
-// the file again need.
-Error ReadWithRegions(FILE *in, int threads, uint64_t pieceBytes, bool fingerprint, DataBase &db,
-                      const MakeRegionOf &regions, Error &made, uint64_t *windows1252)
+// A note on a paperdb.csv read as Windows-1252, at the line of its first byte that is not UTF-8:
+// it goes with the checks' notes, and in a run on standard error, after what the console shows.
+constexpr const char *kConverted = "first line that is not UTF-8: the file is read as "
+                                   "Windows-1252 and converted to UTF-8";
+
+// The rows of the records asked for read again, each value of a record at its row's line.
+int PlaceRows(FILE *in, const std::vector<int64_t> &rows, std::vector<RecordPlaces> &places)
 {
-    InitCPS(db);
+    std::vector<uint64_t> lines;
+    int err = CsvRecordLines(in, rows, lines);
+    places.clear();
+    for (uint64_t line : lines) {
+        RecordPlaces &record = places.emplace_back();
+        record.fill(ValuePlace{nullptr, line});
+    }
+    return err;
+}
+
+} // namespace
+
+Error ReadCsvPass(FILE *in, const CsvPass &pass, DataBase &db, Origin &origin)
+{
     Error e = StartError(in);
     if (Failed(e))
         return e;
     Fault fault;
     uint64_t notUtf8 = kAllUtf8;
     ChooseHeap(FileSize(in));
-    int err = ReadInPieces(in, threads, std::max<uint64_t>(1, pieceBytes), fingerprint, db, fault,
-                           regions, made, notUtf8);
+    Error made;
+    MakeRegionOf none;
+    int err = ReadInPieces(in, pass.threads, std::max<uint64_t>(1, pass.pieceBytes),
+                           pass.checks ? &origin.read : nullptr, db, fault,
+                           pass.regions != nullptr ? *pass.regions : none, made, notUtf8);
+    if (Failed(made))
+        return made;
     uint64_t line = 0;
     if (err == 0 && notUtf8 != kAllUtf8)
         line = LinesAt(in, {notUtf8}, err)[0];
-    if (windows1252 != nullptr)
-        *windows1252 = err == 0 ? line : 0;
+    if (err == 0 && line > 0)
+        origin.told.push_back(FileNote{kCsvName, line, kConverted});
+    if (pass.checks) {
+        origin.file = in;
+        origin.headerRow = true;
+        origin.lines.place = [in](int, const std::vector<int64_t> &rows, Lines &,
+                                  std::vector<RecordPlaces> &places) {
+            return PlaceRows(in, rows, places);
+        };
+    }
     return ErrorOf(in, err, fault, DataBaseColumns());
 }
 
@@ -872,42 +903,25 @@ uint64_t PieceBytes(FILE *in, int threads)
     return (FileSize(in) + threads - 1) / threads;
 }
 
-} // namespace
-
-Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
-                      uint64_t *windows1252)
+Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Origin *origin)
 {
-    Error made;
-    return ReadWithRegions(in, threads, pieceBytes, true, db, {}, made, windows1252);
+    Origin unkept;
+    Origin &kept = origin != nullptr ? *origin : unkept;
+    kept.threads = std::max(1, threads);
+    return ReadCsvPass(in, CsvPass{kept.threads, pieceBytes, origin != nullptr, nullptr}, db, kept);
 }
 
-Error ReadCsv(FILE *in, int threads, DataBase &db, uint64_t *windows1252)
+Error ReadCsv(FILE *in, int threads, DataBase &db, Origin *origin)
 {
     threads = std::max(1, threads);
-    return ReadCsvInPieces(in, threads, PieceBytes(in, threads), db, windows1252);
-}
-
-// The error of the lookup names its own file.
-Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep, const MakeRegionOf &regions,
-                   uint64_t *windows1252)
-{
-    Error made;
-    Error e = ReadNamed(
-        kCsvName, threads,
-        [&](FILE *file, int count) {
-            count = std::max(1, count);
-            return ReadWithRegions(file, count, PieceBytes(file, count), keep != nullptr, db,
-                                   regions, made, windows1252);
-        },
-        keep);
-    return Failed(made) ? made : e;
+    return ReadCsvInPieces(in, threads, PieceBytes(in, threads), db, origin);
 }
 
 Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows)
 {
     rows = CsvRows{};
-    int threads = 1;
-    return ReadNamed(name, threads, [&](FILE *file, int) {
+    Origin unkept;
+    return ReadNamed(name, false, unkept, [&](FILE *file, int) {
         Error e = StartError(file);
         return Failed(e) ? e : ReadColumns(file, columns, rows);
     });

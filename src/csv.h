@@ -3,8 +3,8 @@
 #ifndef TALLIVOX_CSV_H
 #define TALLIVOX_CSV_H
 
-#include "database.h"
 #include "error.h"
+#include "origin.h"
 #include "tables.h"
 
 #include <cstdint>
@@ -28,19 +28,26 @@ using MakeRegionOf = std::function<Error(RegionOfCountry &regionOf)>;
 // the value indices that paperdb.dat's reader gives the same values, in one piece per thread.
 // Fails as ReadDataBase does, or with the line, from 1, on which the row or the quote at fault
 // begins and the reason, when the contents are refused; db is then not to be used.
-// A file that is not UTF-8 throughout is read as Windows-1252, its values converted to UTF-8;
-// windows1252, if given, is then set to the line, from 1, of its first byte that is not UTF-8,
-// else to 0.
-Error ReadCsv(FILE *in, int threads, DataBase &db, uint64_t *windows1252 = nullptr);
+// A file that is not UTF-8 throughout is read as Windows-1252, its values converted to UTF-8,
+// and told in a note at the line, from 1, of its first byte that is not UTF-8. With origin,
+// what the checks need to read the stream again is kept there; the caller closes the stream.
+Error ReadCsv(FILE *in, int threads, DataBase &db, Origin *origin = nullptr);
 // The same in pieces of about pieceBytes each, so that tests can cross many piece boundaries.
 Error ReadCsvInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db,
-                      uint64_t *windows1252 = nullptr);
-// Reads paperdb.csv with ThreadsFor its size, to which threads is set for the rest of the run.
-// With keep, the file read stays open there, to be closed with CloseDataBase, and db.source
-// holds the fingerprint of the bytes read for the checks; without, it holds none. With regions,
-// a file without a region column is read too, each record's region that of its country.
-Error ReadCsvTable(DataBase &db, int &threads, DataBaseFile *keep = nullptr,
-                   const MakeRegionOf &regions = {}, uint64_t *windows1252 = nullptr);
+                      Origin *origin = nullptr);
+// How paperdb.csv is read: on threads, in pieces of about pieceBytes; with checks, what the
+// checks need kept in the origin; with regions, a file without a region column read too.
+struct CsvPass {
+    int threads;
+    uint64_t pieceBytes;
+    bool checks;
+    const MakeRegionOf *regions;
+};
+// Reads the file behind an open stream so; the error of the lookup outweighs that of the
+// reading.
+Error ReadCsvPass(FILE *in, const CsvPass &pass, DataBase &db, Origin &origin);
+// The bytes of each of threads pieces of the whole file.
+uint64_t PieceBytes(FILE *in, int threads);
 
 // The rows of a CSV file: per row that is not empty, its wanted cells in the order asked for
 // (empty where the row has none), and the line, from 1, on which the row begins; for a file

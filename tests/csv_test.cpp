@@ -23,7 +23,10 @@ Error ReadCsvText(const std::string &text, int threads, uint64_t pieceBytes,
     EXPECT_NE(f, nullptr);
     if (f == nullptr)
         return Error{};
-    Error e = ReadCsvInPieces(f, threads, pieceBytes, Loaded(), windows1252);
+    Origin origin;
+    Error e = ReadCsvInPieces(f, threads, pieceBytes, Loaded(), &origin);
+    if (windows1252 != nullptr)
+        *windows1252 = origin.told.empty() ? 0 : origin.told[0].line;
     fclose(f);
     return e;
 }

@@ -1,0 +1,56 @@
+// The opening of a data base's file that the readers share, and the refusal of UTF-16 text.
+#include "datafile.h"
+
+#include "readat.h"
+#include "tasks.h"
+
+#include <cerrno>
+
+namespace {
+
+bool IsUtf16(const char *start)
+{
+    return (start[0] == '\xFF' && start[1] == '\xFE') || (start[0] == '\xFE' && start[1] == '\xFF');
+}
+
+} // namespace
+
+Error StartError(FILE *in)
+{
+    char start[2];
+    long n = ReadAt(in, 0, start, sizeof start);
+    if (n < 0)
+        return ErrnoError(nullptr, errno);
+    if (n == 2 && IsUtf16(start))
+        return Error{nullptr, 0, 0, kUtf16Reason};
+    return Error{};
+}
+
+Error ReadNamed(const char *name, bool keep, Origin &origin,
+                const std::function<Error(FILE *, int threads)> &read)
+{
+    // Binary mode: carriage returns are whitespace anyway, and a Ctrl-Z byte must not end
+    // the input on one platform only.
+    FILE *in = fopen(name, "rb");
+    if (in == nullptr)
+        return ErrnoError(name, errno);
+    // A pipe, such as a named one in the data base's place, is read through a copy.
+    FILE *file = Positional(in) ? in : Spooled(in);
+    Error e = ErrnoError(name, errno);
+    if (file != nullptr) {
+        origin.threads = ThreadsFor(FileSize(file));
+        e = Named(read(file, origin.threads), name);
+    }
+    // A copy no longer needs the file that it was made from.
+    if (file != in)
+        fclose(in);
+    if (!Failed(e) && keep) {
+        origin.file = file;
+        origin.opened = true;
+    } else {
+        origin.file = nullptr;
+        if (file != nullptr)
+            fclose(file);
+    }
+    return e;
+}
