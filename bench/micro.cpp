@@ -1,12 +1,12 @@
 // Microbenchmarks of the readers, of the report writer, of the page writer and of the checks on
 // a generated data base.
 #include "check.h"
-#include "csv.h"
 #include "database.h"
 #include "fingerprint.h"
 #include "generator.h"
 #include "lines.h"
 #include "page.h"
+#include "papercsv.h"
 #include "partition.h"
 #include "print.h"
 #include "report.h"

@@ -5,10 +5,10 @@
 // the page to nowhere; then reads it as each file of an EasyChair export in turn, the others
 // small and sound, whose join must give the same tables on one thread and on several.
 #include "check.h"
-#include "csv.h"
 #include "database.h"
 #include "export.h"
 #include "page.h"
+#include "papercsv.h"
 #include "print.h"
 #include "reference.h"
 #include "report.h"

@@ -39,7 +39,10 @@ Error ReadNamed(const char *name, bool keep, Origin &origin,
     Error e = ErrnoError(name, errno);
     if (file != nullptr) {
         origin.threads = ThreadsFor(FileSize(file));
-        e = Named(read(file, origin.threads), name);
+        e = read(file, origin.threads);
+        // An error about another file, as regions.csv, keeps its name.
+        if (e.file == nullptr)
+            e.file = name;
     }
     // A copy no longer needs the file that it was made from.
     if (file != in)

@@ -3,7 +3,6 @@
 // checks the data base and writes nothing.
 #include "check.h"
 #include "console.h"
-#include "csv.h"
 #include "database.h"
 #include "error.h"
 #include "export.h"

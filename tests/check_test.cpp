@@ -1,11 +1,11 @@
 // The checks: the line pass against a straightforward reference, and the findings and their
 // lines the same on any number of threads and in pieces of any size.
 #include "check.h"
-#include "csv.h"
 #include "fingerprint.h"
 #include "generator.h"
 #include "lines.h"
 #include "load.h"
+#include "papercsv.h"
 #include "reference.h"
 
 #include <cstdint>

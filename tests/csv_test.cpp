@@ -4,6 +4,7 @@
 #include "csv.h"
 #include "generator.h"
 #include "load.h"
+#include "papercsv.h"
 #include "reference.h"
 
 #include <sys/stat.h>
