@@ -191,7 +191,7 @@ void Report(benchmark::State &state)
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
         WriteAll(out, [&db](Sink &sink) {
-            WriteReport(sink, db, CountStatistics(db, 1), 1, kDataBaseName);
+            PrintCPS(sink, db, CountStatistics(db, 1), 1, kDataBaseName);
         });
     }
     fclose(out);
@@ -210,9 +210,9 @@ void ReportFile(benchmark::State &state)
             state.SkipWithError("no temporary file");
             break;
         }
-        bool written = WriteNewFile(out, [&db, threads](Sink &sink) {
-            WriteReport(sink, db, CountStatistics(db, threads), threads, kDataBaseName);
-        });
+        bool written = 0 == WriteNewFile(out, [&db, threads](Sink &sink) {
+                           PrintCPS(sink, db, CountStatistics(db, threads), threads, kDataBaseName);
+                       });
         state.PauseTiming();
         if (!written)
             state.SkipWithError("the report could not be written");

@@ -58,7 +58,7 @@ void Report(const DataBase &db, const char *dataBase, const Findings &findings)
 {
     Statistics s = CountStatistics(db, kThreads);
     WriteAll(Nowhere, [&](Sink &out) {
-        WriteReport(out, db, s, kThreads, dataBase);
+        PrintCPS(out, db, s, kThreads, dataBase);
         WritePage(out, s, dataBase, kPageTitle, findings);
     });
 }

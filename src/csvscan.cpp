@@ -196,10 +196,10 @@ int FirstLineEnd(FILE *in, uint64_t begin, uint64_t end, char &lineEnd)
 int ReadDialect(FILE *in, uint64_t &begin, uint64_t end, Header &header)
 {
     char start[kSeparatorLine.size() + 3];
-    long n = ReadAt(in, begin, start, sizeof start);
-    if (n < 0)
-        return errno;
-    size_t size = static_cast<size_t>(n);
+    size_t size = 0;
+    int err = ReadAt(in, begin, start, sizeof start, size);
+    if (err != 0)
+        return err;
     size_t sep = kSeparatorLine.size();
     auto lineEndAt = [&](size_t i) {
         return i == size || start[i] == kLineEnd || start[i] == kReturn;
@@ -251,10 +251,11 @@ int RowStartFrom(FILE *in, Range range, bool quoted, char lineEnd, uint64_t &sta
 int RowsBegin(FILE *in, uint64_t &begin)
 {
     char start[kByteOrderMarkSize];
-    long n = ReadAt(in, 0, start, sizeof start);
+    size_t n = 0;
+    int err = ReadAt(in, 0, start, sizeof start, n);
     begin =
         n == sizeof start && memcmp(start, kByteOrderMark, sizeof start) == 0 ? sizeof start : 0;
-    return n < 0 ? errno : 0;
+    return err;
 }
 
 // The line ends in [from, to) as an editor counts them: a line feed, a carriage return before

@@ -18,9 +18,10 @@ bool IsUtf16(const char *start)
 Error StartError(FILE *in)
 {
     char start[2];
-    long n = ReadAt(in, 0, start, sizeof start);
-    if (n < 0)
-        return ErrnoError(nullptr, errno);
+    size_t n = 0;
+    int err = ReadAt(in, 0, start, sizeof start, n);
+    if (err != 0)
+        return ErrnoError(nullptr, err);
     if (n == 2 && IsUtf16(start))
         return Error{nullptr, 0, 0, kUtf16Reason};
     return Error{};
@@ -35,9 +36,9 @@ Error ReadNamed(const char *name, bool keep, Origin &origin,
     if (in == nullptr)
         return ErrnoError(name, errno);
     // A pipe, such as a named one in the data base's place, is read through a copy.
-    FILE *file = Positional(in) ? in : Spooled(in);
-    Error e = ErrnoError(name, errno);
-    if (file != nullptr) {
+    FILE *file = in;
+    Error e = ErrnoError(name, Positional(in) ? 0 : Spooled(in, file));
+    if (!Failed(e)) {
         origin.threads = ThreadsFor(FileSize(file));
         e = read(file, origin.threads);
         // An error about another file, as regions.csv, keeps its name.

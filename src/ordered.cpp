@@ -26,7 +26,7 @@ struct Slot {
 
 // What the threads and the writer share, guarded by lock: a ring of formatted pieces, of
 // which piece k occupies slot k modulo its size.
-struct Pipeline {
+struct Ring {
     int pieces = 0;
     const FormatPiece *format = nullptr;
     std::vector<Slot> ring;
@@ -39,14 +39,14 @@ struct Pipeline {
 };
 
 // Slots that no piece holds; under the lock.
-int Free(const Pipeline &p)
+int Free(const Ring &p)
 {
     return p.written + static_cast<int>(p.ring.size()) - p.claimed;
 }
 
-void *Format(void *pipeline)
+void *Format(void *ring)
 {
-    Pipeline &p = *static_cast<Pipeline *>(pipeline);
+    Ring &p = *static_cast<Ring *>(ring);
     for (;;) {
         int piece;
         bool more;
@@ -76,9 +76,10 @@ void *Format(void *pipeline)
     }
 }
 
-void WriteInOrder(Sink &out, Pipeline &p)
+void WriteInOrder(Sink &out, Ring &p)
 {
-    for (int piece = 0; piece < p.pieces; piece++) {
+    // A failed write ends the writing, and the threads are stopped.
+    for (int piece = 0; piece < p.pieces && out.err == 0; piece++) {
         Slot &slot = p.ring[piece % p.ring.size()];
         {
             std::unique_lock<std::mutex> hold(p.lock);
@@ -101,7 +102,7 @@ void WriteInOrder(Sink &out, Pipeline &p)
 
 // Stops and joins the threads however the writing ends, by a failed write too.
 struct Crew {
-    Pipeline &p;
+    Ring &p;
     std::vector<pthread_t> threads;
     ~Crew()
     {
@@ -132,7 +133,7 @@ void PrintPieces(Sink &out, int pieces, int threads, const FormatPiece &format,
         lead(out);
         return PrintAlone(out, pieces, format);
     }
-    Pipeline p;
+    Ring p;
     p.pieces = pieces;
     p.format = &format;
     p.ring.resize(threads * kAheadPerThread);

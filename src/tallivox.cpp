@@ -294,19 +294,22 @@ struct Outputs {
 
 Error Open(bool withPage, Outputs &outs)
 {
-    if (!OpenOutput(outs.report, kReportName))
-        return ErrnoError(kReportName, errno);
+    Error e = OpenOutput(outs.report, kReportName);
+    if (Failed(e))
+        return e;
     outs.open = 1;
-    if (withPage && !OpenOutput(outs.page, kPageName))
-        return ErrnoError(kPageName, errno);
-    outs.open = withPage ? 2 : 1;
-    return Error{};
+    if (withPage)
+        e = OpenOutput(outs.page, kPageName);
+    if (!Failed(e))
+        outs.open = withPage ? 2 : 1;
+    return e;
 }
 
-// Writes and closes a temporary file; false, with errno set, when that fails.
-bool Complete(Output &out, const std::function<void(Sink &)> &write)
+// Writes and closes a temporary file.
+Error Complete(Output &out, const std::function<void(Sink &)> &write)
 {
-    return WriteNewFile(out.file, write) && FinishOutput(out);
+    int err = WriteNewFile(out.file, write);
+    return err != 0 ? ErrnoError(out.name, err) : FinishOutput(out);
 }
 
 // What the writing of the files takes: the command, the data base, its statistics and its
@@ -327,7 +330,7 @@ Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
 {
     const char *dataBase = DataBaseOf(w.command);
     int threads = w.origin.threads;
-    int written = ENOMEM;
+    Error written = ErrnoError(kReportName, ENOMEM);
     int checked = ENOMEM;
     Findings findings;
     bool page = outs.open > 1;
@@ -337,53 +340,56 @@ Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
                                     findings);
         else
             written = Complete(outs.report,
-                               [&](Sink &out) { WriteReport(out, w.db, w.s, threads, dataBase); })
-                          ? 0
-                          : errno;
+                               [&](Sink &out) { PrintCPS(out, w.db, w.s, threads, dataBase); });
         return 0;
     });
-    if (written != 0)
-        return ErrnoError(kReportName, written);
+    if (Failed(written))
+        return written;
     // A hint not told would pass a report that slips change for a clean one.
     if (checked != 0)
         return ErrnoError(dataBase, checked);
     slips = findings.tableSlips;
     if (!page)
         return Error{};
-    if (!Complete(outs.page, [&](Sink &out) { WritePage(out, w.s, dataBase, w.title, findings); }))
-        return ErrnoError(kPageName, errno);
-    return Error{};
+    return Complete(outs.page,
+                    [&](Sink &out) { WritePage(out, w.s, dataBase, w.title, findings); });
 }
 
 // Both files are complete before either replaces its previous version.
 Error Place(Outputs &outs)
 {
     Output *placing[] = {&outs.report, &outs.page};
-    const char *failed = PlaceOutputs(placing, outs.open);
+    Error e = PlaceOutputs(placing, outs.open);
     outs.open = 0;
-    return failed != nullptr ? ErrnoError(failed, errno) : Error{};
+    return e;
 }
 
-// The steps of a run: read, count, write the report and the page, place them; slips tells
-// whether the tables show a slip, and told is the notes of the reading that the run tells. file
-// names the file of the step under way, for a failure to allocate memory.
-Error ReadAndReport(const Command &command, char **argv, const char *&file, bool &slips,
-                    std::vector<FileNote> &told)
+// What a run tells after the console's text: the file of the step under way, for a failure to
+// allocate memory; whether the tables show a slip; and the notes of the reading that a run
+// tells.
+struct Progress {
+    const char *file;
+    bool slips = false;
+    std::vector<FileNote> told;
+};
+
+// The steps of a run: read, count, write the report and the page, place them.
+Error ReadAndReport(const Command &command, char **argv, Progress &run)
 {
     DataBase db;
     Origin origin;
     Error e = kFormats[command.format].read(db, origin, command.page);
-    told = origin.told;
+    run.told = origin.told;
     if (Failed(e))
         return e;
-    file = command.page ? kPageName : kReportName;
+    run.file = command.page ? kPageName : kReportName;
     std::string title = command.page ? PageTitle(command, argv) : std::string();
-    file = kReportName;
+    run.file = kReportName;
     Statistics s = CountStatistics(db, origin.threads);
     Outputs outs;
     e = Open(command.page, outs);
     if (!Failed(e))
-        e = CheckAndWrite(Written{command, db, s, origin, title}, outs, slips);
+        e = CheckAndWrite(Written{command, db, s, origin, title}, outs, run.slips);
     if (!Failed(e))
         e = Place(outs);
     CloseOrigin(origin);
@@ -466,29 +472,16 @@ int CheckOnly(const Command &command)
     if (Failed(e))
         return Complain(e);
     Findings findings;
-    int err = CheckDataBase(db, origin, CheckScope::kAll, findings);
+    int checked = CheckDataBase(db, origin, CheckScope::kAll, findings);
     CloseOrigin(origin);
-    if (err != 0)
-        return Complain(ErrnoError(DataBaseOf(command), err));
+    if (checked != 0)
+        return Complain(ErrnoError(DataBaseOf(command), checked));
     auto print = [&](Sink &out) { PrintFindings(out, DataBaseOf(command), findings); };
     // A failed write leaves the stream's error for the check of the console.
-    if (!WriteAll(stdout, print) && !ferror(stdout))
-        return Complain(ErrnoError(kStandardOutput, errno));
+    int err = WriteAll(stdout, print);
+    if (err != 0 && !ferror(stdout))
+        return Complain(ErrnoError(kStandardOutput, err));
     return findings.slips > 0 ? kFoundStatus : 0;
-}
-
-// Running out of memory ends the step under way, whose file it names.
-int Run(const Command &command, char **argv, bool &slips, std::vector<FileNote> &told)
-{
-    const char *file = DataBaseOf(command);
-    try {
-        if (command.action == Action::kCheck)
-            return CheckOnly(command);
-        return StatusOf(ReadAndReport(command, argv, file, slips, told));
-    } catch (const std::bad_alloc &) {
-        return Complain(
-            ErrnoError(command.action == Action::kCheck ? DataBaseOf(command) : file, ENOMEM));
-    }
 }
 
 } // namespace
@@ -498,17 +491,24 @@ int main(int argc, char **argv)
     OpenStandardStreams();
     SurviveClosedPipe();
     Command command = ReadCommandLine(argc, argv);
-    bool slips = false;
-    std::vector<FileNote> told;
-    if (command.action == Action::kCheck)
-        return CheckConsole(Run(command, argv, slips, told));
-    if (command.action != Action::kRun)
+    bool check = command.action == Action::kCheck;
+    if (!check && command.action != Action::kRun)
         return CheckConsole(Answer(command));
-    Announce(command);
-    int status = Run(command, argv, slips, told);
+    if (!check)
+        Announce(command);
+    Progress run{DataBaseOf(command), false, {}};
+    int status;
+    try {
+        status = check ? CheckOnly(command) : StatusOf(ReadAndReport(command, argv, run));
+    } catch (const std::bad_alloc &) {
+        // Running out of memory ends the step under way, whose file it names.
+        status = Complain(ErrnoError(run.file, ENOMEM));
+    }
+    if (check)
+        return CheckConsole(status);
     fputs(kPressKey, stdout);
-    Tell(told);
-    Hint(command, status, slips);
+    Tell(run.told);
+    Hint(command, status, run.slips);
     WaitForKey();
     return CheckConsole(status);
 }

@@ -121,7 +121,7 @@ void Finish(const DataBase &db, After run, const Origin &origin)
     if (run == After::kCheck)
         return;
     Statistics s = CountStatistics(db, threads);
-    WrittenBy([&](Sink &out) { WriteReport(out, db, s, threads, kDataBaseName); });
+    WrittenBy([&](Sink &out) { PrintCPS(out, db, s, threads, kDataBaseName); });
     if (run == After::kPage)
         WrittenBy([&](Sink &out) { WritePage(out, s, kDataBaseName, kPageTitle, findings); });
 }
