@@ -435,10 +435,16 @@ std::string AuthorPlace(const DataBase &db, const Slip &s, const std::string &ot
                    Value(db, s.other, s.column), otherLine, db.NB[s.column][0], deciderLine});
 }
 
-std::string Message(const DataBase &db, Kind kind, const Slip &s, uint64_t otherLine,
-                    uint64_t deciderLine, bool headerRow)
+// The lines of the records that a slip's message names beside its own: the record it disagrees
+// with and the one that decides how the report counts, 0 for none.
+struct OtherLines {
+    uint64_t other;
+    uint64_t decider;
+};
+
+std::string Message(const DataBase &db, Kind kind, const Slip &s, OtherLines lines, bool headerRow)
 {
-    std::string other = Number(static_cast<int64_t>(otherLine));
+    std::string other = Number(static_cast<int64_t>(lines.other));
     switch (kind) {
     case Kind::kOutcome:
         return Filled(s.column == kAccepted ? kAcceptedValue : kMemberValue,
@@ -455,7 +461,7 @@ std::string Message(const DataBase &db, Kind kind, const Slip &s, uint64_t other
         return Filled(kCountryInTwoRegions, {Value(db, s.row, kCountry), Value(db, s.row, kRegion),
                                              Value(db, s.other, kRegion), other});
     case Kind::kAuthorPlaces:
-        return AuthorPlace(db, s, other, Number(static_cast<int64_t>(deciderLine)));
+        return AuthorPlace(db, s, other, Number(static_cast<int64_t>(lines.decider)));
     case Kind::kCountrySpellings:
         return Filled(kCountrySpelling,
                       {Value(db, s.row, kCountry), Value(db, s.other, kCountry), other});
@@ -500,7 +506,7 @@ void TableFindings(const DataBase &db, const Gathered &g, bool headerRow, Findin
             uint64_t decider = s.decider >= 0 ? PlaceOf(g, s.decider, s.column).line : 0;
             const ValuePlace &at = PlaceOf(g, s.row, s.column);
             k.shown.push_back(
-                Finding{at.line, Message(db, kind, s, other, decider, headerRow), at.file});
+                Finding{at.line, Message(db, kind, s, {other, decider}, headerRow), at.file});
         }
     }
 }

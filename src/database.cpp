@@ -39,16 +39,24 @@ void KeepLinePass(FILE *in, uint64_t size, uint64_t pieceBytes, Origin &origin)
     };
 }
 
-// The bytes up to size, or to the end where size is 0. With origin, each piece keeps a
-// fingerprint of the bytes it reads, which only the checks that read the file again need.
-Error ReadOfSize(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, DataBase &db,
-                 Origin *origin)
+// How the file is read: up to size, or to the end where size is 0, on threads threads, in
+// pieces of about pieceBytes.
+struct Pass {
+    uint64_t size;
+    int threads;
+    uint64_t pieceBytes;
+};
+
+// With origin, each piece keeps a fingerprint of the bytes it reads, which only the checks that
+// read the file again need.
+Error ReadOfSize(FILE *in, const Pass &pass, DataBase &db, Origin *origin)
 {
+    uint64_t size = pass.size;
     Error e = StartError(in);
     if (Failed(e))
         return e;
     std::vector<Piece> pieces;
-    int err = SplitPieces(in, size, std::max<uint64_t>(1, pieceBytes), pieces);
+    int err = SplitPieces(in, size, std::max<uint64_t>(1, pass.pieceBytes), pieces);
     bool fingerprint = origin != nullptr;
     Scanner scanner{[in](Piece &piece) { return CountPiece(in, piece); },
                     [in, fingerprint](Piece &piece, RecordTable &rows) {
@@ -56,7 +64,7 @@ Error ReadOfSize(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, Data
                     }};
     ChooseHeap(size);
     if (err == 0)
-        err = ReadPieces(pieces, scanner, threads, db);
+        err = ReadPieces(pieces, scanner, pass.threads, db);
     if (err == 0 && origin != nullptr)
         origin->read = BytesRead(pieces);
     return ErrnoError(nullptr, err);
@@ -71,7 +79,7 @@ Error ReadDataBaseInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase 
         origin->threads = std::max(1, threads);
         KeepLinePass(in, size, pieceBytes, *origin);
     }
-    return ReadOfSize(in, size, threads, pieceBytes, db, origin);
+    return ReadOfSize(in, Pass{size, threads, pieceBytes}, db, origin);
 }
 
 Error ReadDataBase(FILE *in, int threads, DataBase &db, Origin *origin)
@@ -82,7 +90,7 @@ Error ReadDataBase(FILE *in, int threads, DataBase &db, Origin *origin)
         origin->threads = threads;
         KeepLinePass(in, size, 0, *origin);
     }
-    return ReadOfSize(in, size, threads, (size + threads - 1) / threads, db, origin);
+    return ReadOfSize(in, Pass{size, threads, (size + threads - 1) / threads}, db, origin);
 }
 
 Error ReadStringTable(DataBase &db, Origin &origin, bool checks)

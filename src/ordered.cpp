@@ -4,6 +4,7 @@
 #include "tasks.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -44,9 +45,24 @@ int Free(const Ring &p)
     return p.written + static_cast<int>(p.ring.size()) - p.claimed;
 }
 
-void *Format(void *ring)
+// A thread whose formatting runs out of memory ends there, and RunTasks tells it; the ring is
+// stopped on the way, so that the writer, which waits for the piece, ends as well.
+struct StopOnThrow {
+    Ring &p;
+    ~StopOnThrow()
+    {
+        if (std::uncaught_exceptions() == 0)
+            return;
+        {
+            std::lock_guard<std::mutex> hold(p.lock);
+            p.stop = true;
+        }
+        p.ready.notify_one();
+    }
+};
+
+void Format(Ring &p)
 {
-    Ring &p = *static_cast<Ring *>(ring);
     for (;;) {
         int piece;
         bool more;
@@ -54,26 +70,35 @@ void *Format(void *ring)
             std::unique_lock<std::mutex> hold(p.lock);
             p.room.wait(hold, [&] { return p.stop || p.claimed == p.pieces || Free(p) > 0; });
             if (p.stop || p.claimed == p.pieces)
-                return nullptr;
+                return;
             piece = p.claimed++;
             more = p.claimed < p.pieces && Free(p) > 0;
         }
         if (more)
             p.room.notify_one();
         Slot &slot = p.ring[piece % p.ring.size()];
-        bool formatted = true;
-        try {
+        {
+            StopOnThrow stop{p};
             (*p.format)(slot.text, piece);
-        } catch (const std::bad_alloc &) {
-            formatted = false;
         }
         {
             std::lock_guard<std::mutex> hold(p.lock);
-            slot.ready = formatted;
-            p.stop = p.stop || !formatted;
+            slot.ready = true;
         }
         p.ready.notify_one();
     }
+}
+
+// The formatting threads, as tasks of their own thread, beside the writer's.
+void *FormatOnThreads(void *ring)
+{
+    Ring &p = *static_cast<Ring *>(ring);
+    size_t threads = p.ring.size() / kAheadPerThread;
+    RunTasks(static_cast<int>(threads), threads, [&p](size_t) {
+        Format(p);
+        return 0;
+    });
+    return nullptr;
 }
 
 void WriteInOrder(Sink &out, Ring &p)
@@ -140,7 +165,7 @@ void PrintPieces(Sink &out, int pieces, int threads, const FormatPiece &format,
     Crew crew{p, {}};
     // A system that refuses more threads, or the memory for them, gets the work done by
     // those it gave.
-    if (StartThreads(crew.threads, threads, Format, &p) == 0) {
+    if (StartThreads(crew.threads, 1, FormatOnThreads, &p) == 0) {
         lead(out);
         return PrintAlone(out, pieces, format);
     }

@@ -51,12 +51,21 @@ int Missing(const Layout &layout, const std::string_view *values)
     return -1;
 }
 
-// The rows of one piece as the pipeline's interning pass reads them: how its scan ended, which
-// a task that runs out of memory cannot tell, and where its first byte that is not UTF-8 is.
+// The rows of one piece as the pipeline's interning pass reads them: how its scan ended, and
+// where its first byte that is not UTF-8 is.
 struct Part {
-    ScanEnd end{ENOMEM, {}};
+    ScanEnd end;
     uint64_t notUtf8 = kAllUtf8;
 };
+
+// What a piece tells the pipeline of how its scan ended: a fault is its part's to tell, and the
+// pipeline learns only that the piece failed.
+int PipelineError(const ScanEnd &end)
+{
+    if (!Ended(end))
+        return 0;
+    return end.err != 0 ? end.err : EINVAL;
+}
 
 // Windows-1252 takes each byte as a character of its own, so that the values read as bytes
 // keep their value indices as UTF-8.
@@ -90,7 +99,6 @@ bool ScanRows(const Records &r, Piece &piece, Fault &fault, RowRun run)
     return true;
 }
 
-// The fault is the part's to tell: the pipeline learns only that the piece failed.
 int ScanPiece(FILE *in, const Records &r, RowSpan span, Piece &piece, Part &part)
 {
     Fault fault;
@@ -102,9 +110,7 @@ int ScanPiece(FILE *in, const Records &r, RowSpan span, Piece &piece, Part &part
     if (!Ended(scan))
         scan.fault = std::move(fault);
     part.end = std::move(scan);
-    if (!Ended(part.end))
-        return 0;
-    return part.end.err != 0 ? part.end.err : EINVAL;
+    return PipelineError(part.end);
 }
 
 // How paperdb.csv is read: on threads, in pieces of about pieceBytes; with checks, what the
@@ -147,9 +153,12 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
     RowsRead rows{ScanEnd{ReadPieces(pieces, scanner, pass.threads, db), {}}, header.notUtf8};
     if (rows.end.err == 0 && read != nullptr)
         *read = BytesRead(pieces);
+    // The pipeline tells the error of the first piece in order that failed, or of its own
+    // steps after the pieces; a piece that ran out of memory could tell its part nothing.
     for (const Part &part : parts)
         if (Ended(part.end)) {
-            rows.end = part.end;
+            if (PipelineError(part.end) == rows.end.err)
+                rows.end = part.end;
             break;
         }
     for (const Part &part : parts)
