@@ -72,7 +72,7 @@ void ReadAsDat(FILE *in, size_t size, uint64_t pieceBytes, const std::string &te
     if (read && !(Snapshot(db) == ReadByReference(text)))
         abort();
     Findings whole;
-    if (read && CheckDataBase(db, one, CheckScope::kAll, whole) != 0)
+    if (read && Failed(CheckDataBase(db, one, CheckScope::kAll, whole)))
         abort();
     Reference alone = Snapshot(db);
     Origin many;
@@ -83,7 +83,7 @@ void ReadAsDat(FILE *in, size_t size, uint64_t pieceBytes, const std::string &te
     if (!read)
         return;
     Findings pieces;
-    if (CheckDataBase(db, many, CheckScope::kAll, pieces) != 0)
+    if (Failed(CheckDataBase(db, many, CheckScope::kAll, pieces)))
         abort();
     ExpectSame(pieces, whole);
     Report(db, kDataBaseName, pieces);
@@ -97,7 +97,7 @@ void ReadAsCsv(FILE *in, size_t size, uint64_t pieceBytes)
     Error alone = ReadCsvInPieces(in, 1, size + 1, db, &one);
     bool read = !Failed(alone);
     Findings whole;
-    if (read && CheckDataBase(db, one, CheckScope::kAll, whole) != 0)
+    if (read && Failed(CheckDataBase(db, one, CheckScope::kAll, whole)))
         abort();
     Reference tables = Snapshot(db);
     Origin many;
@@ -109,7 +109,7 @@ void ReadAsCsv(FILE *in, size_t size, uint64_t pieceBytes)
     if (!(Snapshot(db) == tables))
         abort();
     Findings pieces;
-    if (CheckDataBase(db, many, CheckScope::kAll, pieces) != 0)
+    if (Failed(CheckDataBase(db, many, CheckScope::kAll, pieces)))
         abort();
     ExpectSame(pieces, whole);
     Report(db, kCsvName, pieces);
@@ -145,7 +145,7 @@ void ReadAsExport()
         abort();
     Findings findings;
     origin.threads = kThreads;
-    if (CheckDataBase(db, origin, CheckScope::kAll, findings) != 0)
+    if (Failed(CheckDataBase(db, origin, CheckScope::kAll, findings)))
         abort();
     Report(db, kExportName, findings);
 }

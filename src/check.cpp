@@ -707,14 +707,14 @@ int CheckAll(const DataBase &db, const Origin &origin, int threads, Findings &f)
 
 } // namespace
 
-int CheckDataBase(const DataBase &db, const Origin &origin, CheckScope scope, Findings &findings)
+Error CheckDataBase(const DataBase &db, const Origin &origin, CheckScope scope, Findings &findings)
 {
     int threads = std::max(1, origin.threads);
     if (scope == CheckScope::kAll)
-        return CheckAll(db, origin, threads, findings);
+        return ErrnoError(origin.name, CheckAll(db, origin, threads, findings));
     Gathered g;
     int err = TableSlips(db, threads, {}, g.slips, g.followOns);
     findings = Findings{};
     findings.tableSlips = AnyTableSlip(g.slips);
-    return err;
+    return ErrnoError(origin.name, err);
 }

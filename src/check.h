@@ -3,6 +3,7 @@
 #ifndef TALLIVOX_CHECK_H
 #define TALLIVOX_CHECK_H
 
+#include "error.h"
 #include "findings.h"
 #include "origin.h"
 #include "tables.h"
@@ -12,8 +13,9 @@
 enum class CheckScope { kTables, kAll };
 
 // Checks the data base as read, on origin.threads threads, the input read again through the
-// origin's line pass, and adds the format's notes. Returns 0 or an errno value: that of a
-// read error, ENOMEM where memory runs out, EIO where the input no longer reads as it was read.
-int CheckDataBase(const DataBase &db, const Origin &origin, CheckScope scope, Findings &findings);
+// origin's line pass, and adds the format's notes. Fails, naming origin.name, with the errno
+// value of a read error, ENOMEM where memory runs out, EIO where the input no longer reads as
+// it was read.
+Error CheckDataBase(const DataBase &db, const Origin &origin, CheckScope scope, Findings &findings);
 
 #endif

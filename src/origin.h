@@ -93,6 +93,8 @@ struct LinePass {
 };
 
 struct Origin {
+    // The data base's name in the texts that name it, as the errors of the checks do.
+    const char *name = nullptr;
     // The threads for the input's size, which the rest of the run takes.
     int threads = 1;
     // The file that the line pass reads again, as far as the reading read it and with the

@@ -277,6 +277,15 @@ std::string PageTitle(const Command &command, char **argv)
     return command.title != 0 ? Utf8Argument(argv, command.title) : std::string(kPageTitle);
 }
 
+// Reads the data base in the format that the command line asks for, with checks what the checks
+// need kept in origin.
+Error Read(const Command &command, DataBase &db, Origin &origin, bool checks)
+{
+    const Format &format = kFormats[command.format];
+    origin.name = format.name;
+    return format.read(db, origin, checks);
+}
+
 // The temporary files of the report and the page; those not placed are removed, also when the
 // run ends by running out of memory.
 struct Outputs {
@@ -331,7 +340,7 @@ Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
     const char *dataBase = DataBaseOf(w.command);
     int threads = w.origin.threads;
     Error written = ErrnoError(kReportName, ENOMEM);
-    int checked = ENOMEM;
+    Error checked = ErrnoError(dataBase, ENOMEM);
     Findings findings;
     bool page = outs.open > 1;
     RunTasks(std::min(threads, 2), 2, [&](size_t task) {
@@ -346,8 +355,8 @@ Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
     if (Failed(written))
         return written;
     // A hint not told would pass a report that slips change for a clean one.
-    if (checked != 0)
-        return ErrnoError(dataBase, checked);
+    if (Failed(checked))
+        return checked;
     slips = findings.tableSlips;
     if (!page)
         return Error{};
@@ -378,7 +387,7 @@ Error ReadAndReport(const Command &command, char **argv, Progress &run)
 {
     DataBase db;
     Origin origin;
-    Error e = kFormats[command.format].read(db, origin, command.page);
+    Error e = Read(command, db, origin, command.page);
     run.told = origin.told;
     if (Failed(e))
         return e;
@@ -468,14 +477,14 @@ int CheckOnly(const Command &command)
 {
     DataBase db;
     Origin origin;
-    Error e = kFormats[command.format].read(db, origin, true);
+    Error e = Read(command, db, origin, true);
     if (Failed(e))
         return Complain(e);
     Findings findings;
-    int checked = CheckDataBase(db, origin, CheckScope::kAll, findings);
+    e = CheckDataBase(db, origin, CheckScope::kAll, findings);
     CloseOrigin(origin);
-    if (checked != 0)
-        return Complain(ErrnoError(DataBaseOf(command), checked));
+    if (Failed(e))
+        return Complain(e);
     auto print = [&](Sink &out) { PrintFindings(out, DataBaseOf(command), findings); };
     // A failed write leaves the stream's error for the check of the console.
     int err = WriteAll(stdout, print);

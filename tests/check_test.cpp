@@ -263,7 +263,7 @@ int TablesHaveSlips(const DataBase &db, int threads, bool &found)
     Origin origin;
     origin.threads = threads;
     Findings findings;
-    int err = CheckDataBase(db, origin, CheckScope::kTables, findings);
+    int err = CheckDataBase(db, origin, CheckScope::kTables, findings).err;
     found = findings.tableSlips;
     return err;
 }
@@ -279,7 +279,7 @@ Findings FindingsOf(const std::string &text, int threads, uint64_t pieceBytes)
     DataBase db;
     Origin origin;
     EXPECT_FALSE(Failed(ReadDataBaseInPieces(f, threads, pieceBytes, db, &origin)));
-    EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings), 0);
+    EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings).err, 0);
     fclose(f);
     return findings;
 }
@@ -411,7 +411,7 @@ Findings CsvFindingsOf(const std::string &text, int threads, uint64_t pieceBytes
     Origin origin;
     Error e = ReadCsvInPieces(f, threads, pieceBytes, db, &origin);
     EXPECT_FALSE(Failed(e)) << ReasonOf(e);
-    EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings), 0);
+    EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings).err, 0);
     fclose(f);
     return findings;
 }
@@ -497,7 +497,7 @@ TEST(Check, AChangedFileFails)
     fputs("p1 1 2 a1 UK E T No No % c", f);
     fflush(f);
     Findings findings;
-    EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings), EIO);
+    EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings).err, EIO);
     fclose(f);
 }
 
@@ -522,11 +522,11 @@ TEST(Check, AFileRewrittenToTheSameSizeFails)
             Findings findings;
             ASSERT_FALSE(Failed(csv ? ReadCsv(f, threads, db, &origin)
                                     : ReadDataBase(f, threads, db, &origin)));
-            EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings), 0);
+            EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings).err, 0);
             rewind(f);
             fputs(after[csv].c_str(), f);
             fflush(f);
-            EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings), EIO) << threads;
+            EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings).err, EIO) << threads;
             fclose(f);
         }
     }

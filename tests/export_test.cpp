@@ -72,7 +72,7 @@ TEST(Export, NoRecords)
         EXPECT_TRUE(db.DB.empty());
         Findings f;
         origin.threads = threads;
-        ASSERT_EQ(CheckDataBase(db, origin, CheckScope::kAll, f), 0);
+        ASSERT_EQ(CheckDataBase(db, origin, CheckScope::kAll, f).err, 0);
         EXPECT_EQ(f.slips, 0);
         EXPECT_FALSE(f.fileNotes.empty());
         EXPECT_EQ(f.notes, static_cast<int64_t>(f.fileNotes.size()));
@@ -96,7 +96,7 @@ TEST(Export, FindingsAndNotesAreAtTheirFilesAndLines)
     ASSERT_FALSE(Failed(ReadJoined(Sample(), 2, db, &origin)));
     Findings f;
     origin.threads = 2;
-    ASSERT_EQ(CheckDataBase(db, origin, CheckScope::kAll, f), 0);
+    ASSERT_EQ(CheckDataBase(db, origin, CheckScope::kAll, f).err, 0);
     // An author in two countries is a note, at the line of the value in author.csv.
     const KindFindings &author = Of(f, Kind::kAuthorPlaces);
     ASSERT_EQ(author.shown.size(), 1u);

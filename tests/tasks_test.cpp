@@ -116,7 +116,7 @@ void Finish(const DataBase &db, After run, const Origin &origin)
     int threads = origin.threads;
     Findings findings;
     if (run != After::kReport) {
-        EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings), 0);
+        EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings).err, 0);
     }
     if (run == After::kCheck)
         return;
