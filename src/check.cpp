@@ -2,7 +2,6 @@
 // tells where, and finds what the tables cannot hold: lines, comments and the end of the file.
 #include "check.h"
 
-#include "characters.h"
 #include "quoted.h"
 #include "readat.h"
 #include "regions.h"
