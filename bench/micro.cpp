@@ -1,11 +1,12 @@
 // Microbenchmarks of the readers, of the report writer, of the page writer and of the checks on
 // a generated data base.
 #include "check.h"
-#include "csv.h"
+#include "database.h"
 #include "fingerprint.h"
 #include "generator.h"
 #include "lines.h"
 #include "page.h"
+#include "papercsv.h"
 #include "partition.h"
 #include "print.h"
 #include "report.h"
@@ -62,9 +63,11 @@ void Read(benchmark::State &state)
     // A run reads into memory that the system has yet to give: each reading starts without
     // the tables of the one before.
     size_t tokens = 0;
+    // The reading keeps the fingerprint that the checks need, as that of a checked run does.
     for (auto _ : state) {
         DataBase db;
-        ReadDataBase(f, threads, db);
+        Origin origin;
+        ReadDataBase(f, threads, db, &origin);
         state.PauseTiming();
         tokens = IDBread * db.DB.size();
         db = DataBase{};
@@ -146,8 +149,10 @@ void ReadCsvRows(benchmark::State &state)
     long size = ftell(f);
     int threads = state.range(1) == 0 ? ThreadsFor(size) : static_cast<int>(state.range(1));
     DataBase db;
-    for (auto _ : state)
-        ReadCsv(f, threads, db);
+    for (auto _ : state) {
+        Origin origin;
+        ReadCsv(f, threads, db, &origin);
+    }
     state.SetBytesProcessed(state.iterations() * size);
     CountTokens(state, IDBread * db.DB.size());
     fclose(f);
@@ -186,7 +191,7 @@ void Report(benchmark::State &state)
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
         WriteAll(out, [&db](Sink &sink) {
-            WriteReport(sink, db, CountStatistics(db, 1), 1, kDataBaseName);
+            PrintCPS(sink, db, CountStatistics(db, 1), 1, kDataBaseName);
         });
     }
     fclose(out);
@@ -205,9 +210,9 @@ void ReportFile(benchmark::State &state)
             state.SkipWithError("no temporary file");
             break;
         }
-        bool written = WriteNewFile(out, [&db, threads](Sink &sink) {
-            WriteReport(sink, db, CountStatistics(db, threads), threads, kDataBaseName);
-        });
+        bool written = 0 == WriteNewFile(out, [&db, threads](Sink &sink) {
+                           PrintCPS(sink, db, CountStatistics(db, threads), threads, kDataBaseName);
+                       });
         state.PauseTiming();
         if (!written)
             state.SkipWithError("the report could not be written");
@@ -235,9 +240,10 @@ void Page(benchmark::State &state)
     FILE *f = GeneratedFile(state.range(0));
     rewind(f);
     DataBase db;
-    ReadDataBase(f, 1, db);
+    Origin origin;
+    ReadDataBase(f, 1, db, &origin);
     Findings findings;
-    CheckDataBase(db, f, 0, 1, findings);
+    CheckDataBase(db, origin, CheckScope::kAll, findings);
     fclose(f);
     Statistics s = CountStatistics(db, 1);
     FILE *out = fopen("/dev/null", "w");
@@ -256,10 +262,11 @@ void Check(benchmark::State &state)
     long size = ftell(f);
     int threads = state.range(1) == 0 ? ThreadsFor(size) : static_cast<int>(state.range(1));
     DataBase db;
-    ReadDataBase(f, threads, db);
+    Origin origin;
+    ReadDataBase(f, threads, db, &origin);
     for (auto _ : state) {
         Findings findings;
-        CheckDataBase(db, f, static_cast<uint64_t>(size), threads, findings);
+        CheckDataBase(db, origin, CheckScope::kAll, findings);
     }
     state.SetBytesProcessed(state.iterations() * size);
     fclose(f);
@@ -299,10 +306,12 @@ void Hint(benchmark::State &state)
 {
     DataBase db = Load(state.range(0));
     int threads = state.range(1) == 0 ? ThreadsFor(kHintBytes) : static_cast<int>(state.range(1));
-    bool slips = false;
+    Origin origin;
+    origin.threads = threads;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(TablesHaveSlips(db, threads, slips));
-        benchmark::DoNotOptimize(slips);
+        Findings findings;
+        benchmark::DoNotOptimize(CheckDataBase(db, origin, CheckScope::kTables, findings));
+        benchmark::DoNotOptimize(findings.tableSlips);
     }
 }
 

@@ -5,10 +5,10 @@
 // the page to nowhere; then reads it as each file of an EasyChair export in turn, the others
 // small and sound, whose join must give the same tables on one thread and on several.
 #include "check.h"
-#include "csv.h"
 #include "database.h"
 #include "export.h"
 #include "page.h"
+#include "papercsv.h"
 #include "print.h"
 #include "reference.h"
 #include "report.h"
@@ -58,7 +58,7 @@ void Report(const DataBase &db, const char *dataBase, const Findings &findings)
 {
     Statistics s = CountStatistics(db, kThreads);
     WriteAll(Nowhere, [&](Sink &out) {
-        WriteReport(out, db, s, kThreads, dataBase);
+        PrintCPS(out, db, s, kThreads, dataBase);
         WritePage(out, s, dataBase, kPageTitle, findings);
     });
 }
@@ -67,21 +67,23 @@ void Report(const DataBase &db, const char *dataBase, const Findings &findings)
 void ReadAsDat(FILE *in, size_t size, uint64_t pieceBytes, const std::string &text)
 {
     DataBase db;
-    bool read = !Failed(ReadDataBaseInPieces(in, 1, size + 1, db));
+    Origin one;
+    bool read = !Failed(ReadDataBaseInPieces(in, 1, size + 1, db, &one));
     if (read && !(Snapshot(db) == ReadByReference(text)))
         abort();
     Findings whole;
-    if (read && CheckDataBaseInPieces(db, in, size, 1, size + 1, whole) != 0)
+    if (read && Failed(CheckDataBase(db, one, CheckScope::kAll, whole)))
         abort();
     Reference alone = Snapshot(db);
-    if (Failed(ReadDataBaseInPieces(in, kThreads, pieceBytes, db)) == read)
+    Origin many;
+    if (Failed(ReadDataBaseInPieces(in, kThreads, pieceBytes, db, &many)) == read)
         abort();
     if (!(Snapshot(db) == alone))
         abort();
     if (!read)
         return;
     Findings pieces;
-    if (CheckDataBaseInPieces(db, in, size, kThreads, pieceBytes, pieces) != 0)
+    if (Failed(CheckDataBase(db, many, CheckScope::kAll, pieces)))
         abort();
     ExpectSame(pieces, whole);
     Report(db, kDataBaseName, pieces);
@@ -91,13 +93,15 @@ void ReadAsDat(FILE *in, size_t size, uint64_t pieceBytes, const std::string &te
 void ReadAsCsv(FILE *in, size_t size, uint64_t pieceBytes)
 {
     DataBase db;
-    Error alone = ReadCsvInPieces(in, 1, size + 1, db);
+    Origin one;
+    Error alone = ReadCsvInPieces(in, 1, size + 1, db, &one);
     bool read = !Failed(alone);
     Findings whole;
-    if (read && CheckCsvDataBase(db, in, 1, whole) != 0)
+    if (read && Failed(CheckDataBase(db, one, CheckScope::kAll, whole)))
         abort();
     Reference tables = Snapshot(db);
-    Error split = ReadCsvInPieces(in, kThreads, pieceBytes, db);
+    Origin many;
+    Error split = ReadCsvInPieces(in, kThreads, pieceBytes, db, &many);
     if (split.err != alone.err || split.line != alone.line || split.reason != alone.reason)
         abort();
     if (!read)
@@ -105,7 +109,7 @@ void ReadAsCsv(FILE *in, size_t size, uint64_t pieceBytes)
     if (!(Snapshot(db) == tables))
         abort();
     Findings pieces;
-    if (CheckCsvDataBase(db, in, kThreads, pieces) != 0)
+    if (Failed(CheckDataBase(db, many, CheckScope::kAll, pieces)))
         abort();
     ExpectSame(pieces, whole);
     Report(db, kCsvName, pieces);
@@ -133,14 +137,15 @@ void ReadAsExport()
     if (Failed(ReadExportFiles(exported)))
         return;
     DataBase db;
-    ExportPlaces places;
-    if (Failed(ReadJoined(exported, 1, db, &places)) || places.places.size() != db.DB.size())
+    Origin origin;
+    if (Failed(ReadJoined(exported, 1, db, &origin)) || origin.places.size() != db.DB.size())
         abort();
     Reference alone = Snapshot(db);
     if (Failed(ReadJoined(exported, kThreads, db, nullptr)) || !(Snapshot(db) == alone))
         abort();
     Findings findings;
-    if (CheckExport(db, places, kThreads, findings) != 0)
+    origin.threads = kThreads;
+    if (Failed(CheckDataBase(db, origin, CheckScope::kAll, findings)))
         abort();
     Report(db, kExportName, findings);
 }

@@ -2,9 +2,7 @@
 // tells where, and finds what the tables cannot hold: lines, comments and the end of the file.
 #include "check.h"
 
-#include "characters.h"
-#include "csv.h"
-#include "lines.h"
+#include "quoted.h"
 #include "readat.h"
 #include "regions.h"
 #include "statistics.h"
@@ -20,15 +18,6 @@
 #include <unordered_set>
 
 namespace {
-
-// Where more than half of the lines with data hold nine tokens, the data base holds one record
-// per line, and a line of any other count is a slip.
-
-// A quoted value shows at most about this many bytes; a value can be a megabyte long.
-constexpr size_t kQuotedBytes = 40;
-// The most bytes of a character that is not cut.
-constexpr size_t kCharacterBytes = 4;
-constexpr std::string_view kEllipsis = "...";
 
 // The messages, each "%s" filled in turn: what was found, and what it does to the report.
 constexpr std::string_view kShiftedLine =
@@ -311,9 +300,8 @@ constexpr size_t kAuthorsAhead = 16;
 constexpr unsigned kPlaceBits = 3;
 
 // Each record of an author against the author's first, once for each author and column, but
-// once for country and region together. The
-// authors are met in no order, so the first record's values are kept with its row, where one
-// fetch from memory finds them.
+// once for country and region together. The authors are met in no order, so the first record's
+// values are kept with its row, where one fetch from memory finds them.
 void CheckAuthors(const DataBase &db, const Names &names, Tally &t)
 {
     constexpr size_t kColumns = std::size(kAuthorColumns);
@@ -358,7 +346,8 @@ constexpr Kind kTableKinds[] = {
     Kind::kPaperDisagrees, Kind::kAuthorDisagrees, Kind::kTwoRegions,
     Kind::kManyAuthors,    Kind::kAuthorPlaces,    Kind::kCountrySpellings};
 
-// Only a data base of one record per line has lines of the wrong count.
+// Where more than half of the lines with data hold nine tokens, the data base holds one record
+// per line, and only then is a line of any other count a slip.
 bool OneRecordPerLine(const Lines &lines)
 {
     return lines.nineLines * 2 > lines.dataLines;
@@ -381,27 +370,6 @@ std::vector<int64_t> RowsOf(const Slips *slips)
     return rows;
 }
 
-// A value in quotes, fit for a terminal: control characters, C1 ones in UTF-8 and as raw bytes
-// included, the bidirectional controls that would reorder the message around them, and the
-// backslash are written as \xHH, and a long value is cut, not inside a character.
-std::string Quoted(std::string_view value)
-{
-    std::string text = "'";
-    for (size_t i = 0; i < value.size();) {
-        unsigned char ch = static_cast<unsigned char>(value[i]);
-        bool inside = (ch & 0xC0) == 0x80;
-        if (i >= kQuotedBytes + kCharacterBytes || (i >= kQuotedBytes && !inside)) {
-            text += kEllipsis;
-            break;
-        }
-        // A byte that is no part of a well-formed sequence stands alone.
-        std::string_view character = value.substr(i, std::max<size_t>(SequenceBytes(value, i), 1));
-        AppendShown(text, character);
-        i += character.size();
-    }
-    return text + "'";
-}
-
 // The format with each "%s" in turn replaced by the next of args.
 std::string Filled(std::string_view format, std::initializer_list<std::string> args)
 {
@@ -419,7 +387,7 @@ std::string Filled(std::string_view format, std::initializer_list<std::string> a
 
 std::string Value(const DataBase &db, int64_t row, int c)
 {
-    return Quoted(db.NB[c][db.DB[row][c]]);
+    return QuotedValue(db.NB[c][db.DB[row][c]]);
 }
 
 std::string Number(int64_t n)
@@ -466,16 +434,22 @@ std::string AuthorPlace(const DataBase &db, const Slip &s, const std::string &ot
                    Value(db, s.other, s.column), otherLine, db.NB[s.column][0], deciderLine});
 }
 
-std::string Message(const DataBase &db, Kind kind, const Slip &s, uint64_t otherLine,
-                    uint64_t deciderLine, bool csv)
+// The lines of the records that a slip's message names beside its own: the record it disagrees
+// with and the one that decides how the report counts, 0 for none.
+struct OtherLines {
+    uint64_t other;
+    uint64_t decider;
+};
+
+std::string Message(const DataBase &db, Kind kind, const Slip &s, OtherLines lines, bool headerRow)
 {
-    std::string other = Number(static_cast<int64_t>(otherLine));
+    std::string other = Number(static_cast<int64_t>(lines.other));
     switch (kind) {
     case Kind::kOutcome:
         return Filled(s.column == kAccepted ? kAcceptedValue : kMemberValue,
                       {Value(db, s.row, s.column)});
     case Kind::kHeaderLine:
-        return std::string(csv ? kHeaderRowRead : kHeaderLineRead);
+        return std::string(headerRow ? kHeaderRowRead : kHeaderLineRead);
     case Kind::kPaperApart:
         return Filled(kPaperApartAgain, {Value(db, s.row, kPaper), other});
     case Kind::kPaperDisagrees:
@@ -486,7 +460,7 @@ std::string Message(const DataBase &db, Kind kind, const Slip &s, uint64_t other
         return Filled(kCountryInTwoRegions, {Value(db, s.row, kCountry), Value(db, s.row, kRegion),
                                              Value(db, s.other, kRegion), other});
     case Kind::kAuthorPlaces:
-        return AuthorPlace(db, s, other, Number(static_cast<int64_t>(deciderLine)));
+        return AuthorPlace(db, s, other, Number(static_cast<int64_t>(lines.decider)));
     case Kind::kCountrySpellings:
         return Filled(kCountrySpelling,
                       {Value(db, s.row, kCountry), Value(db, s.other, kCountry), other});
@@ -502,24 +476,36 @@ std::string Lost(std::string_view format, int64_t n)
     return Filled(format, {Values(n), n == 1 ? "is" : "are"});
 }
 
-// The line of a token of a record of rows.
-uint64_t LineOf(const std::vector<int64_t> &rows, const Lines &lines, int64_t row, int c)
+// What a check gathers before it writes the findings: the slips in the tables and those that
+// follow from each shift shown, what the line pass finds, and the records whose places the
+// shown slips need (ascending), with those places.
+struct Gathered {
+    Slips slips[kKinds];
+    std::vector<int64_t> followOns;
+    Lines lines;
+    Shifts shifts;
+    std::vector<int64_t> rows;
+    std::vector<RecordPlaces> places;
+};
+
+// The place of a value of a record of rows.
+const ValuePlace &PlaceOf(const Gathered &g, int64_t row, int c)
 {
-    size_t i = std::lower_bound(rows.begin(), rows.end(), row) - rows.begin();
-    return lines.rows[i][c];
+    size_t i = std::lower_bound(g.rows.begin(), g.rows.end(), row) - g.rows.begin();
+    return g.places[i][c];
 }
 
-void TableFindings(const DataBase &db, const Slips *slips, const std::vector<int64_t> &rows,
-                   const Lines &lines, bool csv, Findings &f)
+void TableFindings(const DataBase &db, const Gathered &g, bool headerRow, Findings &f)
 {
     for (Kind kind : kTableKinds) {
         KindFindings &k = Of(f, kind);
-        k.count = SlipsOf(slips, kind).count;
-        for (const Slip &s : SlipsOf(slips, kind).first) {
-            uint64_t other = s.other >= 0 ? LineOf(rows, lines, s.other, s.column) : 0;
-            uint64_t decider = s.decider >= 0 ? LineOf(rows, lines, s.decider, s.column) : 0;
-            k.shown.push_back(Finding{LineOf(rows, lines, s.row, s.column),
-                                      Message(db, kind, s, other, decider, csv)});
+        k.count = SlipsOf(g.slips, kind).count;
+        for (const Slip &s : SlipsOf(g.slips, kind).first) {
+            uint64_t other = s.other >= 0 ? PlaceOf(g, s.other, s.column).line : 0;
+            uint64_t decider = s.decider >= 0 ? PlaceOf(g, s.decider, s.column).line : 0;
+            const ValuePlace &at = PlaceOf(g, s.row, s.column);
+            k.shown.push_back(
+                Finding{at.line, Message(db, kind, s, {other, decider}, headerRow), at.file});
         }
     }
 }
@@ -589,30 +575,39 @@ int TableSlips(const DataBase &db, int threads, const std::vector<MovedRun> &mov
 
 // Where records are shifted, the slips found on those moved are counted apart, so the tables
 // are checked once more knowing them.
-int FollowShifts(const DataBase &db, FILE *in, int threads, const Lines &lines, Shifts &shifts,
-                 Slips *slips, std::vector<int64_t> &followOns)
+int FollowShifts(const DataBase &db, const LinePass &pass, int threads, Gathered &g)
 {
-    if (!OneRecordPerLine(lines) || lines.odd.count == 0)
+    if (!pass.shift || !OneRecordPerLine(g.lines) || g.lines.odd.count == 0)
         return 0;
-    int err = FindShifts(in, lines, kShownFindings, shifts);
-    if (err != 0 || shifts.moved.empty())
+    int err = pass.shift(g.lines, kShownFindings, g.shifts);
+    if (err != 0 || g.shifts.moved.empty())
         return err;
     for (int kind = 0; kind < kKinds; kind++)
-        slips[kind] = Slips{};
-    return TableSlips(db, threads, shifts.moved, slips, followOns);
+        g.slips[kind] = Slips{};
+    return TableSlips(db, threads, g.shifts.moved, g.slips, g.followOns);
+}
+
+// The places of the records that the shown slips name, found by the line pass, or kept by the
+// reading.
+int PlaceRows(const Origin &origin, int threads, Gathered &g)
+{
+    g.rows = RowsOf(g.slips);
+    if (origin.lines.place)
+        return origin.lines.place(threads, g.rows, g.lines, g.places);
+    for (int64_t row : g.rows)
+        g.places.push_back(origin.places[static_cast<size_t>(row)]);
+    return 0;
 }
 
 // The findings of the slips in the tables, at the lines of the records that they name, and of
 // those in the lines.
-void Assemble(const DataBase &db, const Slips *slips, const Shifts &shifts,
-              const std::vector<int64_t> &followOns, const std::vector<int64_t> &rows,
-              const Lines &lines, bool csv, Findings &f)
+void Assemble(const DataBase &db, const Gathered &g, bool headerRow, Findings &f)
 {
     f = Findings{};
     f.records = NDBread(db);
-    ShiftedFindings(shifts, followOns, f);
-    TableFindings(db, slips, rows, lines, csv, f);
-    LostFindings(lines, f);
+    ShiftedFindings(g.shifts, g.followOns, f);
+    TableFindings(db, g, headerRow, f);
+    LostFindings(g.lines, f);
     for (int kind = 0; kind < kKinds; kind++)
         (IsNote(kind) ? f.notes : f.slips) += f.kinds[kind].count;
     f.total = f.slips + f.notes;
@@ -654,130 +649,71 @@ int SameAsRead(FILE *in, const ReadBytes &source, int threads)
     return err;
 }
 
-// The tables and the file are checked at the same time; then the lines of the records at fault
-// are found.
-int Check(const DataBase &db, FILE *in, uint64_t size, int threads, uint64_t pieceBytes,
-          Findings &f)
+// The tables and the lines are checked at the same time; then the lines of the records at
+// fault are found.
+int ScanAndTables(const DataBase &db, const LinePass &pass, int threads, Gathered &g)
 {
-    Slips slips[kKinds];
-    std::vector<int64_t> followOns;
-    Lines lines;
-    Shifts shifts;
-    int err = RunTasks(std::min(threads, 2), 2, [&](size_t task) {
-        return task == 0 ? TableSlips(db, threads, {}, slips, followOns)
-                         : ScanLines(in, size, threads, pieceBytes, kShownFindings, lines);
+    if (!pass.scan)
+        return TableSlips(db, threads, {}, g.slips, g.followOns);
+    return RunTasks(std::min(threads, 2), 2, [&](size_t task) {
+        return task == 0 ? TableSlips(db, threads, {}, g.slips, g.followOns)
+                         : pass.scan(threads, kShownFindings, g.lines);
     });
-    bool tableSlips = AnyTableSlip(slips);
-    if (err == 0 && !ReadAsBefore(db.source, 0, lines.end, lines.print))
-        err = EIO;
-    if (err == 0)
-        err = FollowShifts(db, in, threads, lines, shifts, slips, followOns);
-    std::vector<int64_t> rows = RowsOf(slips);
-    if (err == 0)
-        err = FindRows(in, threads, rows, lines);
-    // The walks to lines read parts of the file again, after the scan: then it is read once
-    // more to its end.
-    bool walked = !rows.empty() || lines.odd.count > 0 || lines.cut.count > 0;
-    if (err == 0 && walked)
-        err = SameAsRead(in, db.source, threads);
-    if (err == 0)
-        Assemble(db, slips, shifts, followOns, rows, lines, false, f);
-    f.tableSlips = tableSlips;
-    return err;
 }
 
-// A CSV's values lie in named columns, a row each record, and a missing one fails the reading:
-// no line holds a shifted record and none a lost value. A finding's line is the one on which
-// its record's row begins.
-int CheckCsv(const DataBase &db, FILE *in, int threads, Findings &f)
+// The format's notes follow the findings; a format that notes the ways a country is written
+// itself shows no findings of those.
+void AddOriginNotes(const Origin &origin, Findings &f)
 {
-    Slips slips[kKinds];
-    std::vector<int64_t> followOns;
-    int err = TableSlips(db, threads, {}, slips, followOns);
-    std::vector<int64_t> rows = RowsOf(slips);
-    std::vector<uint64_t> rowLines;
+    if (origin.ownSpellings) {
+        KindFindings &spellings = Of(f, Kind::kCountrySpellings);
+        f.notes -= spellings.count;
+        f.total -= spellings.count;
+        spellings = KindFindings{};
+    }
+    for (const std::vector<FileNote> *notes : {&origin.notes, &origin.told})
+        for (const FileNote &note : *notes) {
+            f.fileNotes.push_back(note);
+            f.notes++;
+            f.total++;
+        }
+}
+
+int CheckAll(const DataBase &db, const Origin &origin, int threads, Findings &f)
+{
+    Gathered g;
+    const LinePass &pass = origin.lines;
+    int err = ScanAndTables(db, pass, threads, g);
+    bool tableSlips = AnyTableSlip(g.slips);
+    if (err == 0 && pass.scan && !ReadAsBefore(origin.read, 0, g.lines.end, g.lines.print))
+        err = EIO;
     if (err == 0)
-        err = CsvRecordLines(in, rows, rowLines);
-    // The rows were read again up to the last of them; what they stand in is read to its end.
-    if (err == 0 && !rows.empty())
-        err = SameAsRead(in, db.source, threads);
+        err = FollowShifts(db, pass, threads, g);
+    if (err == 0)
+        err = PlaceRows(origin, threads, g);
+    // The walks to lines read parts of the file again, after the scan: then it is read once
+    // more to its end.
+    bool walked = !g.rows.empty() || g.lines.odd.count > 0 || g.lines.cut.count > 0;
+    if (err == 0 && walked && origin.file != nullptr)
+        err = SameAsRead(origin.file, origin.read, threads);
     if (err != 0)
         return err;
-    Lines lines;
-    lines.records = NDBread(db);
-    for (uint64_t line : rowLines) {
-        TokenLines tokens;
-        tokens.fill(line);
-        lines.rows.push_back(tokens);
-    }
-    Assemble(db, slips, Shifts{}, followOns, rows, lines, true, f);
-    f.tableSlips = AnyTableSlip(slips);
+    Assemble(db, g, origin.headerRow, f);
+    f.tableSlips = tableSlips;
+    AddOriginNotes(origin, f);
     return 0;
 }
 
 } // namespace
 
-int CheckDataBaseInPieces(const DataBase &db, FILE *in, uint64_t size, int threads,
-                          uint64_t pieceBytes, Findings &findings)
+Error CheckDataBase(const DataBase &db, const Origin &origin, CheckScope scope, Findings &findings)
 {
-    return Check(db, in, size, threads, pieceBytes, findings);
-}
-
-int CheckDataBase(const DataBase &db, FILE *in, uint64_t size, int threads, Findings &findings)
-{
-    threads = std::max(1, threads);
-    return CheckDataBaseInPieces(db, in, size, threads, (size + threads - 1) / threads, findings);
-}
-
-int TablesHaveSlips(const DataBase &db, int threads, bool &found)
-{
-    Slips slips[kKinds];
-    std::vector<int64_t> followOns;
-    int err = TableSlips(db, std::max(1, threads), {}, slips, followOns);
-    found = AnyTableSlip(slips);
-    return err;
-}
-
-int CheckCsvDataBase(const DataBase &db, FILE *in, int threads, Findings &findings)
-{
-    return CheckCsv(db, in, std::max(1, threads), findings);
-}
-
-// The findings come in the order of the slips, so each takes the file of its slip's value.
-int CheckJoinedDataBase(const DataBase &db,
-                        const std::function<ValuePlace(int64_t row, int column)> &placeOf,
-                        int threads, Findings &findings)
-{
-    Slips slips[kKinds];
-    std::vector<int64_t> followOns;
-    int err = TableSlips(db, std::max(1, threads), {}, slips, followOns);
-    if (err != 0)
-        return err;
-    std::vector<int64_t> rows = RowsOf(slips);
-    Lines lines;
-    lines.records = NDBread(db);
-    for (int64_t row : rows) {
-        TokenLines tokens;
-        for (int c = 0; c < IDBread; c++)
-            tokens[c] = placeOf(row, c).line;
-        lines.rows.push_back(tokens);
-    }
-    Assemble(db, slips, Shifts{}, followOns, rows, lines, true, findings);
-    findings.tableSlips = AnyTableSlip(slips);
-    for (Kind kind : kTableKinds)
-        for (size_t i = 0; i < SlipsOf(slips, kind).first.size(); i++) {
-            const Slip &s = SlipsOf(slips, kind).first[i];
-            Of(findings, kind).shown[i].file = placeOf(s.row, s.column).file;
-        }
-    // The export notes the ways a country is written itself, all of a country's in one note.
-    KindFindings &spellings = Of(findings, Kind::kCountrySpellings);
-    findings.notes -= spellings.count;
-    findings.total -= spellings.count;
-    spellings = KindFindings{};
-    return 0;
-}
-
-std::string QuotedValue(std::string_view value)
-{
-    return Quoted(value);
+    int threads = std::max(1, origin.threads);
+    if (scope == CheckScope::kAll)
+        return ErrnoError(origin.name, CheckAll(db, origin, threads, findings));
+    Gathered g;
+    int err = TableSlips(db, threads, {}, g.slips, g.followOns);
+    findings = Findings{};
+    findings.tableSlips = AnyTableSlip(g.slips);
+    return ErrnoError(origin.name, err);
 }

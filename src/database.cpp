@@ -1,10 +1,11 @@
 // The reader of paperdb.dat, the whitespace scanner plugged into the reading pipeline, and the
-// opening of a data base's file that the readers share.
+// line pass that the checks take through its origin.
 #include "database.h"
 
+#include "datafile.h"
+#include "lines.h"
 #include "pipeline.h"
 #include "readat.h"
-#include "tasks.h"
 #include "tokens.h"
 
 #include <algorithm>
@@ -12,105 +13,89 @@
 
 namespace {
 
-bool IsUtf16(const char *start)
+// The checks read the file as far as the reader did, though it grow, in pieces of pieceBytes,
+// or where that is 0, one piece per thread.
+void KeepLinePass(FILE *in, uint64_t size, uint64_t pieceBytes, Origin &origin)
 {
-    return (start[0] == '\xFF' && start[1] == '\xFE') || (start[0] == '\xFE' && start[1] == '\xFF');
+    origin.file = in;
+    origin.lines.scan = [in, size, pieceBytes](int threads, size_t most, Lines &lines) {
+        uint64_t n = static_cast<uint64_t>(threads);
+        return ScanLines(in, size, threads, pieceBytes != 0 ? pieceBytes : (size + n - 1) / n, most,
+                         lines);
+    };
+    origin.lines.shift = [in](const Lines &lines, size_t most, Shifts &shifts) {
+        return FindShifts(in, lines, most, shifts);
+    };
+    origin.lines.place = [in](int threads, const std::vector<int64_t> &rows, Lines &lines,
+                              std::vector<RecordPlaces> &places) {
+        int err = FindRows(in, threads, rows, lines);
+        places.clear();
+        for (const TokenLines &tokens : lines.rows) {
+            RecordPlaces &record = places.emplace_back();
+            for (int c = 0; c < IDBread; c++)
+                record[c] = ValuePlace{nullptr, tokens[c]};
+        }
+        return err;
+    };
 }
 
-// The bytes up to size, or to the end where size is 0. With fingerprint, each piece keeps one of
-// the bytes it reads, which only the checks that read the file again need.
-Error ReadOfSize(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, bool fingerprint,
-                 DataBase &db)
+// How the file is read: up to size, or to the end where size is 0, on threads threads, in
+// pieces of about pieceBytes.
+struct Pass {
+    uint64_t size;
+    int threads;
+    uint64_t pieceBytes;
+};
+
+// With origin, each piece keeps a fingerprint of the bytes it reads, which only the checks that
+// read the file again need.
+Error ReadOfSize(FILE *in, const Pass &pass, DataBase &db, Origin *origin)
 {
-    InitCPS(db);
+    uint64_t size = pass.size;
     Error e = StartError(in);
     if (Failed(e))
         return e;
     std::vector<Piece> pieces;
-    int err = SplitPieces(in, size, std::max<uint64_t>(1, pieceBytes), pieces);
+    int err = SplitPieces(in, size, std::max<uint64_t>(1, pass.pieceBytes), pieces);
+    bool fingerprint = origin != nullptr;
     Scanner scanner{[in](Piece &piece) { return CountPiece(in, piece); },
                     [in, fingerprint](Piece &piece, RecordTable &rows) {
                         return InternPiece(in, piece, rows, fingerprint ? &piece.print : nullptr);
                     }};
     ChooseHeap(size);
     if (err == 0)
-        err = ReadPieces(pieces, scanner, threads, db);
+        err = ReadPieces(pieces, scanner, pass.threads, db);
+    if (err == 0 && origin != nullptr)
+        origin->read = BytesRead(pieces);
     return ErrnoError(nullptr, err);
-}
-
-Error ReadInOnePiecePerThread(FILE *in, uint64_t size, int threads, bool fingerprint, DataBase &db)
-{
-    threads = std::max(1, threads);
-    return ReadOfSize(in, size, threads, (size + threads - 1) / threads, fingerprint, db);
 }
 
 } // namespace
 
-Error StartError(FILE *in)
+Error ReadDataBaseInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db, Origin *origin)
 {
-    char start[2];
-    long n = ReadAt(in, 0, start, sizeof start);
-    if (n < 0)
-        return ErrnoError(nullptr, errno);
-    if (n == 2 && IsUtf16(start))
-        return Error{nullptr, 0, 0, kUtf16Reason};
-    return Error{};
-}
-
-Error ReadDataBaseInPieces(FILE *in, int threads, uint64_t pieceBytes, DataBase &db)
-{
-    return ReadOfSize(in, FileSize(in), threads, pieceBytes, true, db);
-}
-
-Error ReadDataBase(FILE *in, int threads, DataBase &db)
-{
-    return ReadInOnePiecePerThread(in, FileSize(in), threads, true, db);
-}
-
-Error ReadNamed(const char *name, int &threads, const std::function<Error(FILE *, int)> &read,
-                DataBaseFile *keep)
-{
-    // Binary mode: carriage returns are whitespace anyway, and a Ctrl-Z byte must not end
-    // the input on one platform only.
-    FILE *in = fopen(name, "rb");
-    if (in == nullptr)
-        return ErrnoError(name, errno);
-    // A pipe, such as a named one in the data base's place, is read through a copy.
-    FILE *file = Positional(in) ? in : Spooled(in);
-    Error e = ErrnoError(name, errno);
-    if (file != nullptr) {
-        threads = ThreadsFor(FileSize(file));
-        e = Named(read(file, threads), name);
+    uint64_t size = FileSize(in);
+    if (origin != nullptr) {
+        origin->threads = std::max(1, threads);
+        KeepLinePass(in, size, pieceBytes, *origin);
     }
-    // A copy no longer needs the file that it was made from.
-    if (file != in)
-        fclose(in);
-    if (!Failed(e) && keep != nullptr)
-        keep->file = file;
-    else if (file != nullptr)
-        fclose(file);
-    return e;
+    return ReadOfSize(in, Pass{size, threads, pieceBytes}, db, origin);
 }
 
-Error ReadStringTable(DataBase &db, int &threads, DataBaseFile *keep)
+Error ReadDataBase(FILE *in, int threads, DataBase &db, Origin *origin)
 {
-    uint64_t size = 0;
-    // The checks read as far as the reader did, though the file grow.
-    Error e = ReadNamed(
-        kDataBaseName, threads,
-        [&](FILE *file, int count) {
-            size = FileSize(file);
-            return ReadInOnePiecePerThread(file, size, count, keep != nullptr, db);
-        },
-        keep);
-    if (keep != nullptr)
-        keep->size = size;
-    return e;
+    threads = std::max(1, threads);
+    uint64_t size = FileSize(in);
+    if (origin != nullptr) {
+        origin->threads = threads;
+        KeepLinePass(in, size, 0, *origin);
+    }
+    return ReadOfSize(in, Pass{size, threads, (size + threads - 1) / threads}, db, origin);
 }
 
-void CloseDataBase(DataBaseFile &file)
+Error ReadStringTable(DataBase &db, Origin &origin, bool checks)
 {
-    if (file.file != nullptr)
-        fclose(file.file);
-    file = DataBaseFile{};
+    return ReadNamed(kDataBaseName, checks, origin, [&](FILE *file, int threads) {
+        return ReadDataBase(file, threads, db, checks ? &origin : nullptr);
+    });
 }

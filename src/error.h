@@ -24,13 +24,6 @@ inline Error ErrnoError(const char *file, int err)
     return Error{file, 0, err, {}};
 }
 
-// The same error about another file: a reader tells the name of what it read.
-inline Error Named(Error e, const char *file)
-{
-    e.file = file;
-    return e;
-}
-
 // The reason, or the system's text for the errno value.
 std::string ReasonOf(const Error &e);
 

@@ -2,11 +2,11 @@
 // records interned by the reading pipeline, a piece of records for each thread.
 #include "export.h"
 
-#include "check.h"
 #include "csv.h"
 #include "index.h"
 #include "memory.h"
 #include "pipeline.h"
+#include "quoted.h"
 #include "tasks.h"
 
 #include <cerrno>
@@ -94,20 +94,32 @@ int InternAll(const std::vector<JoinedRecord> &records, int threads, DataBase &d
     return ReadPieces(pieces, scanner, threads, db);
 }
 
+// The checks find their findings' places in the files, and show the notes about the export
+// after their own; nothing is read again.
+void KeepPlaces(const Joined &joined, Origin &origin)
+{
+    origin.places.resize(joined.records.size());
+    for (size_t r = 0; r < joined.records.size(); r++)
+        for (int c = 0; c < IDBread; c++) {
+            const Place &place = joined.records[r].places[c];
+            origin.places[r][c] = ValuePlace{kExportFileNames[place.file], place.line};
+        }
+    origin.headerRow = true;
+    origin.ownSpellings = true;
+    for (Note &note : NoteLines(joined.notes, QuotedValue))
+        origin.notes.push_back({kExportFileNames[note.file], note.line, std::move(note.text)});
+}
+
 } // namespace
 
-Error ReadJoined(const Export &exported, int threads, DataBase &db, ExportPlaces *keep)
+Error ReadJoined(const Export &exported, int threads, DataBase &db, Origin *origin)
 {
     Joined joined = JoinExport(exported);
     int err = InternAll(joined.records, threads, db);
     if (err != 0)
         return ErrnoError(kExportName, err);
-    if (keep == nullptr)
-        return Error{};
-    keep->places.resize(joined.records.size());
-    for (size_t r = 0; r < joined.records.size(); r++)
-        keep->places[r] = joined.records[r].places;
-    keep->notes = std::move(joined.notes);
+    if (origin != nullptr)
+        KeepPlaces(joined, *origin);
     return Error{};
 }
 
@@ -121,31 +133,12 @@ Error ReadExportFiles(Export &exported)
     return Error{};
 }
 
-Error ReadExport(DataBase &db, int &threads, ExportPlaces *keep)
+Error ReadExport(DataBase &db, Origin &origin, bool checks)
 {
     Export exported;
     Error e = ReadExportFiles(exported);
     if (Failed(e))
         return e;
-    threads = ThreadsFor(CellBytes(exported));
-    return ReadJoined(exported, threads, db, keep);
-}
-
-int CheckExport(const DataBase &db, const ExportPlaces &exported, int threads, Findings &findings)
-{
-    int err = CheckJoinedDataBase(
-        db,
-        [&](int64_t row, int column) {
-            const Place &place = exported.places[static_cast<size_t>(row)][column];
-            return ValuePlace{kExportFileNames[place.file], place.line};
-        },
-        threads, findings);
-    if (err != 0)
-        return err;
-    for (Note &note : NoteLines(exported.notes, QuotedValue))
-        findings.fileNotes.push_back(
-            {kExportFileNames[note.file], note.line, std::move(note.text)});
-    findings.notes += static_cast<int64_t>(findings.fileNotes.size());
-    findings.total += static_cast<int64_t>(findings.fileNotes.size());
-    return 0;
+    origin.threads = ThreadsFor(CellBytes(exported));
+    return ReadJoined(exported, origin.threads, db, checks ? &origin : nullptr);
 }

@@ -4,6 +4,7 @@
 #include "tasks.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -26,7 +27,7 @@ struct Slot {
 
 // What the threads and the writer share, guarded by lock: a ring of formatted pieces, of
 // which piece k occupies slot k modulo its size.
-struct Pipeline {
+struct Ring {
     int pieces = 0;
     const FormatPiece *format = nullptr;
     std::vector<Slot> ring;
@@ -39,14 +40,29 @@ struct Pipeline {
 };
 
 // Slots that no piece holds; under the lock.
-int Free(const Pipeline &p)
+int Free(const Ring &p)
 {
     return p.written + static_cast<int>(p.ring.size()) - p.claimed;
 }
 
-void *Format(void *pipeline)
+// A thread whose formatting runs out of memory ends there, and RunTasks tells it; the ring is
+// stopped on the way, so that the writer, which waits for the piece, ends as well.
+struct StopOnThrow {
+    Ring &p;
+    ~StopOnThrow()
+    {
+        if (std::uncaught_exceptions() == 0)
+            return;
+        {
+            std::lock_guard<std::mutex> hold(p.lock);
+            p.stop = true;
+        }
+        p.ready.notify_one();
+    }
+};
+
+void Format(Ring &p)
 {
-    Pipeline &p = *static_cast<Pipeline *>(pipeline);
     for (;;) {
         int piece;
         bool more;
@@ -54,31 +70,41 @@ void *Format(void *pipeline)
             std::unique_lock<std::mutex> hold(p.lock);
             p.room.wait(hold, [&] { return p.stop || p.claimed == p.pieces || Free(p) > 0; });
             if (p.stop || p.claimed == p.pieces)
-                return nullptr;
+                return;
             piece = p.claimed++;
             more = p.claimed < p.pieces && Free(p) > 0;
         }
         if (more)
             p.room.notify_one();
         Slot &slot = p.ring[piece % p.ring.size()];
-        bool formatted = true;
-        try {
+        {
+            StopOnThrow stop{p};
             (*p.format)(slot.text, piece);
-        } catch (const std::bad_alloc &) {
-            formatted = false;
         }
         {
             std::lock_guard<std::mutex> hold(p.lock);
-            slot.ready = formatted;
-            p.stop = p.stop || !formatted;
+            slot.ready = true;
         }
         p.ready.notify_one();
     }
 }
 
-void WriteInOrder(Sink &out, Pipeline &p)
+// The formatting threads, as tasks of their own thread, beside the writer's.
+void *FormatOnThreads(void *ring)
 {
-    for (int piece = 0; piece < p.pieces; piece++) {
+    Ring &p = *static_cast<Ring *>(ring);
+    size_t threads = p.ring.size() / kAheadPerThread;
+    RunTasks(static_cast<int>(threads), threads, [&p](size_t) {
+        Format(p);
+        return 0;
+    });
+    return nullptr;
+}
+
+void WriteInOrder(Sink &out, Ring &p)
+{
+    // A failed write ends the writing, and the threads are stopped.
+    for (int piece = 0; piece < p.pieces && out.err == 0; piece++) {
         Slot &slot = p.ring[piece % p.ring.size()];
         {
             std::unique_lock<std::mutex> hold(p.lock);
@@ -101,7 +127,7 @@ void WriteInOrder(Sink &out, Pipeline &p)
 
 // Stops and joins the threads however the writing ends, by a failed write too.
 struct Crew {
-    Pipeline &p;
+    Ring &p;
     std::vector<pthread_t> threads;
     ~Crew()
     {
@@ -132,14 +158,14 @@ void PrintPieces(Sink &out, int pieces, int threads, const FormatPiece &format,
         lead(out);
         return PrintAlone(out, pieces, format);
     }
-    Pipeline p;
+    Ring p;
     p.pieces = pieces;
     p.format = &format;
     p.ring.resize(threads * kAheadPerThread);
     Crew crew{p, {}};
     // A system that refuses more threads, or the memory for them, gets the work done by
     // those it gave.
-    if (StartThreads(crew.threads, threads, Format, &p) == 0) {
+    if (StartThreads(crew.threads, 1, FormatOnThreads, &p) == 0) {
         lead(out);
         return PrintAlone(out, pieces, format);
     }

@@ -25,12 +25,6 @@ constexpr const char *kTempEnding = ".tmp";
 constexpr int kAttempts = 100;
 constexpr const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
-// The entries held by an output, open or not yet placed.
-bool Taken[kOutputs];
-// Per entry, the name that an output's previous version is moved aside to while the outputs
-// are placed, with the signals held: never one for the handler to remove.
-char Aside[kOutputs][kTempSize];
-
 uint64_t Mix(uint64_t x)
 {
     x += 0x9E3779B97F4A7C15u;
@@ -65,7 +59,6 @@ void NameTemp(char (&temp)[kTempSize], const char *name)
 void Forget(int slot)
 {
     Live[slot] = false;
-    Taken[slot] = false;
 }
 
 void RemoveTemp(int slot)
@@ -79,16 +72,16 @@ void RemoveTemp(int slot)
 
 // Where an output stands while the outputs are placed.
 struct Exchange {
-    bool aside;  // its previous version is under its name in Aside
+    bool aside;  // its previous version is under its aside name
     bool placed; // its temporary file is in its place
 };
 
 // Moves an output's previous version, if there is one, to a name of the run's own, which is
 // held first by an empty file of its own, so that the move replaces nothing of anyone else.
 // False, with errno set and nothing moved, when the move is refused.
-bool MoveAside(const Output &out, Exchange &ex)
+bool MoveAside(Output &out, Exchange &ex)
 {
-    char(&aside)[kTempSize] = Aside[out.slot];
+    char(&aside)[kTempSize] = out.aside;
     for (int attempt = 0;; attempt++) {
         NameTemp(aside, out.name);
         if (Reserve(aside))
@@ -117,14 +110,14 @@ void RemoveAsides(Output *const *outs, int n, const Exchange *ex)
 {
     for (int i = 0; i < n; i++)
         if (ex[i].aside)
-            remove(Aside[outs[i]->slot]);
+            remove(outs[i]->aside);
 }
 
 // Puts back an output's previous version, or takes away its new file where it had none;
 // false, with errno set, where the previous version stays aside.
 bool PutBack(const Output &out, const Exchange &ex)
 {
-    if (ex.aside && Rename(Aside[out.slot], out.name))
+    if (ex.aside && Rename(out.aside, out.name))
         return true;
     int err = errno;
     if (ex.placed)
@@ -141,7 +134,7 @@ const char *Undo(Output *const *outs, int n, const Exchange *ex, const char *fai
     int err = errno;
     for (int i = n - 1; i >= 0; i--) {
         if (!PutBack(*outs[i], ex[i])) {
-            failed = Aside[outs[i]->slot];
+            failed = outs[i]->aside;
             err = errno;
         }
         if (!ex[i].placed)
@@ -151,67 +144,61 @@ const char *Undo(Output *const *outs, int n, const Exchange *ex, const char *fai
     return failed;
 }
 
+// An entry is held while its output's temporary file is there, from its creation, which
+// comes before the next output is opened, to its placing or removal.
 int FreeSlot()
 {
     for (int s = 0; s < kOutputs; s++)
-        if (!Taken[s]) {
-            Taken[s] = true;
+        if (!Live[s])
             return s;
-        }
     return -1;
 }
 
 } // namespace
 
-bool OpenOutput(Output &out, const char *name)
+// The temporary file's creation sets errno, which the error takes.
+Error OpenOutput(Output &out, const char *name)
 {
-    if (strlen(name) + kRandomLetters + strlen(kTempEnding) + 2 > kTempSize) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    out = Output{name, FreeSlot(), nullptr};
-    if (out.slot < 0) {
-        errno = EMFILE;
-        return false;
-    }
+    if (strlen(name) + kRandomLetters + strlen(kTempEnding) + 2 > kTempSize)
+        return ErrnoError(name, ENAMETOOLONG);
+    out = Output{name, FreeSlot(), nullptr, {}};
+    if (out.slot < 0)
+        return ErrnoError(name, EMFILE);
     CatchSignals();
     for (int attempt = 0; attempt < kAttempts; attempt++) {
         Guard guard;
         NameTemp(Temp[out.slot], name);
         out.file = CreateTemp(out.slot);
         if (out.file != nullptr)
-            return true;
+            return Error{};
         if (Live[out.slot]) {
+            int err = errno;
             RemoveTemp(out.slot);
-            return false;
+            return ErrnoError(name, err);
         }
         if (errno != EEXIST)
             break;
     }
     int err = errno;
     Forget(out.slot);
-    errno = err;
-    return false;
+    return ErrnoError(name, err);
 }
 
-bool FinishOutput(Output &out)
+Error FinishOutput(Output &out)
 {
     bool ok = fflush(out.file) == 0 && !ferror(out.file);
     int err = ok ? 0 : errno != 0 ? errno : EIO;
-    if (fclose(out.file) != 0 && ok) {
-        ok = false;
+    if (fclose(out.file) != 0 && ok)
         err = errno;
-    }
     out.file = nullptr;
-    errno = err;
-    return ok;
+    return ErrnoError(out.name, err);
 }
 
 // Another run placing its own outputs in the folder between two of these renames would leave
 // one run's report beside the other's page, so a run with several outputs takes the lock of
 // the folder first; a run with one output needs no lock, since its one rename is atomic. The
 // wait comes before the guard, so that a signal meanwhile ends the run at once.
-const char *PlaceOutputs(Output *const *outs, int n)
+Error PlaceOutputs(Output *const *outs, int n)
 {
     FolderLock lock(n > 1);
     Guard guard;
@@ -227,9 +214,10 @@ const char *PlaceOutputs(Output *const *outs, int n)
         failed = outs[0]->name;
     if (failed == nullptr) {
         RemoveAsides(outs, n, ex);
-        return nullptr;
+        return Error{};
     }
-    return Undo(outs, n, ex, failed);
+    failed = Undo(outs, n, ex, failed);
+    return ErrnoError(failed, errno);
 }
 
 void DiscardOutput(Output &out)

@@ -171,10 +171,6 @@ int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, 
     if (err == 0 && !counted)
         MoveKept(pieces, db.DB);
     if (err == 0)
-        db.source = ReadBytes{pieces.front().begin, pieces.back().end, {}};
-    for (const Piece &p : pieces)
-        db.source.print = Combined(db.source.print, p.print);
-    if (err == 0)
         err = InternPartitions(tokens, db, threads);
     if (err != 0)
         return err;
@@ -188,4 +184,12 @@ int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, 
     if (counted)
         JoinCrossing(tokens, pieces, db.DB);
     return 0;
+}
+
+ReadBytes BytesRead(const std::vector<Piece> &pieces)
+{
+    ReadBytes read{pieces.front().begin, pieces.back().end, {}};
+    for (const Piece &p : pieces)
+        read.print = Combined(read.print, p.print);
+    return read;
 }

@@ -28,6 +28,10 @@ struct Scanner {
 // the heap keeps the reading's blocks (ChooseHeap).
 int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, DataBase &db);
 
+// The bytes that the pieces read, from the first's begin to the last's end, and the fingerprint
+// that their scans kept of them.
+ReadBytes BytesRead(const std::vector<Piece> &pieces);
+
 // How the heap is to keep the blocks of the reading of a file of this many bytes, 0 for one of
 // a size not known. Takes effect for the whole process.
 void ChooseHeap(uint64_t fileBytes);

@@ -17,28 +17,28 @@ namespace {
 // Bytes gathered for one write to the stream. A write to a file costs the system about as much
 // for its call as for 100 KB of its bytes: the 118 MB of a 1,000,000-record report take 28 ms
 // in writes of 1 MB, 41 ms in writes of 120 KB and 61 ms in writes of 60 KB (ext4).
-constexpr size_t kBlock = 1 << 20;
+constexpr size_t kWriteBytes = 1 << 20;
 // A new file's disk space is reserved this far ahead of its writes. Where the file system then
 // allocates the blocks at once (ext4), the 118 MB of a 1,000,000-record report are written in
 // 14 ms instead of 28, and a rename over such a file frees it in 6 ms instead of 52.
 constexpr uint64_t kReserveStep = 16 << 20;
-
-// Ends the writing of a file at its first failed write: once the disk is full, or the file
-// at its size limit, every further line would fail as well.
-struct WriteError {
-    int err;
-};
 
 bool Written(Sink &out, const char *text, size_t n)
 {
     return out.own ? WriteLines(out.file, text, n) : fwrite(text, 1, n, out.file) == n;
 }
 
+// The writing of a file ends at its first failed write: once the disk is full, or the file at
+// its size limit, every further line would fail as well.
 void Write(Sink &out, const char *text, size_t n)
 {
+    if (out.err != 0 || n == 0)
+        return;
     errno = 0;
-    if (n > 0 && (!Written(out, text, n) || ferror(out.file)))
-        throw WriteError{errno != 0 ? errno : EIO};
+    if (!Written(out, text, n) || ferror(out.file)) {
+        out.err = errno != 0 ? errno : EIO;
+        return;
+    }
     out.written += n;
 }
 
@@ -65,17 +65,17 @@ void Drain(Sink &out)
 
 void Put(Sink &out, const char *text, size_t n)
 {
-    if (out.used + n > kBlock) {
+    if (out.used + n > kWriteBytes) {
         ReserveAhead(out, n, kReserveStep);
         Drain(out);
-        if (n > kBlock) {
+        if (n > kWriteBytes) {
             Write(out, text, n);
             return;
         }
     }
     // Not zeroed, so that a small file touches only the pages that it fills.
     if (!out.block)
-        out.block.reset(new char[kBlock]);
+        out.block.reset(new char[kWriteBytes]);
     memcpy(out.block.get() + out.used, text, n);
     out.used += n;
 }
@@ -258,47 +258,37 @@ void PrintText(Sink &out, Formatted &text)
 }
 
 // Writes what is gathered, flushes the stream and gives back the space reserved beyond its
-// end; false, with errno set, when any of it has failed.
-static bool EndPrint(Sink &out)
+// end; 0 or the errno value of what failed.
+static int EndPrint(Sink &out)
 {
     // A file whose space is reserved is reserved to its end: where any of it were left to be
     // allocated as it is written back, the rename over the previous report would write all of
     // it back first.
     if (out.reserved > 0)
         ReserveAhead(out, 0, 0);
-    try {
-        Drain(out);
-    } catch (const WriteError &e) {
-        errno = e.err;
-        return false;
-    }
+    Drain(out);
+    if (out.err != 0)
+        return out.err;
     if (fflush(out.file) != 0)
-        return false;
-    if (ferror(out.file)) {
-        errno = EIO;
-        return false;
-    }
-    return !out.trimming || TrimSpace(out.file, out.written);
+        return errno;
+    if (ferror(out.file))
+        return EIO;
+    return !out.trimming || TrimSpace(out.file, out.written) ? 0 : errno;
 }
 
-static bool WriteThrough(Sink &out, const std::function<void(Sink &)> &write)
+static int WriteThrough(Sink &out, const std::function<void(Sink &)> &write)
 {
-    try {
-        write(out);
-    } catch (const WriteError &e) {
-        errno = e.err;
-        return false;
-    }
-    return EndPrint(out);
+    write(out);
+    return out.err != 0 ? out.err : EndPrint(out);
 }
 
-bool WriteAll(FILE *file, const std::function<void(Sink &)> &write)
+int WriteAll(FILE *file, const std::function<void(Sink &)> &write)
 {
     Sink out{file, {}};
     return WriteThrough(out, write);
 }
 
-bool WriteNewFile(FILE *file, const std::function<void(Sink &)> &write)
+int WriteNewFile(FILE *file, const std::function<void(Sink &)> &write)
 {
     Sink out{file, {}};
     out.reserving = true;

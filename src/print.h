@@ -42,11 +42,8 @@ struct Val {
     }
 };
 
-// Writes format with its conversions "%[-]Ns", "%Nd", "%N.Plf" and "%%" replaced as printf
-// would, strings byte for byte but padded to N characters (characters.h), not bytes. A "-"
-// in place of a number turns a "%%" right after it into a blank, which is dropped at the end
-// of a line.
-// An output stream and the bytes gathered for one write to it.
+// An output stream and the bytes gathered for one write to it. The first write that fails
+// ends the writing: nothing is written after it, and err keeps its errno value.
 struct Sink {
     FILE *file;
     std::unique_ptr<char[]> block; // untouched beyond what is gathered
@@ -56,8 +53,13 @@ struct Sink {
     uint64_t reserved = 0;  // the end of the space reserved
     bool trimming = false;  // of the space reserved beyond the file's end, once any may be
     bool own = false;       // a file that CreateTemp opened, written with the system's line ends
+    int err = 0;
 };
 
+// Writes format with its conversions "%[-]Ns", "%Nd", "%N.Plf" and "%%" replaced as printf
+// would, strings byte for byte but padded to N characters (characters.h), not bytes. A "-"
+// in place of a number turns a "%%" right after it into a blank, which is dropped at the end
+// of a line.
 void Print(Sink &out, std::string_view format, std::initializer_list<Val> args = {});
 // Text formatted apart from the stream, on another thread say: bytes[0] to bytes[used - 1].
 // The bytes are kept when the text is emptied, so that it can be filled again at no cost.
@@ -94,12 +96,12 @@ void AppendRow(Formatted &text, const RowCell *cells, int n, int width);
 // Writes the text, then empties it.
 void PrintText(Sink &out, Formatted &text);
 // Runs write on a sink of file, which ends at the first write that fails, then writes what
-// is gathered and flushes the stream; false, with errno set, when a write failed.
-bool WriteAll(FILE *file, const std::function<void(Sink &)> &write);
+// is gathered and flushes the stream; returns 0 or the errno value of the write that failed.
+int WriteAll(FILE *file, const std::function<void(Sink &)> &write);
 // The same for a new, empty file of the run's own, as CreateTemp opens it, written with the
 // system's line ends, whose disk space is reserved ahead of the writes once it outgrows one
 // write, and given back beyond its end when it is complete.
-bool WriteNewFile(FILE *file, const std::function<void(Sink &)> &write);
+int WriteNewFile(FILE *file, const std::function<void(Sink &)> &write);
 
 // x, at least 0 and below 2^52, with decimals (at most 3) digits after the point, rounded
 // as glibc's printf rounds: to nearest, exact ties to even.

@@ -6,13 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-long ReadOnce(FILE *in, uint64_t offset, char *buffer, size_t n)
+int ReadOnce(FILE *in, uint64_t offset, char *buffer, size_t n, size_t &got)
 {
-    ssize_t got;
+    ssize_t read;
     do
-        got = pread(fileno(in), buffer, n, static_cast<off_t>(offset));
-    while (got < 0 && errno == EINTR);
-    return static_cast<long>(got);
+        read = pread(fileno(in), buffer, n, static_cast<off_t>(offset));
+    while (read < 0 && errno == EINTR);
+    got = read < 0 ? 0 : static_cast<size_t>(read);
+    return read < 0 ? errno : 0;
 }
 
 uint64_t FileSize(FILE *in)

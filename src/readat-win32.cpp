@@ -8,21 +8,23 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-long ReadOnce(FILE *in, uint64_t offset, char *buffer, size_t n)
+int ReadOnce(FILE *in, uint64_t offset, char *buffer, size_t n, size_t &got)
 {
+    got = 0;
     HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in)));
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD got = 0;
+    DWORD read = 0;
     DWORD want = n > (1u << 30) ? 1u << 30 : static_cast<DWORD>(n);
-    if (ReadFile(file, buffer, want, &got, &at))
-        return static_cast<long>(got);
+    if (ReadFile(file, buffer, want, &read, &at)) {
+        got = read;
+        return 0;
+    }
     DWORD err = GetLastError();
     if (err == ERROR_HANDLE_EOF)
         return 0;
-    errno = err == ERROR_ACCESS_DENIED || err == ERROR_LOCK_VIOLATION ? EACCES : EIO;
-    return -1;
+    return err == ERROR_ACCESS_DENIED || err == ERROR_LOCK_VIOLATION ? EACCES : EIO;
 }
 
 uint64_t FileSize(FILE *in)

@@ -14,26 +14,27 @@ constexpr size_t kSpoolBlock = 1 << 16;
 
 } // namespace
 
-long ReadAt(FILE *in, uint64_t offset, char *buffer, size_t n)
+int ReadAt(FILE *in, uint64_t offset, char *buffer, size_t n, size_t &got)
 {
-    size_t done = 0;
-    while (done < n) {
-        long got = ReadOnce(in, offset + done, buffer + done, n - done);
-        if (got < 0)
-            return -1;
-        if (got == 0)
+    got = 0;
+    while (got < n) {
+        size_t once = 0;
+        int err = ReadOnce(in, offset + got, buffer + got, n - got, once);
+        if (err != 0)
+            return err;
+        if (once == 0)
             break;
-        done += static_cast<size_t>(got);
+        got += once;
     }
-    return static_cast<long>(done);
+    return 0;
 }
 
-FILE *Spooled(FILE *in)
+int Spooled(FILE *in, FILE *&copy)
 {
     std::vector<char> block(kSpoolBlock);
-    FILE *copy = tmpfile();
+    copy = tmpfile();
     if (copy == nullptr)
-        return nullptr;
+        return errno;
     size_t n;
     errno = 0;
     while ((n = fread(block.data(), 1, block.size(), in)) > 0)
@@ -42,10 +43,10 @@ FILE *Spooled(FILE *in)
     int err = errno != 0 ? errno : EIO;
     if (ferror(in) || ferror(copy) || fflush(copy) != 0) {
         fclose(copy);
-        errno = err;
-        return nullptr;
+        copy = nullptr;
+        return err;
     }
-    return copy;
+    return 0;
 }
 
 namespace {
@@ -58,17 +59,18 @@ int LineStartFrom(FILE *in, uint64_t at, uint64_t size, uint64_t &start)
 {
     std::vector<char> block(kLineSearch);
     for (at--; at < size;) {
-        long n = ReadAt(in, at, block.data(), block.size());
-        if (n < 0)
-            return errno;
+        size_t n = 0;
+        int err = ReadAt(in, at, block.data(), block.size(), n);
+        if (err != 0)
+            return err;
         if (n == 0)
             break;
-        const void *nl = memchr(block.data(), '\n', static_cast<size_t>(n));
+        const void *nl = memchr(block.data(), '\n', n);
         if (nl != nullptr) {
             start = at + (static_cast<const char *>(nl) - block.data()) + 1;
             return 0;
         }
-        at += static_cast<uint64_t>(n);
+        at += n;
     }
     start = size;
     return 0;

@@ -26,12 +26,13 @@ struct Range {
     uint64_t end;
 };
 
-// Reads up to n bytes at offset, fewer only at the end of the file; returns the bytes read,
-// or -1 with errno set on a read error. The stream's own position and buffer are not used.
-long ReadAt(FILE *in, uint64_t offset, char *buffer, size_t n);
-// One read of the system of up to n bytes at offset, which may read fewer anywhere; returns
-// the bytes read, 0 at the end of the file, or -1 with errno set.
-long ReadOnce(FILE *in, uint64_t offset, char *buffer, size_t n);
+// Reads up to n bytes at offset, fewer only at the end of the file, and sets got to the bytes
+// read; returns 0 or the errno value of a read error. The stream's own position and buffer
+// are not used.
+int ReadAt(FILE *in, uint64_t offset, char *buffer, size_t n, size_t &got);
+// One read of the system of up to n bytes at offset, which may read fewer anywhere, and 0 at
+// the end of the file; returns as ReadAt does.
+int ReadOnce(FILE *in, uint64_t offset, char *buffer, size_t n, size_t &got);
 // The size of the file, or 0 when it has none to tell (a pipe, a file of /proc).
 uint64_t FileSize(FILE *in);
 // Ranges of about pieceBytes of a file of this size, each ending after a line end; the last
@@ -64,19 +65,20 @@ int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Finger
     bool more = true;
     while (more && at < end) {
         size_t want = end - at < kScanChunk ? static_cast<size_t>(end - at) : kScanChunk;
-        long n = ReadAt(in, at, chunk.data(), want);
-        if (n < 0)
-            return errno;
+        size_t n = 0;
+        int err = ReadAt(in, at, chunk.data(), want, n);
+        if (err != 0)
+            return err;
         if (n == 0)
             break;
         if (print != nullptr)
-            AddBytes(*print, at, chunk.data(), static_cast<size_t>(n));
+            AddBytes(*print, at, chunk.data(), n);
         const char *from = chunk.data();
-        if (at == 0 && static_cast<size_t>(n) >= kByteOrderMarkSize &&
+        if (at == 0 && n >= kByteOrderMarkSize &&
             memcmp(from, kByteOrderMark, kByteOrderMarkSize) == 0)
             from += kByteOrderMarkSize;
         more = scan(from, chunk.data() + n);
-        at += static_cast<uint64_t>(n);
+        at += n;
     }
     if (end == kToEnd)
         end = at;
@@ -89,8 +91,8 @@ int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Scan s
 }
 // Whether the file can be read at offsets: a pipe or a terminal cannot.
 bool Positional(FILE *in);
-// An unnamed temporary file holding the rest of in, open for reading at offsets; nullptr,
-// with errno set, when in cannot be read or the copy cannot be made.
-FILE *Spooled(FILE *in);
+// Sets copy to an unnamed temporary file holding the rest of in, open for reading at offsets;
+// returns 0 or the errno value of what failed, in cannot be read or the copy cannot be made.
+int Spooled(FILE *in, FILE *&copy);
 
 #endif

@@ -217,8 +217,7 @@ void WarnMismatches(const AcceptanceRates &r)
 } // namespace
 
 // The control copy's first pieces are formatted while the sections are written.
-void WriteReport(Sink &out, const DataBase &db, const Statistics &s, int threads,
-                 const char *dataBase)
+void PrintCPS(Sink &out, const DataBase &db, const Statistics &s, int threads, const char *dataBase)
 {
     int pieces = (NDBread(db) + kCopyPiece - 1) / kCopyPiece;
     CopyCells cells = CopyCellsOf(db);

@@ -9,7 +9,7 @@
 // Writes the whole report of db, read from the file dataBase, with its statistics s, the
 // control copy formatted on up to threads threads. Where the accepted and rejected authors,
 // papers or pairs do not add up, a warning goes to the console on the way.
-void WriteReport(Sink &out, const DataBase &db, const Statistics &s, int threads,
-                 const char *dataBase);
+void PrintCPS(Sink &out, const DataBase &db, const Statistics &s, int threads,
+              const char *dataBase);
 
 #endif

@@ -3,7 +3,6 @@
 #ifndef TALLIVOX_TABLES_H
 #define TALLIVOX_TABLES_H
 
-#include "fingerprint.h"
 #include "memory.h"
 
 #include <array>
@@ -48,8 +47,6 @@ struct DataBase {
     std::vector<std::string> NB[IDBread];
     // The complete records in file order: the value index of each column.
     RecordTable DB;
-    // What the reader read of its file, which the checks read again.
-    ReadBytes source;
 };
 
 // A reader refuses a data base whose counts would not fit in 32 bits.

@@ -3,15 +3,15 @@
 // checks the data base and writes nothing.
 #include "check.h"
 #include "console.h"
-#include "csv.h"
 #include "database.h"
 #include "error.h"
 #include "export.h"
 #include "findings.h"
+#include "origin.h"
 #include "output.h"
 #include "page.h"
+#include "papercsv.h"
 #include "print.h"
-#include "regionfile.h"
 #include "report.h"
 #include "statistics.h"
 #include "tables.h"
@@ -21,9 +21,11 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -40,19 +42,42 @@ enum class Action {
     kTwoDataBases
 };
 
+// The formats of the data base: the option that asks for one, none for paperdb.dat's, which is
+// read where no other is asked for; the data base's name in the texts that name it; the
+// option's lines in the usage; and the reader, which fills the data base and the origin, with
+// checks what the checks need.
+struct Format {
+    const char *option;
+    const char *name;
+    const char *usage;
+    Error (*read)(DataBase &db, Origin &origin, bool checks);
+};
+
+const Format kFormats[] = {
+    {nullptr, kDataBaseName, "", ReadStringTable},
+    {"--csv", kCsvName,
+     "  --csv         read paperdb.csv instead, a spreadsheet's export with a header row\n"
+     "                naming the columns and a record a row\n",
+     ReadCsvTable},
+    {"--easychair", kExportName,
+     "  --easychair   read an EasyChair export instead: submission.csv and author.csv,\n"
+     "                and committee.csv, submission_topic.csv, topics.csv, review.csv\n"
+     "                and regions.csv where they are there\n",
+     ReadExport},
+};
+constexpr int kFormatCount = static_cast<int>(std::size(kFormats));
+
 struct Command {
     Action action = Action::kRun;
     bool page = false;
-    bool csv = false;
-    bool easychair = false;
+    int format = 0;                // the format read, by its row in kFormats
+    int otherFormat = 0;           // a second format asked for, 0 for none
     int title = 0;                 // the argument that is --title's text, 0 for none
     const char *unknown = nullptr; // the first unknown option
     const char *misused = nullptr; // what --title lacks
 };
 
 const char *const kPageOption = "--html";
-const char *const kCsvOption = "--csv";
-const char *const kEasyChairOption = "--easychair";
 const char *const kTitleOption = "--title";
 const char *const kCheckOption = "--check";
 const char *const kHelpOption = "--help";
@@ -60,19 +85,16 @@ const char *const kShortHelpOption = "-h";
 const char *const kVersionOption = "--version";
 // Set once, by the build, from the project's version.
 const char *const kVersion = TALLIVOX_VERSION;
+// The formats' options go in place of the first two %s, their lines in place of the third.
 const char *const kUsage =
-    "Usage: tallivox [--csv | --easychair] [--html [--title TEXT]]\n"
-    "       tallivox [--csv | --easychair] --check\n"
+    "Usage: tallivox [%s] [--html [--title TEXT]]\n"
+    "       tallivox [%s] --check\n"
     "       tallivox --help | --version\n"
     "\n"
     "Reads the conference's submission data base paperdb.dat from the current directory\n"
     "and writes the statistics report tallivox.dat beside it, then waits for a key.\n"
     "\n"
-    "  --csv         read paperdb.csv instead, a spreadsheet's export with a header row\n"
-    "                naming the columns and a record a row\n"
-    "  --easychair   read an EasyChair export instead: submission.csv and author.csv,\n"
-    "                and committee.csv, submission_topic.csv, topics.csv, review.csv\n"
-    "                and regions.csv where they are there\n"
+    "%s"
     "  --html        also write tallivox.html, a page with charts of the statistics\n"
     "  --title TEXT  the page's title and heading, the conference's name, say\n"
     "  --check       only check the data base: show each slip that changes the report's\n"
@@ -83,6 +105,7 @@ const char *const kUsage =
     "\n"
     "Arguments that do not begin with '-' are ignored. The manual page, tallivox(1),\n"
     "describes the data base, the report and the exit status.\n";
+const char *const kOptionBar = " | ";
 // The exit status of a command line that cannot be followed.
 constexpr int kUsageStatus = 2;
 const char *const kTryHelp = "Try 'tallivox --help'.\n";
@@ -102,10 +125,6 @@ constexpr std::string_view kSumLine = "%s: %s in %s\n";
 // A note about a file as a whole.
 constexpr std::string_view kFileNoteLine = "%s: %s\n";
 const char *const kNoFindings = "no findings";
-// A note on a paperdb.csv read as Windows-1252, at the line of its first byte that is not UTF-8:
-// it goes with the checks' notes, and in a run on standard error, after what the console shows.
-constexpr std::string_view kConverted = "first line that is not UTF-8: the file is read as "
-                                        "Windows-1252 and converted to UTF-8";
 const char *const kAndNotes = " and ";
 
 // The data base's name goes in place of %s; the texts that name it keep their lengths.
@@ -141,6 +160,15 @@ int StatusOf(const Error &e)
     return Failed(e) ? Complain(e) : 0;
 }
 
+// The row of the format whose option arg is, or 0.
+int FormatOf(const char *arg)
+{
+    for (int format = 1; format < kFormatCount; format++)
+        if (strcmp(arg, kFormats[format].option) == 0)
+            return format;
+    return 0;
+}
+
 // An unknown option outweighs the others, then a misused --title and a check that is to write a
 // page; help outweighs the version, and both the check. The argument after --title is its text
 // whatever it begins with; an empty one is none.
@@ -150,16 +178,15 @@ Command ReadCommandLine(int argc, char **argv)
     bool check = false;
     bool help = false;
     bool version = false;
+    bool asked[kFormatCount] = {};
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         if (arg[0] != '-')
             continue;
         if (strcmp(arg, kPageOption) == 0)
             command.page = true;
-        else if (strcmp(arg, kCsvOption) == 0)
-            command.csv = true;
-        else if (strcmp(arg, kEasyChairOption) == 0)
-            command.easychair = true;
+        else if (int format = FormatOf(arg); format != 0)
+            asked[format] = true;
         else if (strcmp(arg, kCheckOption) == 0)
             check = true;
         else if (strcmp(arg, kTitleOption) == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
@@ -173,6 +200,11 @@ Command ReadCommandLine(int argc, char **argv)
         else if (command.unknown == nullptr)
             command.unknown = arg;
     }
+    for (int format = kFormatCount - 1; format > 0; format--)
+        if (asked[format]) {
+            command.otherFormat = command.format;
+            command.format = format;
+        }
     if (command.misused == nullptr && command.title != 0 && !command.page)
         command.misused = kTitleLacksPage;
     if (command.unknown != nullptr)
@@ -181,7 +213,7 @@ Command ReadCommandLine(int argc, char **argv)
         command.action = Action::kMisusedTitle;
     else if (check && command.page)
         command.action = Action::kCheckWithPage;
-    else if (command.csv && command.easychair)
+    else if (command.otherFormat != 0)
         command.action = Action::kTwoDataBases;
     else if (help)
         command.action = Action::kHelp;
@@ -192,11 +224,22 @@ Command ReadCommandLine(int argc, char **argv)
     return command;
 }
 
+void PrintUsage()
+{
+    std::string options;
+    std::string lines;
+    for (int format = 1; format < kFormatCount; format++) {
+        options += (format > 1 ? kOptionBar : "") + std::string(kFormats[format].option);
+        lines += kFormats[format].usage;
+    }
+    printf(kUsage, options.c_str(), options.c_str(), lines.c_str());
+}
+
 // Help, the version and an unknown option are answered at once, without a file or a wait.
 int Answer(const Command &command)
 {
     if (command.action == Action::kHelp) {
-        fputs(kUsage, stdout);
+        PrintUsage();
         return 0;
     }
     if (command.action == Action::kVersion) {
@@ -208,7 +251,8 @@ int Answer(const Command &command)
     else if (command.action == Action::kCheckWithPage)
         fprintf(stderr, kCheckWithPage, kCheckOption, kPageOption);
     else if (command.action == Action::kTwoDataBases)
-        fprintf(stderr, kTwoDataBases, kCsvOption, kEasyChairOption);
+        fprintf(stderr, kTwoDataBases, kFormats[command.format].option,
+                kFormats[command.otherFormat].option);
     else
         fprintf(stderr, "tallivox: unknown option '%s'\n", command.unknown);
     fputs(kTryHelp, stderr);
@@ -217,9 +261,7 @@ int Answer(const Command &command)
 
 const char *DataBaseOf(const Command &command)
 {
-    if (command.easychair)
-        return kExportName;
-    return command.csv ? kCsvName : kDataBaseName;
+    return kFormats[command.format].name;
 }
 
 void Announce(const Command &command)
@@ -235,50 +277,13 @@ std::string PageTitle(const Command &command, char **argv)
     return command.title != 0 ? Utf8Argument(argv, command.title) : std::string(kPageTitle);
 }
 
-// What the checks need of the data base as it was read: its file, or an export's places of
-// the values and notes; the regions given to a paperdb.csv without a region column; and the
-// line of the note on a paperdb.csv read as Windows-1252, 0 for none.
-struct Source {
-    DataBaseFile file;
-    ExportPlaces exported;
-    RegionTexts regions;
-    uint64_t windows1252 = 0;
-};
-
-// Reads the data base that the command line names, into keep what its reading needs to keep
-// and, for check, what the checks need.
-Error Read(const Command &command, DataBase &db, int &threads, Source &keep, bool check)
+// Reads the data base in the format that the command line asks for, with checks what the checks
+// need kept in origin.
+Error Read(const Command &command, DataBase &db, Origin &origin, bool checks)
 {
-    if (command.easychair)
-        return ReadExport(db, threads, check ? &keep.exported : nullptr);
-    DataBaseFile *file = check ? &keep.file : nullptr;
-    if (!command.csv)
-        return ReadStringTable(db, threads, file);
-    return ReadCsvTable(
-        db, threads, file,
-        [&keep](RegionOfCountry &regionOf) { return ReadRegionFile(keep.regions, regionOf); },
-        &keep.windows1252);
-}
-
-// The note on a paperdb.csv read as Windows-1252, with the notes of the checks.
-void NoteConversion(const Source &source, Findings &findings)
-{
-    if (source.windows1252 == 0)
-        return;
-    findings.fileNotes.push_back(FileNote{kCsvName, source.windows1252, std::string(kConverted)});
-    findings.notes++;
-    findings.total++;
-}
-
-// The checks of the data base as it was read; 0 or an errno value.
-int Check(const Command &command, const DataBase &db, const Source &source, int threads,
-          Findings &findings)
-{
-    if (command.easychair)
-        return CheckExport(db, source.exported, threads, findings);
-    const DataBaseFile &file = source.file;
-    return command.csv ? CheckCsvDataBase(db, file.file, threads, findings)
-                       : CheckDataBase(db, file.file, file.size, threads, findings);
+    const Format &format = kFormats[command.format];
+    origin.name = format.name;
+    return format.read(db, origin, checks);
 }
 
 // The temporary files of the report and the page; those not placed are removed, also when the
@@ -298,106 +303,119 @@ struct Outputs {
 
 Error Open(bool withPage, Outputs &outs)
 {
-    if (!OpenOutput(outs.report, kReportName))
-        return ErrnoError(kReportName, errno);
+    Error e = OpenOutput(outs.report, kReportName);
+    if (Failed(e))
+        return e;
     outs.open = 1;
-    if (withPage && !OpenOutput(outs.page, kPageName))
-        return ErrnoError(kPageName, errno);
-    outs.open = withPage ? 2 : 1;
-    return Error{};
+    if (withPage)
+        e = OpenOutput(outs.page, kPageName);
+    if (!Failed(e))
+        outs.open = withPage ? 2 : 1;
+    return e;
 }
 
-// Writes and closes a temporary file; false, with errno set, when that fails.
-bool Complete(Output &out, const std::function<void(Sink &)> &write)
+// Writes and closes a temporary file.
+Error Complete(Output &out, const std::function<void(Sink &)> &write)
 {
-    return WriteNewFile(out.file, write) && FinishOutput(out);
+    int err = WriteNewFile(out.file, write);
+    return err != 0 ? ErrnoError(out.name, err) : FinishOutput(out);
 }
+
+// What the writing of the files takes: the command, the data base, its statistics and its
+// origin, and the page's title.
+struct Written {
+    const Command &command;
+    const DataBase &db;
+    const Statistics &s;
+    const Origin &origin;
+    std::string_view title;
+};
 
 // Writes tallivox.dat, and with the page tallivox.html, into their temporary files. The checks
 // of the tables for the hint, or with the page its checks, whose walks through the tables tell
 // the hint as well, run while the report is written, as that leaves processors idle; a task
 // that runs out of memory ends before it can tell, so each result counts as that until told.
-Error PrintCPS(const Command &command, const DataBase &db, const Statistics &s,
-               const Source &source, int threads, std::string_view title, Outputs &outs,
-               bool &slips)
+Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
 {
-    const char *dataBase = DataBaseOf(command);
-    int written = ENOMEM;
-    int checked = ENOMEM;
+    const char *dataBase = DataBaseOf(w.command);
+    int threads = w.origin.threads;
+    Error written = ErrnoError(kReportName, ENOMEM);
+    Error checked = ErrnoError(dataBase, ENOMEM);
     Findings findings;
     bool page = outs.open > 1;
     RunTasks(std::min(threads, 2), 2, [&](size_t task) {
-        if (task == 1 && page)
-            checked = Check(command, db, source, threads, findings);
-        else if (task == 1)
-            checked = TablesHaveSlips(db, threads, slips);
+        if (task == 1)
+            checked = CheckDataBase(w.db, w.origin, page ? CheckScope::kAll : CheckScope::kTables,
+                                    findings);
         else
             written = Complete(outs.report,
-                               [&](Sink &out) { WriteReport(out, db, s, threads, dataBase); })
-                          ? 0
-                          : errno;
+                               [&](Sink &out) { PrintCPS(out, w.db, w.s, threads, dataBase); });
         return 0;
     });
-    if (written != 0)
-        return ErrnoError(kReportName, written);
+    if (Failed(written))
+        return written;
     // A hint not told would pass a report that slips change for a clean one.
-    if (checked != 0)
-        return ErrnoError(dataBase, checked);
+    if (Failed(checked))
+        return checked;
+    slips = findings.tableSlips;
     if (!page)
         return Error{};
-    slips = findings.tableSlips;
-    NoteConversion(source, findings);
-    if (!Complete(outs.page, [&](Sink &out) { WritePage(out, s, dataBase, title, findings); }))
-        return ErrnoError(kPageName, errno);
-    return Error{};
+    return Complete(outs.page,
+                    [&](Sink &out) { WritePage(out, w.s, dataBase, w.title, findings); });
 }
 
 // Both files are complete before either replaces its previous version.
 Error Place(Outputs &outs)
 {
     Output *placing[] = {&outs.report, &outs.page};
-    const char *failed = PlaceOutputs(placing, outs.open);
+    Error e = PlaceOutputs(placing, outs.open);
     outs.open = 0;
-    return failed != nullptr ? ErrnoError(failed, errno) : Error{};
+    return e;
 }
 
-// The steps of a run: read, count, write the report and the page, place them; slips tells
-// whether the tables show a slip, and windows1252 is the line of the note on a paperdb.csv read
-// as Windows-1252. file names the file of the step under way, for a failure to allocate memory.
-Error ReadAndReport(const Command &command, char **argv, const char *&file, bool &slips,
-                    uint64_t &windows1252)
+// What a run tells after the console's text: the file of the step under way, for a failure to
+// allocate memory; whether the tables show a slip; and the notes of the reading that a run
+// tells.
+struct Progress {
+    const char *file;
+    bool slips = false;
+    std::vector<FileNote> told;
+};
+
+// The steps of a run: read, count, write the report and the page, place them.
+Error ReadAndReport(const Command &command, char **argv, Progress &run)
 {
     DataBase db;
-    int threads = 1;
-    Source source;
-    Error e = Read(command, db, threads, source, command.page);
-    windows1252 = source.windows1252;
+    Origin origin;
+    Error e = Read(command, db, origin, command.page);
+    run.told = origin.told;
     if (Failed(e))
         return e;
-    file = command.page ? kPageName : kReportName;
+    run.file = command.page ? kPageName : kReportName;
     std::string title = command.page ? PageTitle(command, argv) : std::string();
-    file = kReportName;
-    Statistics s = CountStatistics(db, threads);
+    run.file = kReportName;
+    Statistics s = CountStatistics(db, origin.threads);
     Outputs outs;
     e = Open(command.page, outs);
     if (!Failed(e))
-        e = PrintCPS(command, db, s, source, threads, title, outs, slips);
+        e = CheckAndWrite(Written{command, db, s, origin, title}, outs, run.slips);
     if (!Failed(e))
         e = Place(outs);
-    CloseDataBase(source.file);
+    CloseOrigin(origin);
     if (!Failed(e))
         fputs(kDone, stdout);
     return e;
 }
 
-// The note on a paperdb.csv read as Windows-1252, after what the console shows so far.
-void NoteConversion(uint64_t windows1252)
+// The notes that the reading tells on a run, after what the console shows so far.
+void Tell(const std::vector<FileNote> &told)
 {
-    if (windows1252 == 0)
+    if (told.empty())
         return;
     fflush(stdout);
-    fprintf(stderr, "tallivox: %s:%llu: %s\n", kCsvName,
-            static_cast<unsigned long long>(windows1252), std::string(kConverted).c_str());
+    for (const FileNote &note : told)
+        fprintf(stderr, "tallivox: %s:%llu: %s\n", note.file,
+                static_cast<unsigned long long>(note.line), note.text.c_str());
 }
 
 // Only a report written from a data base with slips gets the hint, after what the console
@@ -458,36 +476,21 @@ void PrintFindings(Sink &out, const char *dataBase, const Findings &f)
 int CheckOnly(const Command &command)
 {
     DataBase db;
-    int threads = 1;
-    Source source;
-    Error e = Read(command, db, threads, source, true);
+    Origin origin;
+    Error e = Read(command, db, origin, true);
     if (Failed(e))
         return Complain(e);
     Findings findings;
-    int err = Check(command, db, source, threads, findings);
-    CloseDataBase(source.file);
-    if (err != 0)
-        return Complain(ErrnoError(DataBaseOf(command), err));
-    NoteConversion(source, findings);
+    e = CheckDataBase(db, origin, CheckScope::kAll, findings);
+    CloseOrigin(origin);
+    if (Failed(e))
+        return Complain(e);
     auto print = [&](Sink &out) { PrintFindings(out, DataBaseOf(command), findings); };
     // A failed write leaves the stream's error for the check of the console.
-    if (!WriteAll(stdout, print) && !ferror(stdout))
-        return Complain(ErrnoError(kStandardOutput, errno));
+    int err = WriteAll(stdout, print);
+    if (err != 0 && !ferror(stdout))
+        return Complain(ErrnoError(kStandardOutput, err));
     return findings.slips > 0 ? kFoundStatus : 0;
-}
-
-// Running out of memory ends the step under way, whose file it names.
-int Run(const Command &command, char **argv, bool &slips, uint64_t &windows1252)
-{
-    const char *file = DataBaseOf(command);
-    try {
-        if (command.action == Action::kCheck)
-            return CheckOnly(command);
-        return StatusOf(ReadAndReport(command, argv, file, slips, windows1252));
-    } catch (const std::bad_alloc &) {
-        return Complain(
-            ErrnoError(command.action == Action::kCheck ? DataBaseOf(command) : file, ENOMEM));
-    }
 }
 
 } // namespace
@@ -497,17 +500,24 @@ int main(int argc, char **argv)
     OpenStandardStreams();
     SurviveClosedPipe();
     Command command = ReadCommandLine(argc, argv);
-    bool slips = false;
-    uint64_t windows1252 = 0;
-    if (command.action == Action::kCheck)
-        return CheckConsole(Run(command, argv, slips, windows1252));
-    if (command.action != Action::kRun)
+    bool check = command.action == Action::kCheck;
+    if (!check && command.action != Action::kRun)
         return CheckConsole(Answer(command));
-    Announce(command);
-    int status = Run(command, argv, slips, windows1252);
+    if (!check)
+        Announce(command);
+    Progress run{DataBaseOf(command), false, {}};
+    int status;
+    try {
+        status = check ? CheckOnly(command) : StatusOf(ReadAndReport(command, argv, run));
+    } catch (const std::bad_alloc &) {
+        // Running out of memory ends the step under way, whose file it names.
+        status = Complain(ErrnoError(run.file, ENOMEM));
+    }
+    if (check)
+        return CheckConsole(status);
     fputs(kPressKey, stdout);
-    NoteConversion(windows1252);
-    Hint(command, status, slips);
+    Tell(run.told);
+    Hint(command, status, run.slips);
     WaitForKey();
     return CheckConsole(status);
 }

@@ -1,11 +1,11 @@
 // The checks: the line pass against a straightforward reference, and the findings and their
 // lines the same on any number of threads and in pieces of any size.
 #include "check.h"
-#include "csv.h"
 #include "fingerprint.h"
 #include "generator.h"
 #include "lines.h"
 #include "load.h"
+#include "papercsv.h"
 #include "reference.h"
 
 #include <cstdint>
@@ -256,6 +256,18 @@ INSTANTIATE_TEST_SUITE_P(
         NamedText{"NulAndHighBytes", "p\0 1\xFF 2 a UK E T No No\n\xEF\xBB \xBF\n%\0\n"s}),
     [](const testing::TestParamInfo<NamedText> &info) { return info.param.name; });
 
+// Whether the tables alone show a slip, as a run's hint asks on threads threads; returns the
+// check's error.
+int TablesHaveSlips(const DataBase &db, int threads, bool &found)
+{
+    Origin origin;
+    origin.threads = threads;
+    Findings findings;
+    int err = CheckDataBase(db, origin, CheckScope::kTables, findings).err;
+    found = findings.tableSlips;
+    return err;
+}
+
 // The findings of a data base read and checked on threads threads in pieces of pieceBytes.
 Findings FindingsOf(const std::string &text, int threads, uint64_t pieceBytes)
 {
@@ -265,8 +277,9 @@ Findings FindingsOf(const std::string &text, int threads, uint64_t pieceBytes)
     if (f == nullptr)
         return findings;
     DataBase db;
-    EXPECT_FALSE(Failed(ReadDataBaseInPieces(f, threads, pieceBytes, db)));
-    EXPECT_EQ(CheckDataBaseInPieces(db, f, text.size(), threads, pieceBytes, findings), 0);
+    Origin origin;
+    EXPECT_FALSE(Failed(ReadDataBaseInPieces(f, threads, pieceBytes, db, &origin)));
+    EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings).err, 0);
     fclose(f);
     return findings;
 }
@@ -395,9 +408,10 @@ Findings CsvFindingsOf(const std::string &text, int threads, uint64_t pieceBytes
     if (f == nullptr)
         return findings;
     DataBase db;
-    Error e = ReadCsvInPieces(f, threads, pieceBytes, db);
+    Origin origin;
+    Error e = ReadCsvInPieces(f, threads, pieceBytes, db, &origin);
     EXPECT_FALSE(Failed(e)) << ReasonOf(e);
-    EXPECT_EQ(CheckCsvDataBase(db, f, threads, findings), 0);
+    EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings).err, 0);
     fclose(f);
     return findings;
 }
@@ -477,12 +491,13 @@ TEST(Check, AChangedFileFails)
     FILE *f = FileOf(text);
     ASSERT_NE(f, nullptr);
     DataBase db;
-    ASSERT_FALSE(Failed(ReadDataBase(f, 1, db)));
+    Origin origin;
+    ASSERT_FALSE(Failed(ReadDataBase(f, 1, db, &origin)));
     rewind(f);
     fputs("p1 1 2 a1 UK E T No No % c", f);
     fflush(f);
     Findings findings;
-    EXPECT_EQ(CheckDataBase(db, f, text.size(), 1, findings), EIO);
+    EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings).err, EIO);
     fclose(f);
 }
 
@@ -503,18 +518,15 @@ TEST(Check, AFileRewrittenToTheSameSizeFails)
             FILE *f = FileOf(before[csv]);
             ASSERT_NE(f, nullptr);
             DataBase db;
+            Origin origin;
             Findings findings;
-            ASSERT_FALSE(Failed(csv ? ReadCsv(f, threads, db) : ReadDataBase(f, threads, db)));
-            EXPECT_EQ(csv ? CheckCsvDataBase(db, f, threads, findings)
-                          : CheckDataBase(db, f, before[csv].size(), threads, findings),
-                      0);
+            ASSERT_FALSE(Failed(csv ? ReadCsv(f, threads, db, &origin)
+                                    : ReadDataBase(f, threads, db, &origin)));
+            EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings).err, 0);
             rewind(f);
             fputs(after[csv].c_str(), f);
             fflush(f);
-            EXPECT_EQ(csv ? CheckCsvDataBase(db, f, threads, findings)
-                          : CheckDataBase(db, f, before[csv].size(), threads, findings),
-                      EIO)
-                << threads;
+            EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings).err, EIO) << threads;
             fclose(f);
         }
     }

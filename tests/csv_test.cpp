@@ -4,6 +4,7 @@
 #include "csv.h"
 #include "generator.h"
 #include "load.h"
+#include "papercsv.h"
 #include "reference.h"
 
 #include <sys/stat.h>
@@ -23,7 +24,10 @@ Error ReadCsvText(const std::string &text, int threads, uint64_t pieceBytes,
     EXPECT_NE(f, nullptr);
     if (f == nullptr)
         return Error{};
-    Error e = ReadCsvInPieces(f, threads, pieceBytes, Loaded(), windows1252);
+    Origin origin;
+    Error e = ReadCsvInPieces(f, threads, pieceBytes, Loaded(), &origin);
+    if (windows1252 != nullptr)
+        *windows1252 = origin.told.empty() ? 0 : origin.told[0].line;
     fclose(f);
     return e;
 }

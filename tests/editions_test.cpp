@@ -3,7 +3,7 @@
 #include "editions.h"
 #include "trend.h"
 
-#include "csv.h"
+#include "papercsv.h"
 #include "export.h"
 #include "load.h"
 
@@ -366,8 +366,8 @@ class FixtureFolders : public testing::Test {
         ASSERT_FALSE(Failed(ReadCsv(f, 1, db[1])));
         fclose(f);
         Enter("this");
-        int threads = 1;
-        ASSERT_FALSE(Failed(ReadExport(db[2], threads)));
+        Origin origin;
+        ASSERT_FALSE(Failed(ReadExport(db[2], origin, false)));
         for (int k = 0; k < 3; k++)
             stats.push_back(CountStatistics(db[k], 1));
     }

@@ -1,6 +1,7 @@
 // Tests of the reading of a joined export into the data base and of its check: the tables the
 // same on any number of threads and holding the join's values, and the findings and notes
 // placed at the export's files and lines.
+#include "check.h"
 #include "export.h"
 #include "export_files.h"
 
@@ -49,12 +50,12 @@ TEST(Export, TablesHoldTheJoinOnAnyNumberOfThreads)
         expected.emplace_back(r.values.begin(), r.values.end());
     for (int threads : {1, 2, 3, 8}) {
         DataBase db;
-        ExportPlaces places;
-        ASSERT_FALSE(Failed(ReadJoined(e, threads, db, &places))) << threads;
+        Origin origin;
+        ASSERT_FALSE(Failed(ReadJoined(e, threads, db, &origin))) << threads;
         EXPECT_EQ(Rows(db), expected) << threads;
-        ASSERT_EQ(places.places.size(), db.DB.size());
-        EXPECT_EQ(places.places[2][kCountry].file, kAuthorFile);
-        EXPECT_EQ(places.places[2][kCountry].line, 4u);
+        ASSERT_EQ(origin.places.size(), db.DB.size());
+        EXPECT_STREQ(origin.places[2][kCountry].file, kExportFileNames[kAuthorFile]);
+        EXPECT_EQ(origin.places[2][kCountry].line, 4u);
     }
 }
 
@@ -66,11 +67,12 @@ TEST(Export, NoRecords)
     e.files[kAuthorFile] = File({{"1", "Ana", "Lima", "Brazil", "5"}});
     for (int threads : {1, 4}) {
         DataBase db;
-        ExportPlaces places;
-        ASSERT_FALSE(Failed(ReadJoined(e, threads, db, &places)));
+        Origin origin;
+        ASSERT_FALSE(Failed(ReadJoined(e, threads, db, &origin)));
         EXPECT_TRUE(db.DB.empty());
         Findings f;
-        ASSERT_EQ(CheckExport(db, places, threads, f), 0);
+        origin.threads = threads;
+        ASSERT_EQ(CheckDataBase(db, origin, CheckScope::kAll, f).err, 0);
         EXPECT_EQ(f.slips, 0);
         EXPECT_FALSE(f.fileNotes.empty());
         EXPECT_EQ(f.notes, static_cast<int64_t>(f.fileNotes.size()));
@@ -90,10 +92,11 @@ TEST(Export, ValuesAreInternedOnce)
 TEST(Export, FindingsAndNotesAreAtTheirFilesAndLines)
 {
     DataBase db;
-    ExportPlaces places;
-    ASSERT_FALSE(Failed(ReadJoined(Sample(), 2, db, &places)));
+    Origin origin;
+    ASSERT_FALSE(Failed(ReadJoined(Sample(), 2, db, &origin)));
     Findings f;
-    ASSERT_EQ(CheckExport(db, places, 2, f), 0);
+    origin.threads = 2;
+    ASSERT_EQ(CheckDataBase(db, origin, CheckScope::kAll, f).err, 0);
     // An author in two countries is a note, at the line of the value in author.csv.
     const KindFindings &author = Of(f, Kind::kAuthorPlaces);
     ASSERT_EQ(author.shown.size(), 1u);

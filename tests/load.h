@@ -62,7 +62,7 @@ inline std::string WrittenBy(const std::function<void(Sink &)> &write)
     EXPECT_NE(f, nullptr);
     if (f == nullptr)
         return "";
-    EXPECT_TRUE(WriteAll(f, write));
+    EXPECT_EQ(WriteAll(f, write), 0);
     std::string text(static_cast<size_t>(ftell(f)), '\0');
     rewind(f);
     EXPECT_EQ(fread(text.data(), 1, text.size(), f), text.size());
@@ -74,7 +74,7 @@ inline std::string WrittenBy(const std::function<void(Sink &)> &write)
 inline std::string ReportText(const DataBase &db, int threads)
 {
     return WrittenBy([&db, threads](Sink &out) {
-        WriteReport(out, db, CountStatistics(db, threads), threads, kDataBaseName);
+        PrintCPS(out, db, CountStatistics(db, threads), threads, kDataBaseName);
     });
 }
 

@@ -187,11 +187,10 @@ TEST(Print, FirstFailedWriteEndsTheReport)
         cookie_io_functions_t io{nullptr, FullDisk, nullptr, nullptr};
         FILE *f = fopencookie(&writes, "w", io);
         ASSERT_NE(f, nullptr);
-        errno = 0;
         Statistics s = CountStatistics(tables, threads);
-        EXPECT_FALSE(
-            WriteAll(f, [&](Sink &out) { WriteReport(out, tables, s, threads, kDataBaseName); }));
-        EXPECT_EQ(errno, ENOSPC) << threads << " threads";
+        EXPECT_EQ(WriteAll(f, [&](Sink &out) { PrintCPS(out, tables, s, threads, kDataBaseName); }),
+                  ENOSPC)
+            << threads << " threads";
         EXPECT_EQ(writes, 1) << threads << " threads";
         fclose(f);
     }
@@ -205,13 +204,16 @@ TEST(Print, NewFileHoldsItsBytesInTheSpaceTheyNeed)
         FILE *f = tmpfile();
         ASSERT_NE(f, nullptr);
         std::string expected;
-        ASSERT_TRUE(WriteNewFile(f, [&](Sink &out) {
-            for (size_t i = 0; i < lines; i++) {
-                std::string line = std::to_string(i) + std::string(i % 2000, 'x');
-                Print(out, "%s\n", {line});
-                expected += line + '\n';
-            }
-        }));
+        ASSERT_EQ(WriteNewFile(f,
+                               [&](Sink &out) {
+                                   for (size_t i = 0; i < lines; i++) {
+                                       std::string line =
+                                           std::to_string(i) + std::string(i % 2000, 'x');
+                                       Print(out, "%s\n", {line});
+                                       expected += line + '\n';
+                                   }
+                               }),
+                  0);
         std::string text(expected.size() + 1, '\0');
         rewind(f);
         EXPECT_EQ(fread(text.data(), 1, text.size(), f), expected.size()) << lines;

@@ -129,16 +129,17 @@ enum class After { kReport, kPage, kCheck };
 
 const After kRuns[] = {After::kReport, After::kPage, After::kCheck};
 
-void Finish(const DataBase &db, After run, int threads, DataBaseFile &file)
+void Finish(const DataBase &db, After run, const Origin &origin)
 {
+    int threads = origin.threads;
     Findings findings;
     if (run != After::kReport) {
-        EXPECT_EQ(CheckDataBase(db, file.file, file.size, threads, findings), 0);
+        EXPECT_EQ(CheckDataBase(db, origin, CheckScope::kAll, findings).err, 0);
     }
     if (run == After::kCheck)
         return;
     Statistics s = CountStatistics(db, threads);
-    WrittenBy([&](Sink &out) { WriteReport(out, db, s, threads, kDataBaseName); });
+    WrittenBy([&](Sink &out) { PrintCPS(out, db, s, threads, kDataBaseName); });
     if (run == After::kPage)
         WrittenBy([&](Sink &out) { WritePage(out, s, kDataBaseName, kPageTitle, findings); });
 }
@@ -156,12 +157,11 @@ long ThreadsOfRun(const std::string &text, After run)
     fwrite(text.data(), 1, text.size(), f);
     fclose(f);
     long before = Started.load();
-    int threads = 0;
-    DataBaseFile file;
+    Origin origin;
     DataBase db;
-    EXPECT_FALSE(Failed(ReadStringTable(db, threads, run == After::kReport ? nullptr : &file)));
-    Finish(db, run, threads, file);
-    CloseDataBase(file);
+    EXPECT_FALSE(Failed(ReadStringTable(db, origin, run != After::kReport)));
+    Finish(db, run, origin);
+    CloseOrigin(origin);
     long started = Started.load() - before;
     remove(kDataBaseName);
     remove(kReportName);

@@ -1,9 +1,9 @@
 // Reading on any number of threads and in pieces of any size gives the tables of reading
 // in one piece on one thread, and those of the reference reader.
-#include "csv.h"
 #include "generator.h"
 #include "index.h"
 #include "load.h"
+#include "papercsv.h"
 #include "reference.h"
 
 #include <cerrno>
