@@ -101,8 +101,8 @@ Error NameFiles(HotcrpSource &source, std::string (&names)[kHotcrpFiles])
     for (int f = 0; f < kHotcrpFiles; f++)
         if (found[f].size() > 1)
             return Error{source.shown[f].c_str(), 0, 0,
-                         "so does '" + found[f][1] + "' end in '" + kHotcrpEndings[f] +
-                             "': leave one of them in the folder"};
+                         "'" + found[f][1] + "' ends in '" + kHotcrpEndings[f] +
+                             "' too: leave one of them in the folder"};
     if (names[kDataFile].empty())
         return ErrnoError(source.shown[kDataFile].c_str(), ENOENT);
     return Error{};
