@@ -3,19 +3,19 @@
 // pipeline, a piece of records for each thread.
 #include "hotcrp_download.h"
 
-#include "check.h"
+#include "dir.h"
+#include "hotcrp.h"
 #include "hotcrp_json.h"
 #include "index.h"
 #include "memory.h"
 #include "pipeline.h"
+#include "quoted.h"
 #include "tasks.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 namespace {
 
@@ -64,25 +64,24 @@ std::string_view Trimmed(std::string_view text)
 // for each file.
 Error FindFiles(std::vector<std::string> (&found)[kHotcrpFiles])
 {
-    std::error_code ec;
-    std::filesystem::directory_iterator entries(".", ec);
-    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
-        std::string name = entries->path().filename().string();
+    std::vector<std::string> entries;
+    int err = ListFolder(entries);
+    if (err != 0)
+        return ErrnoError(".", err);
+    for (std::string &name : entries)
         for (int f = 0; f < kHotcrpFiles; f++)
             if (f == kHotcrpRegionsFile ? name == kRegionsFileName
                                         : EndsWith(name, kHotcrpEndings[f]))
                 found[f].push_back(name);
-    }
-    if (ec)
-        return ErrnoError(".", ec.value());
     for (std::vector<std::string> &names : found)
         std::sort(names.begin(), names.end());
     return Error{};
 }
 
-// The names the files are shown by: one not there is named with data.json's prefix, as the
-// download would name it.
-Error NameFiles(HotcrpSource &source, std::string (&names)[kHotcrpFiles])
+// The names the files are shown by, which origin keeps: one not there is named with
+// data.json's prefix, as the download would name it. names tells which are there.
+Error NameFiles(Origin &origin, const char *(&shown)[kHotcrpFiles],
+                std::string (&names)[kHotcrpFiles])
 {
     std::vector<std::string> found[kHotcrpFiles];
     Error e = FindFiles(found);
@@ -95,16 +94,17 @@ Error NameFiles(HotcrpSource &source, std::string (&names)[kHotcrpFiles])
     for (int f = 0; f < kHotcrpFiles; f++) {
         bool present = !found[f].empty();
         names[f] = present ? found[f][0] : std::string();
-        source.shown[f] =
-            present ? found[f][0] : (f == kHotcrpRegionsFile ? "" : prefix) + kHotcrpEndings[f];
+        origin.names.push_back(
+            present ? found[f][0] : (f == kHotcrpRegionsFile ? "" : prefix) + kHotcrpEndings[f]);
+        shown[f] = origin.names.back().c_str();
     }
     for (int f = 0; f < kHotcrpFiles; f++)
         if (found[f].size() > 1)
-            return Error{source.shown[f].c_str(), 0, 0,
+            return Error{shown[f], 0, 0,
                          "'" + found[f][1] + "' ends in '" + kHotcrpEndings[f] +
                              "' too: leave one of them in the folder"};
     if (names[kDataFile].empty())
-        return ErrnoError(source.shown[kDataFile].c_str(), ENOENT);
+        return ErrnoError(shown[kDataFile], ENOENT);
     return Error{};
 }
 
@@ -236,15 +236,12 @@ Error ReadCsvFile(HotcrpFile f, const char *name, HotcrpDownload &download)
     }
 }
 
-Error ReadFiles(HotcrpSource &source, HotcrpDownload &download)
+Error ReadFiles(const char *const (&shown)[kHotcrpFiles], HotcrpDownload &download)
 {
-    Error e = NameFiles(source, download.names);
-    if (Failed(e))
-        return e;
-    e = ReadHotcrpPapers(source.shown[kDataFile].c_str(), download.papers);
+    Error e = ReadHotcrpPapers(shown[kDataFile], download.papers);
     for (int f = kDataFile + 1; f < kHotcrpFiles && !Failed(e); f++)
         if (!download.names[f].empty())
-            e = ReadCsvFile(static_cast<HotcrpFile>(f), source.shown[f].c_str(), download);
+            e = ReadCsvFile(static_cast<HotcrpFile>(f), shown[f], download);
     return e;
 }
 
@@ -301,43 +298,40 @@ int InternAll(const std::vector<HotcrpRecord> &records, int threads, DataBase &d
     return ReadPieces(pieces, scanner, threads, db);
 }
 
+// The checks find their findings' places in the files, and show the notes about the download
+// after their own; nothing is read again.
+void KeepPlaces(const HotcrpJoined &joined, const char *const (&shown)[kHotcrpFiles],
+                Origin &origin)
+{
+    origin.places.resize(joined.records.size());
+    for (size_t r = 0; r < joined.records.size(); r++)
+        for (int c = 0; c < IDBread; c++) {
+            const HotcrpPlace &place = joined.records[r].places[c];
+            origin.places[r][c] = ValuePlace{shown[place.file], place.line};
+        }
+    origin.headerRow = true;
+    origin.ownSpellings = true;
+    for (HotcrpNote &note : HotcrpNoteLines(joined.notes, QuotedValue))
+        origin.notes.push_back({shown[note.file], note.line, std::move(note.text)});
+}
+
 } // namespace
 
-Error ReadHotcrp(DataBase &db, int &threads, HotcrpSource &source, bool keep)
+Error ReadHotcrp(DataBase &db, Origin &origin, bool checks)
 {
     HotcrpDownload download;
-    Error e = ReadFiles(source, download);
+    const char *shown[kHotcrpFiles];
+    Error e = NameFiles(origin, shown, download.names);
+    if (!Failed(e))
+        e = ReadFiles(shown, download);
     if (Failed(e))
         return e;
     HotcrpJoined joined = JoinHotcrp(download);
-    threads = ThreadsFor(ValueBytes(joined.records));
-    int err = InternAll(joined.records, threads, db);
+    origin.threads = ThreadsFor(ValueBytes(joined.records));
+    int err = InternAll(joined.records, origin.threads, db);
     if (err != 0)
         return ErrnoError(kHotcrpName, err);
-    if (!keep)
-        return Error{};
-    source.places.resize(joined.records.size());
-    for (size_t r = 0; r < joined.records.size(); r++)
-        source.places[r] = joined.records[r].places;
-    source.notes = std::move(joined.notes);
+    if (checks)
+        KeepPlaces(joined, shown, origin);
     return Error{};
-}
-
-int CheckHotcrp(const DataBase &db, const HotcrpSource &source, int threads, Findings &findings)
-{
-    int err = CheckJoinedDataBase(
-        db,
-        [&](int64_t row, int column) {
-            const HotcrpPlace &place = source.places[static_cast<size_t>(row)][column];
-            return ValuePlace{source.shown[place.file].c_str(), place.line};
-        },
-        threads, findings);
-    if (err != 0)
-        return err;
-    for (HotcrpNote &note : HotcrpNoteLines(source.notes, QuotedValue))
-        findings.fileNotes.push_back(
-            {source.shown[note.file].c_str(), note.line, std::move(note.text)});
-    findings.notes += static_cast<int64_t>(findings.fileNotes.size());
-    findings.total += static_cast<int64_t>(findings.fileNotes.size());
-    return 0;
 }

@@ -2,7 +2,7 @@
 // on-demand API, each value taken with the line on which it stands.
 #include "hotcrp_json.h"
 
-#include "database.h"
+#include "datafile.h"
 #include "readat.h"
 
 #include <simdjson.h>
@@ -357,8 +357,9 @@ Error ReadPapers(const char *name, Text &t, std::vector<HotcrpPaper> &papers)
 
 Error ReadHotcrpPapers(const char *name, std::vector<HotcrpPaper> &papers)
 {
-    int threads = 1;
-    return ReadNamed(name, threads, [&](FILE *file, int) {
+    // data.json is read once: nothing of it is kept for the checks.
+    Origin unkept;
+    return ReadNamed(name, false, unkept, [&](FILE *file, int) {
         Error e = StartError(file);
         if (Failed(e))
             return e;
