@@ -12,6 +12,12 @@ bool InFolder(const char *name)
     return stat(name, &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
+uint64_t SizeInFolder(const char *name)
+{
+    struct stat st;
+    return stat(name, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
 int ListFolder(std::vector<std::string> &names)
 {
     names.clear();

@@ -46,6 +46,14 @@ bool InFolder(const char *name)
            !Missing(GetLastError());
 }
 
+uint64_t SizeInFolder(const char *name)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Wide(name).c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
 int ListFolder(std::vector<std::string> &names)
 {
     names.clear();

@@ -4,8 +4,10 @@
 #include "print.h"
 #include "region_table.h"
 #include "regions.h"
+#include "tasks.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -285,26 +287,37 @@ std::string PersonOf(const HotcrpAuthor &author)
     return email.empty() ? "name\n" + author.name : "email\n" + email;
 }
 
-// Each name's people, in the order of their first records; a name of more than one gets its
-// note.
-std::unordered_map<std::string, std::vector<std::string>>
-PeopleOfNames(const std::vector<HotcrpPaper> &papers, const Papers &s, HotcrpNotes &notes)
+// A person under a name: one person may bear several names, and one name several people.
+std::string Bearer(const HotcrpAuthor &author)
 {
-    std::unordered_map<std::string, std::vector<std::string>> people;
+    return author.name + '\0' + PersonOf(author);
+}
+
+// How many people bear each name, and each bearer's number among the name's, from 1, in the
+// order of their first records.
+struct People {
+    std::unordered_map<std::string, size_t> count;
+    std::unordered_map<std::string, size_t> number;
+};
+
+// The names' people; a name of more than one gets its note.
+People PeopleOfNames(const std::vector<HotcrpPaper> &papers, const Papers &s, HotcrpNotes &notes)
+{
+    People people;
     std::unordered_map<std::string, size_t> noteOf;
     for (const Kept &k : s.kept)
         for (const HotcrpAuthor &author : papers[k.paper].authors) {
-            std::vector<std::string> &bearers = people[author.name];
-            std::string person = PersonOf(author);
-            if (std::find(bearers.begin(), bearers.end(), person) != bearers.end())
+            auto [bearer, added] = people.number.emplace(Bearer(author), 0);
+            if (!added)
                 continue;
-            bearers.push_back(person);
-            if (bearers.size() == 2) {
+            size_t &count = people.count[author.name];
+            bearer->second = ++count;
+            if (count == 2) {
                 noteOf.emplace(author.name, notes.shared.size());
                 notes.shared.push_back({author.name, 0, 0});
             }
-            if (bearers.size() >= 2)
-                notes.shared[noteOf[author.name]].people = static_cast<int64_t>(bearers.size());
+            if (count >= 2)
+                notes.shared[noteOf[author.name]].people = static_cast<int64_t>(count);
         }
     return people;
 }
@@ -333,7 +346,7 @@ Regions RegionsOf(const CsvRows &file)
 struct Lookups {
     Codes codes;
     std::unordered_map<std::string, uint64_t> committee;
-    std::unordered_map<std::string, std::vector<std::string>> people;
+    People people;
     Regions regions;
 };
 
@@ -386,11 +399,9 @@ HotcrpRecord RecordOf(const Paper &paper, const HotcrpAuthor &author, const Look
     r.values[kConfidence] = kNoValue;
     r.places[kConfidence] = paper.row;
     r.values[kAuthor] = author.name;
-    const std::vector<std::string> &bearers = l.people.at(author.name);
-    if (bearers.size() > 1) {
-        size_t k = std::find(bearers.begin(), bearers.end(), PersonOf(author)) - bearers.begin();
-        r.values[kAuthor] += std::string(kPersonMark) + std::to_string(k + 1);
-    }
+    if (l.people.count.at(author.name) > 1)
+        r.values[kAuthor] +=
+            std::string(kPersonMark) + std::to_string(l.people.number.at(Bearer(author)));
     r.places[kAuthor] = by;
     SetCountry(r, CodeOf(l.codes, paper.pid, email), by, l.regions);
     r.values[kField] = paper.field;
@@ -404,21 +415,36 @@ HotcrpRecord RecordOf(const Paper &paper, const HotcrpAuthor &author, const Look
     return r;
 }
 
-std::vector<HotcrpRecord> Records(const HotcrpDownload &d, const Papers &s, HotcrpNotes &notes)
+// The lookups are only read, so runs of the kept papers make their records on threads of
+// their own, each into its place.
+std::vector<HotcrpRecord> Records(const HotcrpDownload &d, const Papers &s, int threads,
+                                  HotcrpNotes &notes)
 {
     std::vector<Score> scores = Scores(d.files[kScoresFile], s, notes);
     Lookups l{CodesOf(d.files[kAuthorsFile]), Committee(d.files[kPcinfoFile]),
               PeopleOfNames(d.papers, s, notes), RegionsOf(d.files[kHotcrpRegionsFile])};
     FirstLines(d.papers, s, notes);
-    std::vector<HotcrpRecord> records;
+    std::vector<size_t> first(s.kept.size() + 1, 0);
     for (size_t k = 0; k < s.kept.size(); k++) {
         const HotcrpPaper &paper = d.papers[s.kept[k].paper];
         if (paper.authors.empty())
             notes.withoutAuthors.push_back({paper.pid, paper.line});
-        Paper shared = PaperOf(paper, s.kept[k].accepted, scores[k]);
-        for (const HotcrpAuthor &author : paper.authors)
-            records.push_back(RecordOf(shared, author, l));
+        first[k + 1] = first[k] + paper.authors.size();
     }
+    std::vector<HotcrpRecord> records(first.back());
+    size_t runs =
+        std::max<size_t>(1, std::min<size_t>(s.kept.size(), static_cast<size_t>(threads)));
+    int err = RunTasks(threads, runs, [&](size_t run) {
+        for (size_t k = s.kept.size() * run / runs; k < s.kept.size() * (run + 1) / runs; k++) {
+            const HotcrpPaper &paper = d.papers[s.kept[k].paper];
+            Paper shared = PaperOf(paper, s.kept[k].accepted, scores[k]);
+            for (size_t a = 0; a < paper.authors.size(); a++)
+                records[first[k] + a] = RecordOf(shared, paper.authors[a], l);
+        }
+        return 0;
+    });
+    if (err != 0)
+        throw std::bad_alloc();
     return records;
 }
 
@@ -464,7 +490,7 @@ void NoteCountries(const std::vector<HotcrpRecord> &records, HotcrpNotes &notes)
 
 } // namespace
 
-HotcrpJoined JoinHotcrp(const HotcrpDownload &download)
+HotcrpJoined JoinHotcrp(const HotcrpDownload &download, int threads)
 {
     HotcrpJoined joined;
     for (int f = 0; f < kHotcrpFiles; f++)
@@ -474,7 +500,7 @@ HotcrpJoined JoinHotcrp(const HotcrpDownload &download)
     joined.notes.noOverallMerit =
         !download.names[kScoresFile].empty() && download.scoreColumn != kOverallMerit;
     Papers s = CountPapers(download.papers, joined.notes);
-    joined.records = Records(download, s, joined.notes);
+    joined.records = Records(download, s, threads, joined.notes);
     NoteCountries(joined.records, joined.notes);
     return joined;
 }

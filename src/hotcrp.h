@@ -108,8 +108,9 @@ struct HotcrpJoined {
     HotcrpNotes notes;
 };
 
-// The records of the download, in data.json's order of papers and then of their authors.
-HotcrpJoined JoinHotcrp(const HotcrpDownload &download);
+// The records of the download, in data.json's order of papers and then of their authors, made
+// on up to threads threads. Running out of memory throws std::bad_alloc.
+HotcrpJoined JoinHotcrp(const HotcrpDownload &download, int threads);
 
 // A note as the check lists it: the file, the line (0: about the file as a whole) and the text.
 struct HotcrpNote {

@@ -236,13 +236,34 @@ Error ReadCsvFile(HotcrpFile f, const char *name, HotcrpDownload &download)
     }
 }
 
-Error ReadFiles(const char *const (&shown)[kHotcrpFiles], HotcrpDownload &download)
+// The files are read at once, each on a thread of its own where the download is large, into
+// parts of the download of their own; the error is that of the first file that fails.
+Error ReadFiles(const char *const (&shown)[kHotcrpFiles], int threads, HotcrpDownload &download)
 {
-    Error e = ReadHotcrpPapers(shown[kDataFile], download.papers);
-    for (int f = kDataFile + 1; f < kHotcrpFiles && !Failed(e); f++)
-        if (!download.names[f].empty())
-            e = ReadCsvFile(static_cast<HotcrpFile>(f), shown[f], download);
-    return e;
+    Error errors[kHotcrpFiles];
+    int err = RunTasks(threads, kHotcrpFiles, [&](size_t task) {
+        auto f = static_cast<HotcrpFile>(task);
+        if (f == kDataFile)
+            errors[f] = ReadHotcrpPapers(shown[f], download.papers);
+        else if (!download.names[f].empty())
+            errors[f] = ReadCsvFile(f, shown[f], download);
+        return 0;
+    });
+    if (err != 0)
+        return ErrnoError(shown[kDataFile], err);
+    for (const Error &e : errors)
+        if (Failed(e))
+            return e;
+    return Error{};
+}
+
+// The threads for the download's files, by their size.
+int ThreadsForFiles(const HotcrpDownload &download)
+{
+    uint64_t bytes = 0;
+    for (const std::string &name : download.names)
+        bytes += name.empty() ? 0 : SizeInFolder(name.c_str());
+    return ThreadsFor(bytes);
 }
 
 uint64_t ValueBytes(const std::vector<HotcrpRecord> &records)
@@ -322,11 +343,12 @@ Error ReadHotcrp(DataBase &db, Origin &origin, bool checks)
     HotcrpDownload download;
     const char *shown[kHotcrpFiles];
     Error e = NameFiles(origin, shown, download.names);
+    int threads = ThreadsForFiles(download);
     if (!Failed(e))
-        e = ReadFiles(shown, download);
+        e = ReadFiles(shown, threads, download);
     if (Failed(e))
         return e;
-    HotcrpJoined joined = JoinHotcrp(download);
+    HotcrpJoined joined = JoinHotcrp(download, threads);
     origin.threads = ThreadsFor(ValueBytes(joined.records));
     int err = InternAll(joined.records, origin.threads, db);
     if (err != 0)
