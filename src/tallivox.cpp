@@ -339,7 +339,8 @@ void PrintUsage()
 int RefuseRead(const Command &command, const Error &e)
 {
     int status = Complain(e);
-    if (command.foundNone && e.err == ENOENT && strcmp(e.file, kDataBaseName) == 0) {
+    if (command.foundNone && e.err == ENOENT && e.file != nullptr &&
+        strcmp(e.file, kDataBaseName) == 0) {
         bool others[kFormatCount];
         std::fill(std::begin(others), std::end(others), true);
         fprintf(stderr, kNoneFound, FormatList(others, kListOr).c_str());
