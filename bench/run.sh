@@ -24,6 +24,10 @@
 # of 100,000 author rows read with --easychair, and its records joined as paperdb.csv read with
 # --csv.
 #
+# And those of a HotCRP download of about 100,000 records read with --hotcrp against its
+# records joined as paperdb.csv, on five processors and on one, with the peak memory of
+# --hotcrp against the download's size.
+#
 # The processors are those the script may run on, so that on a shared machine
 # `taskset -c 2-9 sh bench/run.sh` keeps it to a set of them; the runs on two and on one
 # processor take the first of that set.
@@ -49,6 +53,7 @@ mask() {
 list() {
     cpus | head -n "$1" | paste -sd, -
 }
+five=$(mask 5)
 two=$(mask 2)
 one=$(mask 1)
 
@@ -220,4 +225,31 @@ awk -v export="$(mean "$work/easychair.csv")" -v joined="$(mean "$work/joined.cs
     j = joinedsize / 1048576 / joined
     printf "100,000 author rows: --easychair %.4f s for %.1f MB (%.1f MB/s), --csv %.4f s for %.1f MB (%.1f MB/s), ratio %.2f (target at least 0.67)\n",
         export, exportsize / 1048576, e, joined, joinedsize / 1048576, j, e / j
+}'
+
+# A HotCRP download of 40,000 papers, about 100,000 records, written by the tests' generator,
+# against the same records joined by the tests' join as paperdb.csv, on five processors and on
+# one: each run reads all its input, so the speed is the bytes of its files over its time.
+mkdir "$work/hotcrp" "$work/hotcrpjoined"
+(cd "$work/hotcrp" && python3 "$here/../tests/hotcrp_generate.py" 1 40000 &&
+    python3 "$here/../tests/hotcrp_join.py")
+mv "$work/hotcrp/paperdb.csv" "$work/hotcrpjoined/"
+for p in five one; do
+    eval "m=\$$p"
+    timed "$work/hotcrp" "hotcrp$p" taskset "$m" "$program" --hotcrp
+    timed "$work/hotcrpjoined" "hotcrpjoined$p" taskset "$m" "$program" --csv
+done
+hotcrpsize=$(cat "$work/hotcrp/"*data.json "$work/hotcrp/"*.csv | wc -c)
+awk -v h5="$(mean "$work/hotcrpfive.csv")" -v j5="$(mean "$work/hotcrpjoinedfive.csv")" \
+    -v h1="$(mean "$work/hotcrpone.csv")" -v j1="$(mean "$work/hotcrpjoinedone.csv")" \
+    -v size="$hotcrpsize" -v joinedsize="$(wc -c <"$work/hotcrpjoined/paperdb.csv")" \
+    -v peak="$(peak "$work/hotcrp" --hotcrp)" 'BEGIN {
+    mb = size / 1048576
+    jmb = joinedsize / 1048576
+    printf "HotCRP download of %.1f MB, on 5 processors: --hotcrp %.4f s (%.1f MB/s), --csv %.4f s for %.1f MB (%.1f MB/s), ratio %.2f (target at least 1)\n",
+        mb, h5, mb / h5, j5, jmb, jmb / j5, (mb / h5) / (jmb / j5)
+    printf "HotCRP download of %.1f MB, on 1 processor: --hotcrp %.4f s (%.1f MB/s), --csv %.4f s for %.1f MB (%.1f MB/s), ratio %.2f (target at least 1)\n",
+        mb, h1, mb / h1, j1, jmb, jmb / j1, (mb / h1) / (jmb / j1)
+    printf "HotCRP download of %.1f MB: --hotcrp peak memory %.1f MB, %.2f times the download (target at most 1.6)\n",
+        mb, peak / 1024, peak * 1024 / size
 }'

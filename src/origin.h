@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <list>
+#include <string>
 #include <vector>
 
 // Where a value stands: its file, nullptr for the data base's own, and the line, from 1.
@@ -114,6 +116,9 @@ struct Origin {
     // on standard error, after what the console shows.
     std::vector<FileNote> notes;
     std::vector<FileNote> told;
+    // The names of the input's files where the reading finds them in the folder, into which
+    // the places, the notes and the reading's error point: the origin outlives them all.
+    std::list<std::string> names;
 };
 
 // Closes the file that the reading opened.

@@ -1,12 +1,15 @@
-// The tallivox program: reads paperdb.dat, or paperdb.csv or an EasyChair export when asked to,
-// and writes the statistics report tallivox.dat, and the page tallivox.html when asked to; or
-// checks the data base and writes nothing.
+// The tallivox program: reads paperdb.dat, or paperdb.csv, an EasyChair export or a HotCRP
+// download when asked to or when it finds one in paperdb.dat's place, and writes the statistics
+// report tallivox.dat, and the page tallivox.html when asked to; or checks the data base and
+// writes nothing.
 #include "check.h"
 #include "console.h"
 #include "database.h"
+#include "dir.h"
 #include "error.h"
 #include "export.h"
 #include "findings.h"
+#include "hotcrp_download.h"
 #include "origin.h"
 #include "output.h"
 #include "page.h"
@@ -39,31 +42,46 @@ enum class Action {
     kUnknownOption,
     kMisusedTitle,
     kCheckWithPage,
-    kTwoDataBases
+    kTwoDataBases,
+    kTwoFound
 };
 
 // The formats of the data base: the option that asks for one, none for paperdb.dat's, which is
 // read where no other is asked for; the data base's name in the texts that name it; the
-// option's lines in the usage; and the reader, which fills the data base and the origin, with
-// checks what the checks need.
+// option's lines in the usage; the reader, which fills the data base and the origin, with
+// checks what the checks need; and the files by which the format is recognised in the folder,
+// where no option is given and there is no paperdb.dat: each named so, or, where it begins
+// with '*', any whose name ends so.
 struct Format {
     const char *option;
     const char *name;
     const char *usage;
     Error (*read)(DataBase &db, Origin &origin, bool checks);
+    const char *folder[2];
 };
 
 const Format kFormats[] = {
-    {nullptr, kDataBaseName, "", ReadStringTable},
-    {"--csv", kCsvName,
+    {nullptr, kDataBaseName, "", ReadStringTable, {}},
+    {"--csv",
+     kCsvName,
      "  --csv         read paperdb.csv instead, a spreadsheet's export with a header row\n"
      "                naming the columns and a record a row\n",
-     ReadCsvTable},
-    {"--easychair", kExportName,
+     ReadCsvTable,
+     {"paperdb.csv"}},
+    {"--easychair",
+     kExportName,
      "  --easychair   read an EasyChair export instead: submission.csv and author.csv,\n"
      "                and committee.csv, submission_topic.csv, topics.csv, review.csv\n"
      "                and regions.csv where they are there\n",
-     ReadExport},
+     ReadExport,
+     {"submission.csv", "author.csv"}},
+    {"--hotcrp",
+     kHotcrpName,
+     "  --hotcrp      read a HotCRP download instead: the file ending in data.json, and\n"
+     "                those ending in authors.csv, pcinfo.csv and scores.csv, and\n"
+     "                regions.csv where they are there\n",
+     ReadHotcrp,
+     {"*data.json"}},
 };
 constexpr int kFormatCount = static_cast<int>(std::size(kFormats));
 
@@ -75,6 +93,9 @@ struct Command {
     int title = 0;                 // the argument that is --title's text, 0 for none
     const char *unknown = nullptr; // the first unknown option
     const char *misused = nullptr; // what --title lacks
+    // Without an option and paperdb.dat: the formats found in the folder, and whether none was.
+    bool found[kFormatCount] = {};
+    bool foundNone = false;
 };
 
 const char *const kPageOption = "--html";
@@ -93,6 +114,8 @@ const char *const kUsage =
     "\n"
     "Reads the conference's submission data base paperdb.dat from the current directory\n"
     "and writes the statistics report tallivox.dat beside it, then waits for a key.\n"
+    "Where there is no paperdb.dat and no option names a data base, it reads the one\n"
+    "of those below that it finds there.\n"
     "\n"
     "%s"
     "  --html        also write tallivox.html, a page with charts of the statistics\n"
@@ -115,6 +138,13 @@ const char *const kCheckWithPage =
     "tallivox: '%s' writes no file, and so no page: leave out '%s'\n";
 const char *const kTwoDataBases =
     "tallivox: '%s' and '%s' name two data bases: leave out one of them\n";
+// The data bases found in the folder, each as "FILES (OPTION)", go in place of %s.
+const char *const kTwoFound =
+    "tallivox: the folder holds more than one data base: %s: name the one to read by its option\n";
+const char *const kNoneFound = "tallivox: nor is there %s to read in its place\n";
+const char *const kFilesAnd = " and ";
+const char *const kListComma = ", ";
+const char *const kListOr = " or ";
 // The exit status of a check that found something.
 constexpr int kFoundStatus = 1;
 const char *const kStandardOutput = "standard output";
@@ -152,12 +182,6 @@ int Complain(const Error &e)
     else
         fprintf(stderr, "tallivox: %s: %s\n", e.file, reason.c_str());
     return 1;
-}
-
-// 0, or the status of a failure, which is shown.
-int StatusOf(const Error &e)
-{
-    return Failed(e) ? Complain(e) : 0;
 }
 
 // The row of the format whose option arg is, or 0.
@@ -224,6 +248,73 @@ Command ReadCommandLine(int argc, char **argv)
     return command;
 }
 
+bool EndsWith(std::string_view name, std::string_view ending)
+{
+    return name.size() >= ending.size() && name.substr(name.size() - ending.size()) == ending;
+}
+
+// Whether the folder holds the files by which the format is recognised; entries is the
+// folder's listing, made for the first file known by its ending. A folder that cannot be
+// listed holds none such.
+bool Holds(const Format &format, std::vector<std::string> &entries, bool &listed)
+{
+    for (const char *file : format.folder) {
+        if (file == nullptr)
+            continue;
+        if (file[0] != '*' && !InFolder(file))
+            return false;
+        if (file[0] != '*')
+            continue;
+        if (!listed && ListFolder(entries) != 0)
+            entries.clear();
+        listed = true;
+        if (std::none_of(entries.begin(), entries.end(),
+                         [&](const std::string &name) { return EndsWith(name, file + 1); }))
+            return false;
+    }
+    return format.folder[0] != nullptr;
+}
+
+// A run or a check that names no data base reads paperdb.dat where it is there, else the one
+// data base of another format found in the folder; two are refused.
+void FindDataBase(Command &command)
+{
+    bool asked = command.action == Action::kRun || command.action == Action::kCheck;
+    if (!asked || command.format != 0 || InFolder(kDataBaseName))
+        return;
+    std::vector<std::string> entries;
+    bool listed = false;
+    int count = 0;
+    for (int format = 1; format < kFormatCount; format++)
+        if (Holds(kFormats[format], entries, listed)) {
+            command.found[format] = true;
+            if (count++ == 0)
+                command.format = format;
+        }
+    if (count > 1)
+        command.action = Action::kTwoFound;
+    command.foundNone = count == 0;
+}
+
+// The formats, as "FILES (OPTION)", joined by commas and last.
+std::string FormatList(const bool (&listed)[kFormatCount], const char *last)
+{
+    std::vector<std::string> items;
+    for (int format = 1; format < kFormatCount; format++) {
+        if (!listed[format])
+            continue;
+        std::string item;
+        for (const char *file : kFormats[format].folder)
+            if (file != nullptr)
+                item += (item.empty() ? "" : kFilesAnd) + std::string(file);
+        items.push_back(item + " (" + kFormats[format].option + ")");
+    }
+    std::string text;
+    for (size_t i = 0; i < items.size(); i++)
+        text += (i == 0 ? "" : i + 1 == items.size() ? last : kListComma) + items[i];
+    return text;
+}
+
 void PrintUsage()
 {
     std::string options;
@@ -233,6 +324,20 @@ void PrintUsage()
         lines += kFormats[format].usage;
     }
     printf(kUsage, options.c_str(), options.c_str(), lines.c_str());
+}
+
+// A failure to read, shown; where the folder held no data base, the missing paperdb.dat is
+// followed by what the program looked for in its place.
+int RefuseRead(const Command &command, const Error &e)
+{
+    int status = Complain(e);
+    if (command.foundNone && e.err == ENOENT && e.file != nullptr &&
+        strcmp(e.file, kDataBaseName) == 0) {
+        bool others[kFormatCount];
+        std::fill(std::begin(others), std::end(others), true);
+        fprintf(stderr, kNoneFound, FormatList(others, kListOr).c_str());
+    }
+    return status;
 }
 
 // Help, the version and an unknown option are answered at once, without a file or a wait.
@@ -253,6 +358,8 @@ int Answer(const Command &command)
     else if (command.action == Action::kTwoDataBases)
         fprintf(stderr, kTwoDataBases, kFormats[command.format].option,
                 kFormats[command.otherFormat].option);
+    else if (command.action == Action::kTwoFound)
+        fprintf(stderr, kTwoFound, FormatList(command.found, kListComma).c_str());
     else
         fprintf(stderr, "tallivox: unknown option '%s'\n", command.unknown);
     fputs(kTryHelp, stderr);
@@ -286,6 +393,9 @@ Error Read(const Command &command, DataBase &db, Origin &origin, bool checks)
     return format.read(db, origin, checks);
 }
 
+struct Outputs;
+void Discard(Outputs &outs);
+
 // The temporary files of the report and the page; those not placed are removed, also when the
 // run ends by running out of memory.
 struct Outputs {
@@ -294,12 +404,18 @@ struct Outputs {
     int open = 0;
     ~Outputs()
     {
-        if (open > 0)
-            DiscardOutput(report);
-        if (open > 1)
-            DiscardOutput(page);
+        Discard(*this);
     }
 };
+
+void Discard(Outputs &outs)
+{
+    if (outs.open > 0)
+        DiscardOutput(outs.report);
+    if (outs.open > 1)
+        DiscardOutput(outs.page);
+    outs.open = 0;
+}
 
 Error Open(bool withPage, Outputs &outs)
 {
@@ -374,33 +490,36 @@ Error Place(Outputs &outs)
 }
 
 // What a run tells after the console's text: the file of the step under way, for a failure to
-// allocate memory; whether the tables show a slip; and the notes of the reading that a run
-// tells.
+// allocate memory; whether the tables show a slip; and, in the origin, the notes of the reading
+// that a run tells.
 struct Progress {
-    const char *file;
+    const char *file = nullptr;
     bool slips = false;
-    std::vector<FileNote> told;
+    // What the reading kept of its input, and the outputs, whose names the run's errors and
+    // notes may point into: a refused placing names a previous version by its name aside.
+    Origin origin;
+    Outputs outs;
 };
 
 // The steps of a run: read, count, write the report and the page, place them.
 Error ReadAndReport(const Command &command, char **argv, Progress &run)
 {
     DataBase db;
-    Origin origin;
+    Origin &origin = run.origin;
     Error e = Read(command, db, origin, command.page);
-    run.told = origin.told;
     if (Failed(e))
         return e;
     run.file = command.page ? kPageName : kReportName;
     std::string title = command.page ? PageTitle(command, argv) : std::string();
     run.file = kReportName;
     Statistics s = CountStatistics(db, origin.threads);
-    Outputs outs;
+    Outputs &outs = run.outs;
     e = Open(command.page, outs);
     if (!Failed(e))
         e = CheckAndWrite(Written{command, db, s, origin, title}, outs, run.slips);
     if (!Failed(e))
         e = Place(outs);
+    Discard(outs);
     CloseOrigin(origin);
     if (!Failed(e))
         fputs(kDone, stdout);
@@ -473,13 +592,12 @@ void PrintFindings(Sink &out, const char *dataBase, const Findings &f)
 
 // Reads the data base as a run does, on as many threads, and shows what the checks find;
 // writes no file and waits for no key.
-int CheckOnly(const Command &command)
+int CheckOnly(const Command &command, Origin &origin)
 {
     DataBase db;
-    Origin origin;
     Error e = Read(command, db, origin, true);
     if (Failed(e))
-        return Complain(e);
+        return RefuseRead(command, e);
     Findings findings;
     e = CheckDataBase(db, origin, CheckScope::kAll, findings);
     CloseOrigin(origin);
@@ -493,6 +611,15 @@ int CheckOnly(const Command &command)
     return findings.slips > 0 ? kFoundStatus : 0;
 }
 
+// The status of the check or of the run, whose failure to read is shown.
+int Follow(const Command &command, char **argv, Progress &run)
+{
+    if (command.action == Action::kCheck)
+        return CheckOnly(command, run.origin);
+    Error e = ReadAndReport(command, argv, run);
+    return Failed(e) ? RefuseRead(command, e) : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -500,15 +627,21 @@ int main(int argc, char **argv)
     OpenStandardStreams();
     SurviveClosedPipe();
     Command command = ReadCommandLine(argc, argv);
+    try {
+        FindDataBase(command);
+    } catch (const std::bad_alloc &) {
+        return CheckConsole(Complain(ErrnoError(kDataBaseName, ENOMEM)));
+    }
     bool check = command.action == Action::kCheck;
     if (!check && command.action != Action::kRun)
         return CheckConsole(Answer(command));
     if (!check)
         Announce(command);
-    Progress run{DataBaseOf(command), false, {}};
+    Progress run;
+    run.file = DataBaseOf(command);
     int status;
     try {
-        status = check ? CheckOnly(command) : StatusOf(ReadAndReport(command, argv, run));
+        status = Follow(command, argv, run);
     } catch (const std::bad_alloc &) {
         // Running out of memory ends the step under way, whose file it names.
         status = Complain(ErrnoError(run.file, ENOMEM));
@@ -516,7 +649,7 @@ int main(int argc, char **argv)
     if (check)
         return CheckConsole(status);
     fputs(kPressKey, stdout);
-    Tell(run.told);
+    Tell(run.origin.told);
     Hint(command, status, run.slips);
     WaitForKey();
     return CheckConsole(status);
