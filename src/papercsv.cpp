@@ -144,10 +144,12 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
         pieces[i].end = ranges[i].end;
     }
     std::vector<Part> parts(pieces.size());
+    // The last piece's end is set while the others are read, where the file's size was unknown.
+    const uint64_t lastEnd = pieces.back().end;
     Scanner scanner{{}, [&](Piece &piece, RecordTable &) {
                         size_t i = static_cast<size_t>(&piece - pieces.data());
-                        RowSpan span{piece.begin, piece.end, piece.end == pieces.back().end,
-                                     header.lineEnd, read != nullptr ? &piece.print : nullptr};
+                        RowSpan span{piece.begin, piece.end, piece.end == lastEnd, header.lineEnd,
+                                     read != nullptr ? &piece.print : nullptr};
                         return ScanPiece(in, r, span, piece, parts[i]);
                     }};
     RowsRead rows{ScanEnd{ReadPieces(pieces, scanner, pass.threads, db), {}}, header.notUtf8};
