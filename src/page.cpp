@@ -921,7 +921,7 @@ void NotesTable(Sink &out, const std::vector<FileNote> &notes)
 {
     if (notes.empty())
         return;
-    Write(out, "<table id=\"check-notes\">\n<caption>Notes, which change no number</caption>\n"
+    Write(out, "<table id=\"check-notes\">\n<caption>Notes on the files</caption>\n"
                "<thead><tr><th scope=\"col\">Place</th><th scope=\"col\">Note</th></tr></thead>"
                "\n<tbody>\n");
     for (const FileNote &note : notes)
@@ -959,7 +959,26 @@ void NotesSummary(Sink &out, const Findings &f)
     Write(out, "</summary>\n");
 }
 
-// What the checks found: how many of each kind, and the first of each kind with its line.
+// A table of the counts of the kinds first to last - 1, and the list of each kind found.
+void KindsTable(Sink &out, const Findings &f, std::string_view id, std::string_view counted,
+                int first, int last)
+{
+    Print(out,
+          "<table id=\"%s\">\n<thead><tr><th scope=\"col\">Kind</th><th "
+          "scope=\"col\">%s</th></tr></thead>\n<tbody>\n",
+          {id, counted});
+    for (int kind = first; kind < last; kind++)
+        Print(out, "<tr><th scope=\"row\">%s</th><td>%s</td></tr>\n",
+              {kKindNames[kind], Grouped(static_cast<long long>(f.kinds[kind].count))});
+    Write(out, "</tbody>\n</table>\n");
+    for (int kind = first; kind < last; kind++)
+        if (f.kinds[kind].count > 0)
+            FindingsTable(out, kind, f.kinds[kind]);
+}
+
+// What the checks found: the slips, which change the numbers, and the notes, which do not,
+// each under a heading of its own, with how many of each kind and the first of each kind with
+// its line.
 void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
 {
     SectionStart(out, kChecks);
@@ -969,8 +988,6 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
         Write(out, "</section>\n");
         return;
     }
-    // Notes describe how the report counts data that may well be right, so they are told apart
-    // from the slips.
     std::string notes = f.notes == 0 ? std::string()
                                      : ", and " + Counted(f.notes, "note") +
                                            " on how the report counts data that may well be right";
@@ -979,22 +996,20 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
         Print(out, "<p><strong>No slips</strong> in %s of %s%s.</p>\n",
               {Counted(f.records, "record"), dataBase, notes});
         NotesSummary(out, f);
-    } else
+    } else {
         Print(out,
               "<p><strong>%s</strong> in %s of %s, slips that change the numbers below%s. The "
               "first %d of each kind are listed with their lines.</p>\n",
               {Counted(f.slips, "finding"), Counted(f.records, "record"), dataBase, notes,
                static_cast<int>(kShownFindings)});
-    Write(out, "<table id=\"check-counts\">\n<thead><tr><th scope=\"col\">Kind</th><th "
-               "scope=\"col\">Findings</th></tr></thead>\n<tbody>\n");
-    for (int kind = 0; kind < kKinds; kind++)
-        Print(out, "<tr><th scope=\"row\">%s</th><td>%s</td></tr>\n",
-              {kKindNames[kind], Grouped(static_cast<long long>(f.kinds[kind].count))});
-    Write(out, "</tbody>\n</table>\n");
-    for (int kind = 0; kind < kKinds; kind++)
-        if (f.kinds[kind].count > 0)
-            FindingsTable(out, kind, f.kinds[kind]);
-    NotesTable(out, f.fileNotes);
+        Write(out, "<h3 id=\"slips\">Slips</h3>\n");
+        KindsTable(out, f, "check-counts", "Slips", 0, kFirstNote);
+    }
+    if (f.notes > 0) {
+        Write(out, "<h3 id=\"notes\">Notes</h3>\n");
+        KindsTable(out, f, "check-note-counts", "Notes", kFirstNote, kKinds);
+        NotesTable(out, f.fileNotes);
+    }
     if (closed)
         Write(out, "</details>\n");
     Write(out, "</section>\n");
@@ -1107,19 +1122,78 @@ void GlanceSection(Sink &out, const Statistics &s, const Findings &f, std::strin
     Write(out, "</section>\n");
 }
 
-// The data bases read today tell only accepted or not; where an input names its decisions,
-// this section is to count the papers per decision.
-void DecisionsSection(Sink &out)
+// The accepted decisions first, then the others, each with the most papers first; among
+// equals in the order the input first names them.
+std::vector<Decision> Ranked(std::vector<Decision> decisions)
+{
+    std::stable_sort(decisions.begin(), decisions.end(), [](const Decision &a, const Decision &b) {
+        if (a.accepted != b.accepted)
+            return a.accepted;
+        return a.papers > b.papers;
+    });
+    return decisions;
+}
+
+std::string_view OutcomeOf(const Decision &d)
+{
+    return d.accepted ? "accepted" : "rejected";
+}
+
+// A decision's share of the papers of its outcome, accepted or rejected.
+std::string OutcomeShare(const Decision &d, const Outcomes &papers)
+{
+    return Shown(Rate(d.papers, d.accepted ? papers.accepted : papers.rejected)) + " of " +
+           std::string(OutcomeOf(d));
+}
+
+void DecisionsChart(Sink &out, const std::vector<Decision> &ranked, const Outcomes &papers,
+                    std::string_view pageTitle)
+{
+    BarChart chart{"accepted papers", "rejected papers", false, {}};
+    for (size_t i = 0; i < std::min(ranked.size(), kChartValues); i++) {
+        const Decision &d = ranked[i];
+        chart.bars.push_back(Bar{Clean(d.text, kValueChars), d.papers, d.accepted ? d.papers : 0,
+                                 Grouped(d.papers) + std::string(kDot) + OutcomeShare(d, papers),
+                                 false});
+    }
+    BarFigure(out, {"Papers per decision", "tallivox-decisions.svg"}, chart, pageTitle);
+    if (ranked.size() > kChartValues)
+        Print(out, "<p>The chart shows the first %s decisions of the table.</p>\n",
+              {Grouped(static_cast<long long>(kChartValues))});
+}
+
+// Where the input names its decisions, the papers of each, the rejected ones too, so that a
+// chair sees what "rejected" gathers; else one line says that there are none to show.
+void DecisionsSection(Sink &out, const std::vector<Decision> &decisions, const Outcomes &papers,
+                      std::string_view pageTitle)
 {
     SectionStart(out, kDecisions);
-    Write(out, "<p>paperdb.dat and paperdb.csv say only whether a paper is accepted.</p>\n"
-               "</section>\n");
+    if (decisions.empty()) {
+        Write(out, "<p>The data base says only whether a paper is accepted, not by which "
+                   "decision.</p>\n</section>\n");
+        return;
+    }
+    std::vector<Decision> ranked = Ranked(decisions);
+    DecisionsChart(out, ranked, papers, pageTitle);
+    const Values names{"decision", "decisions", "", ""};
+    LongTable(out,
+              {"decisions", "values", "Papers per decision, as the input names them",
+               "<tr><th scope=\"col\">Decision</th><th scope=\"col\">Outcome</th><th "
+               "scope=\"col\">Papers</th><th scope=\"col\">Share of the outcome</th></tr>"},
+              ranked.size(), names, [&](size_t i) {
+                  const Decision &d = ranked[i];
+                  Print(out,
+                        "<tr><th scope=\"row\"%s>%s</th><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+                        {CellClass(d.text), Escape(d.text), OutcomeOf(d), Grouped(d.papers),
+                         Shown(Rate(d.papers, d.accepted ? papers.accepted : papers.rejected))});
+              });
+    Write(out, "</section>\n");
 }
 
 } // namespace
 
 void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string_view title,
-               const Findings &findings)
+               const Findings &findings, const std::vector<Decision> &decisions)
 {
     std::string pageTitle = Clean(title);
     std::string html = Html(pageTitle);
@@ -1130,7 +1204,7 @@ void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string
     GlanceSection(out, s, findings, pageTitle);
     Contents(out);
     RatesSection(out, s.rates, s.authorsIn, pageTitle);
-    DecisionsSection(out);
+    DecisionsSection(out, decisions, s.rates.papers, pageTitle);
     MembersSection(out, s.memberPapers, pageTitle);
     PerPaperSection(out, s.perPaper, s.manyAuthors, pageTitle);
     ScoresSection(out, s.scores, pageTitle);

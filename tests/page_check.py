@@ -104,6 +104,8 @@ class Page(html.parser.HTMLParser):
         self.figures = []  # per chart on the page: its section, aria-label and the elements
         # with a data-code, as (code, fill, hover text)
         self.coded = None
+        self.headings = []  # the h2 and h3 headings, by section
+        self.heading = None
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -127,6 +129,8 @@ class Page(html.parser.HTMLParser):
             self.in_title = True
         elif tag == "caption":
             self.caption = []
+        elif tag in ("h2", "h3"):
+            self.heading = []
         elif tag == "svg":
             self.svgs[self.section] = self.svgs.get(self.section, 0) + 1
             self.figures.append((self.section, a.get("aria-label"), []))
@@ -188,6 +192,9 @@ class Page(html.parser.HTMLParser):
             if self.section == "checks":
                 self.notes.append((self.last_table, "".join(self.paragraph).strip()))
             self.paragraph = None
+        elif tag in ("h2", "h3") and self.heading is not None:
+            self.headings.append((self.section, "".join(self.heading).strip()))
+            self.heading = None
         elif tag == "caption" and self.caption is not None:
             self.captions[self.last_table] = "".join(self.caption).strip()
             self.caption = None
@@ -217,6 +224,8 @@ class Page(html.parser.HTMLParser):
             self.paragraph.append(data)
         if self.caption is not None:
             self.caption.append(data)
+        if self.heading is not None:
+            self.heading.append(data)
 
 
 def read_database(path):
@@ -659,8 +668,22 @@ def check_findings(page, path, records):
         check(texts == [f"No problems found in {grouped(records)} record{'' if records == 1 else 's'}."],
               f"the clean data base's checks say {texts}")
         return
-    counts = {row[0]: int(row[1]) for row in page.tables["check-counts"][1:]}
-    check(sum(counts.values()) == total, f"the counts per kind {counts}, the check {total}")
+    # The slips and the notes each have a heading and a table of counts of their own, the
+    # slips' only where there are some.
+    slip_counts = {row[0]: int(row[1]) for row in page.tables.get("check-counts", [])[1:]}
+    note_counts = {row[0]: int(row[1]) for row in page.tables.get("check-note-counts", [])[1:]}
+    check(sum(slip_counts.values()) == slips and ("check-counts" in page.tables) == (slips > 0),
+          f"the slips per kind {slip_counts}, the check {slips}")
+    check(sum(note_counts.values()) == total - slips and
+          ("check-note-counts" in page.tables) == (total > slips),
+          f"the notes per kind {note_counts}, the check {total - slips}")
+    check(page.tables.get("check-counts", [[]])[0][1:] == (["Slips"] if slips else []) and
+          page.tables.get("check-note-counts", [[]])[0][1:] == (["Notes"] if total > slips else []),
+          "the tables of counts are not headed Slips and Notes")
+    headings = [h for s, h in page.headings if s == "checks"]
+    check(headings == ["Checks of the data base"] + ["Slips"] * (slips > 0) +
+          ["Notes"] * (total > slips), f"the checks' headings {headings}")
+    counts = {**slip_counts, **note_counts}
     shown = []
     for name, count in counts.items():
         kind = next((table for table, caption in page.captions.items()
@@ -831,6 +854,12 @@ def check_page(database, report, path, dom, checked):
           "no heat map, or other charts than its printed blocks beside it")
     check(page.svgs.get("glance", 0) == 2, "the glance has not its two maps")
     check(page.rects.get("outcomes", 0) >= len(page.tables["grid"][0]), "heat map cells")
+    # A data base of records tells accepted or not, no decisions: the section says so in one
+    # line, with neither chart nor table.
+    said = [p for s, p in page.paragraphs if s == "decisions"]
+    check(said == ["The data base says only whether a paper is accepted, not by which decision."]
+          and "decisions" not in page.svgs and "decisions" not in page.tables,
+          f"the kinds of acceptance of a data base without decisions: {said}")
     check_alone(text, page)
     check_cut_labels(page)
     if not dom:
