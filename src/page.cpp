@@ -48,7 +48,7 @@ th[scope=row] { text-align: left; font-weight: normal; }
 th, td { overflow-wrap: normal; word-break: normal; hyphens: manual; }
 th.run, td.run { overflow-wrap: anywhere; }
 .values th[scope=row] { min-width: 6em; }
-td.finding { text-align: left; }
+td.finding, td.word { text-align: left; }
 .headline { list-style: none; padding: 0; margin: 1rem 0; display: grid; gap: 0.5rem 1rem;
   grid-template-columns: repeat(3, minmax(0, 1fr)); }
 .headline li { color: #333; }
@@ -1069,9 +1069,9 @@ void DecisionsChart(Sink &out, const std::vector<Decision> &ranked, const Outcom
     BarChart chart{"accepted papers", "rejected papers", false, {}};
     for (size_t i = 0; i < std::min(ranked.size(), kChartValues); i++) {
         const Decision &d = ranked[i];
-        chart.bars.push_back(Bar{Clean(d.text, kValueChars), d.papers, d.accepted ? d.papers : 0,
-                                 Grouped(d.papers) + std::string(kDot) + OutcomeShare(d, papers),
-                                 false});
+        chart.bars.push_back(
+            Bar{Clean(d.text, kValueChars), d.papers, d.accepted ? d.papers : 0,
+                Counted(d.papers, "paper") + std::string(kDot) + OutcomeShare(d, papers), false});
     }
     BarFigure(out, "Papers per decision", "tallivox-decisions.svg", chart, pageTitle);
     if (ranked.size() > kChartValues)
@@ -1099,10 +1099,12 @@ void DecisionsSection(Sink &out, const std::vector<Decision> &decisions, const O
                "scope=\"col\">Papers</th><th scope=\"col\">Share of the outcome</th></tr>"},
               ranked.size(), names, [&](size_t i) {
                   const Decision &d = ranked[i];
-                  Print(out,
-                        "<tr><th scope=\"row\"%s>%s</th><td>%s</td><td>%s</td><td>%s</td></tr>\n",
-                        {CellClass(d.text), Escape(d.text), OutcomeOf(d), Grouped(d.papers),
-                         Shown(Rate(d.papers, d.accepted ? papers.accepted : papers.rejected))});
+                  Print(
+                      out,
+                      "<tr><th scope=\"row\"%s>%s</th><td class=\"word\">%s</td><td>%s</td><td>%s</"
+                      "td></tr>\n",
+                      {CellClass(d.text), Escape(d.text), OutcomeOf(d), Grouped(d.papers),
+                       Shown(Rate(d.papers, d.accepted ? papers.accepted : papers.rejected))});
               });
     Write(out, "</section>\n");
 }
