@@ -1094,7 +1094,7 @@ void DecisionsSection(Sink &out, const std::vector<Decision> &decisions, const O
     DecisionsChart(out, ranked, papers, pageTitle);
     const Values names{"decision", "decisions", "", ""};
     LongTable(out,
-              {"decisions", "values", "Papers per decision, as the input names them",
+              {"per-decision", "values", "Papers per decision, as the input names them",
                "<tr><th scope=\"col\">Decision</th><th scope=\"col\">Outcome</th><th "
                "scope=\"col\">Papers</th><th scope=\"col\">Share of the outcome</th></tr>"},
               ranked.size(), names, [&](size_t i) {

@@ -898,7 +898,7 @@ def check_page(database, report, path, dom, checked):
     # line, with neither chart nor table.
     said = [p for s, p in page.paragraphs if s == "decisions"]
     check(said == ["The data base says only whether a paper is accepted, not by which decision."]
-          and "decisions" not in page.svgs and "decisions" not in page.tables,
+          and "decisions" not in page.svgs and "per-decision" not in page.tables,
           f"the kinds of acceptance of a data base without decisions: {said}")
     check_alone(text, page)
     check_cut_labels(page)
