@@ -248,8 +248,8 @@ void Page(benchmark::State &state)
     Statistics s = CountStatistics(db, 1);
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
-        WriteAll(out, [&s, &findings](Sink &sink) {
-            WritePage(sink, s, kDataBaseName, kPageTitle, findings);
+        WriteAll(out, [&s, &findings, &origin](Sink &sink) {
+            WritePage(sink, s, kDataBaseName, kPageTitle, findings, origin.decisions);
         });
     }
     fclose(out);

@@ -95,7 +95,7 @@ int InternAll(const std::vector<JoinedRecord> &records, int threads, DataBase &d
 }
 
 // The checks find their findings' places in the files, and show the notes about the export
-// after their own; nothing is read again.
+// after their own, and the page its decisions; nothing is read again.
 void KeepPlaces(const Joined &joined, Origin &origin)
 {
     origin.places.resize(joined.records.size());
@@ -108,6 +108,8 @@ void KeepPlaces(const Joined &joined, Origin &origin)
     origin.ownSpellings = true;
     for (Note &note : NoteLines(joined.notes, QuotedValue))
         origin.notes.push_back({kExportFileNames[note.file], note.line, std::move(note.text)});
+    for (const DecisionCount &d : joined.notes.decisions)
+        origin.decisions.push_back({d.text, d.submissions, d.accepted});
 }
 
 } // namespace

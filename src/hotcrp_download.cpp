@@ -320,7 +320,7 @@ int InternAll(const std::vector<HotcrpRecord> &records, int threads, DataBase &d
 }
 
 // The checks find their findings' places in the files, and show the notes about the download
-// after their own; nothing is read again.
+// after their own, and the page its decisions; nothing is read again.
 void KeepPlaces(const HotcrpJoined &joined, const char *const (&shown)[kHotcrpFiles],
                 Origin &origin)
 {
@@ -334,6 +334,8 @@ void KeepPlaces(const HotcrpJoined &joined, const char *const (&shown)[kHotcrpFi
     origin.ownSpellings = true;
     for (HotcrpNote &note : HotcrpNoteLines(joined.notes, QuotedValue))
         origin.notes.push_back({shown[note.file], note.line, std::move(note.text)});
+    for (const DecisionCount &d : joined.notes.decisions)
+        origin.decisions.push_back({d.text, d.submissions, d.accepted});
 }
 
 } // namespace

@@ -94,6 +94,13 @@ struct LinePass {
         place;
 };
 
+// A decision as the input names it, with its papers and whether it accepts them.
+struct Decision {
+    std::string text;
+    int64_t papers;
+    bool accepted;
+};
+
 struct Origin {
     // The data base's name in the texts that name it, as the errors of the checks do.
     const char *name = nullptr;
@@ -116,6 +123,9 @@ struct Origin {
     // on standard error, after what the console shows.
     std::vector<FileNote> notes;
     std::vector<FileNote> told;
+    // The input's decisions, in the order first met; empty where it tells only accepted or
+    // not.
+    std::vector<Decision> decisions;
     // The names of the input's files where the reading finds them in the folder, into which
     // the places, the notes and the reading's error point: the origin outlives them all.
     std::list<std::string> names;

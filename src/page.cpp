@@ -3,6 +3,7 @@
 
 #include "chart.h"
 #include "escape.h"
+#include "figure.h"
 #include "regions.h"
 #include "worldmap.h"
 
@@ -47,7 +48,7 @@ th[scope=row] { text-align: left; font-weight: normal; }
 th, td { overflow-wrap: normal; word-break: normal; hyphens: manual; }
 th.run, td.run { overflow-wrap: anywhere; }
 .values th[scope=row] { min-width: 6em; }
-td.finding { text-align: left; }
+td.finding, td.word { text-align: left; }
 .headline { list-style: none; padding: 0; margin: 1rem 0; display: grid; gap: 0.5rem 1rem;
   grid-template-columns: repeat(3, minmax(0, 1fr)); }
 .headline li { color: #333; }
@@ -96,55 +97,12 @@ summary { cursor: pointer; }
 )";
 constexpr std::string_view kTail = "</body>\n</html>\n";
 
-constexpr std::string_view kDot = " \xC2\xB7 ";
-
-// The most characters of a value that the page shows anywhere, so that a data base of huge
-// tokens still makes a page that a browser opens.
-constexpr size_t kValueChars = 200;
 // Tables list the values with the most submissions; the report lists them all.
 constexpr size_t kTableRows = 1000;
 
 // The heat map shows every count up to kGridCounts, as the report does, and gathers larger
 // ones in a last row and column.
 constexpr int kGridCounts = 20;
-
-// A value of the data base as a table shows it.
-std::string Escape(std::string_view text)
-{
-    return Html(Clean(text, kValueChars));
-}
-
-std::string Base64(const std::string &data)
-{
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((data.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < data.size(); i += 3) {
-        uint32_t bits = static_cast<unsigned char>(data[i]) << 16;
-        if (i + 1 < data.size())
-            bits |= static_cast<unsigned char>(data[i + 1]) << 8;
-        if (i + 2 < data.size())
-            bits |= static_cast<unsigned char>(data[i + 2]);
-        text += digits[bits >> 18];
-        text += digits[(bits >> 12) & 63];
-        text += i + 1 < data.size() ? digits[(bits >> 6) & 63] : '=';
-        text += i + 2 < data.size() ? digits[bits & 63] : '=';
-    }
-    return text;
-}
-
-// A rate or an average as the report shows it, "-" where there is nothing to divide by.
-std::string Shown(const Val &v)
-{
-    switch (v.kind) {
-    case Val::kCount:
-        return Grouped(v.count) + "%";
-    case Val::kReal:
-        return Fixed(v.real, 2);
-    default:
-        return "-";
-    }
-}
 
 std::string RateOf(const PaperCounts &p)
 {
@@ -208,35 +166,6 @@ std::string Capitalised(std::string_view word)
     return text;
 }
 
-void Write(Sink &out, std::string_view text)
-{
-    Print(out, "%s", {text});
-}
-
-// Where a chart's heading, the page's title and a file name for its download come from.
-struct Chart {
-    std::string_view title;
-    std::string_view file;
-};
-
-// The chart as it shows on the page, and a link that downloads it as a slide.
-void Figure(Sink &out, const Chart &chart, const Drawing &page, const Drawing &slide,
-            std::string_view pageTitle)
-{
-    Write(out, "<figure>\n<div class=\"chart\">\n");
-    Write(out, PageSvg(page, chart.title));
-    Write(out, "</div>\n<figcaption><a download=\"");
-    Write(out, chart.file);
-    Write(out, "\" href=\"data:image/svg+xml;base64,");
-    Write(out, Base64(SlideSvg(slide, chart.title, pageTitle)));
-    Write(out, "\">Download this chart as SVG</a></figcaption>\n</figure>\n");
-}
-
-void BarFigure(Sink &out, const Chart &info, const BarChart &chart, std::string_view pageTitle)
-{
-    Figure(out, info, DrawBars(chart, kLabelWidth), DrawBars(chart, kSlideLabelWidth), pageTitle);
-}
-
 // The page's sections in their order, with the anchors that the page's contents link to.
 struct Section {
     std::string_view id;
@@ -259,16 +188,6 @@ constexpr Section kSections[] = {kGlance, kRates,     kDecisions, kMembers,  kPe
 void SectionStart(Sink &out, const Section &section)
 {
     Print(out, "<section id=\"%s\">\n<h2>%s</h2>\n", {section.id, section.title});
-}
-
-// Printed, a chart or a table moves to the next page where the rest of one cannot hold it, so
-// each is at most half a page: a chart is at most 11 cm tall, and a table of more rows than
-// this breaks between its rows.
-constexpr size_t kWholeRows = 12;
-
-std::string_view Long(size_t rows)
-{
-    return rows > kWholeRows ? " long" : "";
 }
 
 void Contents(Sink &out)
@@ -318,7 +237,7 @@ void RatesSection(Sink &out, const AcceptanceRates &r, const Outcomes &authorsIn
                    true,
                    {RateBar(kAuthorsName, authorsIn), RateBar(kPapersName, r.papers),
                     RateBar(kPairsName, r.pairs)}};
-    BarFigure(out, {"Acceptance rates", "tallivox-acceptance.svg"}, chart, pageTitle);
+    BarFigure(out, "Acceptance rates", "tallivox-acceptance.svg", chart, pageTitle);
     Write(out, "<table id=\"rates\">\n<thead><tr><th "
                "scope=\"col\">Category</th><th scope=\"col\">Submitted</th><th "
                "scope=\"col\">Accepted</th><th scope=\"col\">Rejected</th><th "
@@ -365,10 +284,8 @@ void MembersSection(Sink &out, const MemberPapers &m, std::string_view pageTitle
                         Share(m.with.accepted, m.with.submitted), false},
                     Bar{std::string(kWithoutMember), m.without.submitted, m.without.accepted,
                         Share(m.without.accepted, m.without.submitted), false}}};
-    BarFigure(
-        out,
-        {"Acceptance of papers with and without a PC-member author", "tallivox-pc-authors.svg"},
-        chart, pageTitle);
+    BarFigure(out, "Acceptance of papers with and without a PC-member author",
+              "tallivox-pc-authors.svg", chart, pageTitle);
     Write(out, "<table id=\"pc-papers\">\n<caption>Papers with at least one record that says "
                "its author is a PC member, and the others</caption>\n<thead><tr><th "
                "scope=\"col\">Papers</th><th scope=\"col\">Submitted</th><th "
@@ -386,7 +303,7 @@ void PerPaperSection(Sink &out, const AuthorsPerPaper &n, int many, std::string_
     for (int k = 0; k < kPerPaperColumns; k++)
         chart.columns.push_back(ColumnBar{AuthorsIn(k), PapersIn(n, many, k), 0});
     Drawing d = DrawColumns(chart);
-    Figure(out, {"Papers by number of authors", "tallivox-authors-per-paper.svg"}, d, d, pageTitle);
+    Figure(out, "Papers by number of authors", "tallivox-authors-per-paper.svg", d, d, pageTitle);
     Write(out, "<table id=\"per-paper\">\n<caption>Papers by number of authors</caption>\n"
                "<thead><tr><th scope=\"col\">Authors</th>");
     for (int k = 0; k < kPerPaperColumns; k++)
@@ -466,7 +383,7 @@ void ScoresSection(Sink &out, const Scores &s, std::string_view pageTitle)
         chart.columns.push_back(
             ColumnBar{Clean(row.text, kValueChars), row.accepted, row.rejected});
     Drawing d = DrawColumns(chart);
-    Figure(out, {"Accepted and rejected papers by score", "tallivox-scores.svg"}, d, d, pageTitle);
+    Figure(out, "Accepted and rejected papers by score", "tallivox-scores.svg", d, d, pageTitle);
     ScoresTable(out, s, bounds);
     Write(out, "</section>\n");
 }
@@ -582,7 +499,7 @@ void FieldSection(Sink &out, const std::vector<FieldRow> &fields, const PapersPe
         [&p](int v) { return Share(p.values[v].accepted, p.values[v].submitted); },
         Share(p.rest.accepted, p.rest.submitted));
     SectionStart(out, kFields);
-    BarFigure(out, {names.title, names.file}, chart, pageTitle);
+    BarFigure(out, names.title, names.file, chart, pageTitle);
     std::vector<int> ranked = RankValues(p.values, kTableRows);
     LongTable(out,
               {"fields", "values", "Papers per field, each under the field of its first record",
@@ -629,7 +546,7 @@ void AcceptedFigure(Sink &out, const ValueTable &table, const PapersPerValue &p,
                                  c.accepted, Share(c.accepted, c.submitted), false});
     }
     if (!chart.bars.empty())
-        BarFigure(out, {names.acceptedTitle, names.acceptedFile}, chart, pageTitle);
+        BarFigure(out, names.acceptedTitle, names.acceptedFile, chart, pageTitle);
 }
 
 std::string ValueHead(const ValueTable &table)
@@ -674,7 +591,7 @@ void ValueSection(Sink &out, const ValueTable &table, const PapersPerValue &p,
         Share(p.rest.accepted, p.rest.submitted) + std::string(kDot) + std::string(kShareMark) +
             Tenths(RestShares(p, shares.submitted)));
     SectionStart(out, section);
-    BarFigure(out, {names.title, names.file}, chart, pageTitle);
+    BarFigure(out, names.title, names.file, chart, pageTitle);
     if (!names.acceptedTitle.empty())
         AcceptedFigure(out, table, p, names, pageTitle);
     std::vector<int> ranked = RankValues(p.values, kTableRows);
@@ -897,7 +814,7 @@ void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
         PrintedBlocks(out, shown);
         Write(out, "<div class=\"screen\">\n");
     }
-    Figure(out, {kOutcomes.title, "tallivox-outcomes.svg"}, d, d, pageTitle);
+    Figure(out, kOutcomes.title, "tallivox-outcomes.svg", d, d, pageTitle);
     if (!legible)
         Write(out, "</div>\n");
     GridTable(out, shown);
@@ -921,7 +838,7 @@ void NotesTable(Sink &out, const std::vector<FileNote> &notes)
 {
     if (notes.empty())
         return;
-    Write(out, "<table id=\"check-notes\">\n<caption>Notes, which change no number</caption>\n"
+    Write(out, "<table id=\"check-notes\">\n<caption>Notes on the files</caption>\n"
                "<thead><tr><th scope=\"col\">Place</th><th scope=\"col\">Note</th></tr></thead>"
                "\n<tbody>\n");
     for (const FileNote &note : notes)
@@ -959,7 +876,26 @@ void NotesSummary(Sink &out, const Findings &f)
     Write(out, "</summary>\n");
 }
 
-// What the checks found: how many of each kind, and the first of each kind with its line.
+// A table of the counts of the kinds first to last - 1, and the list of each kind found.
+void KindsTable(Sink &out, const Findings &f, std::string_view id, std::string_view counted,
+                int first, int last)
+{
+    Print(out,
+          "<table id=\"%s\">\n<thead><tr><th scope=\"col\">Kind</th><th "
+          "scope=\"col\">%s</th></tr></thead>\n<tbody>\n",
+          {id, counted});
+    for (int kind = first; kind < last; kind++)
+        Print(out, "<tr><th scope=\"row\">%s</th><td>%s</td></tr>\n",
+              {kKindNames[kind], Grouped(static_cast<long long>(f.kinds[kind].count))});
+    Write(out, "</tbody>\n</table>\n");
+    for (int kind = first; kind < last; kind++)
+        if (f.kinds[kind].count > 0)
+            FindingsTable(out, kind, f.kinds[kind]);
+}
+
+// What the checks found: the slips, which change the numbers, and the notes, which do not,
+// each under a heading of its own, with how many of each kind and the first of each kind with
+// its line.
 void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
 {
     SectionStart(out, kChecks);
@@ -969,8 +905,6 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
         Write(out, "</section>\n");
         return;
     }
-    // Notes describe how the report counts data that may well be right, so they are told apart
-    // from the slips.
     std::string notes = f.notes == 0 ? std::string()
                                      : ", and " + Counted(f.notes, "note") +
                                            " on how the report counts data that may well be right";
@@ -979,22 +913,20 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
         Print(out, "<p><strong>No slips</strong> in %s of %s%s.</p>\n",
               {Counted(f.records, "record"), dataBase, notes});
         NotesSummary(out, f);
-    } else
+    } else {
         Print(out,
               "<p><strong>%s</strong> in %s of %s, slips that change the numbers below%s. The "
               "first %d of each kind are listed with their lines.</p>\n",
               {Counted(f.slips, "finding"), Counted(f.records, "record"), dataBase, notes,
                static_cast<int>(kShownFindings)});
-    Write(out, "<table id=\"check-counts\">\n<thead><tr><th scope=\"col\">Kind</th><th "
-               "scope=\"col\">Findings</th></tr></thead>\n<tbody>\n");
-    for (int kind = 0; kind < kKinds; kind++)
-        Print(out, "<tr><th scope=\"row\">%s</th><td>%s</td></tr>\n",
-              {kKindNames[kind], Grouped(static_cast<long long>(f.kinds[kind].count))});
-    Write(out, "</tbody>\n</table>\n");
-    for (int kind = 0; kind < kKinds; kind++)
-        if (f.kinds[kind].count > 0)
-            FindingsTable(out, kind, f.kinds[kind]);
-    NotesTable(out, f.fileNotes);
+        Write(out, "<h3 id=\"slips\">Slips</h3>\n");
+        KindsTable(out, f, "check-counts", "Slips", 0, kFirstNote);
+    }
+    if (f.notes > 0) {
+        Write(out, "<h3 id=\"notes\">Notes</h3>\n");
+        KindsTable(out, f, "check-note-counts", "Notes", kFirstNote, kKinds);
+        NotesTable(out, f.fileNotes);
+    }
     if (closed)
         Write(out, "</details>\n");
     Write(out, "</section>\n");
@@ -1087,12 +1019,12 @@ void Maps(Sink &out, const std::vector<CountryPapers> &countries, std::string_vi
     }
     Drawing submitted = DrawWorldMap(papers, "submitted papers", false);
     Write(out, "<div class=\"map\">\n<h3>Submitted papers per country</h3>\n");
-    Figure(out, {"Submitted papers per country", "tallivox-map-papers.svg"}, submitted, submitted,
+    Figure(out, "Submitted papers per country", "tallivox-map-papers.svg", submitted, submitted,
            pageTitle);
     Write(out, "</div>\n");
     Drawing rate = DrawWorldMap(rates, "acceptance rate", true);
     Write(out, "<div class=\"map\">\n<h3>Acceptance rate per country</h3>\n");
-    Figure(out, {"Acceptance rate per country", "tallivox-map-rate.svg"}, rate, rate, pageTitle);
+    Figure(out, "Acceptance rate per country", "tallivox-map-rate.svg", rate, rate, pageTitle);
     Write(out, "</div>\n");
     Elsewhere(out, others);
 }
@@ -1107,19 +1039,80 @@ void GlanceSection(Sink &out, const Statistics &s, const Findings &f, std::strin
     Write(out, "</section>\n");
 }
 
-// The data bases read today tell only accepted or not; where an input names its decisions,
-// this section is to count the papers per decision.
-void DecisionsSection(Sink &out)
+// The accepted decisions first, then the others, each with the most papers first; among
+// equals in the order the input first names them.
+std::vector<Decision> Ranked(std::vector<Decision> decisions)
+{
+    std::stable_sort(decisions.begin(), decisions.end(), [](const Decision &a, const Decision &b) {
+        if (a.accepted != b.accepted)
+            return a.accepted;
+        return a.papers > b.papers;
+    });
+    return decisions;
+}
+
+std::string_view OutcomeOf(const Decision &d)
+{
+    return d.accepted ? "accepted" : "rejected";
+}
+
+// A decision's share of the papers of its outcome, accepted or rejected.
+std::string OutcomeShare(const Decision &d, const Outcomes &papers)
+{
+    return Shown(Rate(d.papers, d.accepted ? papers.accepted : papers.rejected)) + " of " +
+           std::string(OutcomeOf(d));
+}
+
+void DecisionsChart(Sink &out, const std::vector<Decision> &ranked, const Outcomes &papers,
+                    std::string_view pageTitle)
+{
+    BarChart chart{"accepted papers", "rejected papers", false, {}};
+    for (size_t i = 0; i < std::min(ranked.size(), kChartValues); i++) {
+        const Decision &d = ranked[i];
+        chart.bars.push_back(
+            Bar{Clean(d.text, kValueChars), d.papers, d.accepted ? d.papers : 0,
+                Counted(d.papers, "paper") + std::string(kDot) + OutcomeShare(d, papers), false});
+    }
+    BarFigure(out, "Papers per decision", "tallivox-decisions.svg", chart, pageTitle);
+    if (ranked.size() > kChartValues)
+        Print(out, "<p>The chart shows the first %s decisions of the table.</p>\n",
+              {Grouped(static_cast<long long>(kChartValues))});
+}
+
+// Where the input names its decisions, the papers of each, the rejected ones too, so that a
+// chair sees what "rejected" gathers; else one line says that there are none to show.
+void DecisionsSection(Sink &out, const std::vector<Decision> &decisions, const Outcomes &papers,
+                      std::string_view pageTitle)
 {
     SectionStart(out, kDecisions);
-    Write(out, "<p>paperdb.dat and paperdb.csv say only whether a paper is accepted.</p>\n"
-               "</section>\n");
+    if (decisions.empty()) {
+        Write(out, "<p>The data base says only whether a paper is accepted, not by which "
+                   "decision.</p>\n</section>\n");
+        return;
+    }
+    std::vector<Decision> ranked = Ranked(decisions);
+    DecisionsChart(out, ranked, papers, pageTitle);
+    const Values names{"decision", "decisions", "", ""};
+    LongTable(out,
+              {"per-decision", "values", "Papers per decision, as the input names them",
+               "<tr><th scope=\"col\">Decision</th><th scope=\"col\">Outcome</th><th "
+               "scope=\"col\">Papers</th><th scope=\"col\">Share of the outcome</th></tr>"},
+              ranked.size(), names, [&](size_t i) {
+                  const Decision &d = ranked[i];
+                  Print(
+                      out,
+                      "<tr><th scope=\"row\"%s>%s</th><td class=\"word\">%s</td><td>%s</td><td>%s</"
+                      "td></tr>\n",
+                      {CellClass(d.text), Escape(d.text), OutcomeOf(d), Grouped(d.papers),
+                       Shown(Rate(d.papers, d.accepted ? papers.accepted : papers.rejected))});
+              });
+    Write(out, "</section>\n");
 }
 
 } // namespace
 
 void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string_view title,
-               const Findings &findings)
+               const Findings &findings, const std::vector<Decision> &decisions)
 {
     std::string pageTitle = Clean(title);
     std::string html = Html(pageTitle);
@@ -1130,7 +1123,7 @@ void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string
     GlanceSection(out, s, findings, pageTitle);
     Contents(out);
     RatesSection(out, s.rates, s.authorsIn, pageTitle);
-    DecisionsSection(out);
+    DecisionsSection(out, decisions, s.rates.papers, pageTitle);
     MembersSection(out, s.memberPapers, pageTitle);
     PerPaperSection(out, s.perPaper, s.manyAuthors, pageTitle);
     ScoresSection(out, s.scores, pageTitle);

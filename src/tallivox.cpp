@@ -476,8 +476,9 @@ Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
     slips = findings.tableSlips;
     if (!page)
         return Error{};
-    return Complete(outs.page,
-                    [&](Sink &out) { WritePage(out, w.s, dataBase, w.title, findings); });
+    return Complete(outs.page, [&](Sink &out) {
+        WritePage(out, w.s, dataBase, w.title, findings, w.origin.decisions);
+    });
 }
 
 // Both files are complete before either replaces its previous version.

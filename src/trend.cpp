@@ -3,6 +3,7 @@
 
 #include "chart.h"
 #include "escape.h"
+#include "figure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,87 +12,15 @@
 
 namespace {
 
-constexpr std::string_view kDot = " \xC2\xB7 ";
 constexpr std::string_view kDash = "\xE2\x80\x93";
 constexpr std::string_view kNoBreak = "\xC2\xA0";
 
-// As on the rest of the page: the most characters of a value shown, and the rows of a table
-// that a printed page keeps whole.
-constexpr size_t kValueChars = 200;
-constexpr size_t kWholeRows = 12;
 // The regions with the largest shares this year that the chart shows, at most so many bars
 // of them; the table has them all.
 constexpr size_t kChartRegions = 6;
 constexpr size_t kRegionBars = 18;
 // The bars of shares are drawn in tenths of a paper, as the shares are shown.
 constexpr double kTenths = 10;
-
-std::string Escape(std::string_view text)
-{
-    return Html(Clean(text, kValueChars));
-}
-
-void Write(Sink &out, std::string_view text)
-{
-    Print(out, "%s", {text});
-}
-
-std::string_view Long(size_t rows)
-{
-    return rows > kWholeRows ? " long" : "";
-}
-
-std::string Base64(const std::string &data)
-{
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((data.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < data.size(); i += 3) {
-        uint32_t bits = static_cast<unsigned char>(data[i]) << 16;
-        if (i + 1 < data.size())
-            bits |= static_cast<unsigned char>(data[i + 1]) << 8;
-        if (i + 2 < data.size())
-            bits |= static_cast<unsigned char>(data[i + 2]);
-        text += digits[bits >> 18];
-        text += digits[(bits >> 12) & 63];
-        text += i + 1 < data.size() ? digits[(bits >> 6) & 63] : '=';
-        text += i + 2 < data.size() ? digits[bits & 63] : '=';
-    }
-    return text;
-}
-
-// The chart as it shows on the page, and a link that downloads it as a slide.
-void Figure(Sink &out, std::string_view title, std::string_view file, const Drawing &page,
-            const Drawing &slide, std::string_view pageTitle)
-{
-    Write(out, "<figure>\n<div class=\"chart\">\n");
-    Write(out, PageSvg(page, title));
-    Write(out, "</div>\n<figcaption><a download=\"");
-    Write(out, file);
-    Write(out, "\" href=\"data:image/svg+xml;base64,");
-    Write(out, Base64(SlideSvg(slide, title, pageTitle)));
-    Write(out, "\">Download this chart as SVG</a></figcaption>\n</figure>\n");
-}
-
-void BarFigure(Sink &out, std::string_view title, std::string_view file, const BarChart &chart,
-               std::string_view pageTitle)
-{
-    Figure(out, title, file, DrawBars(chart, kLabelWidth), DrawBars(chart, kSlideLabelWidth),
-           pageTitle);
-}
-
-// A rate or an average as the report shows it, "-" where there is nothing to divide by.
-std::string Shown(const Val &v)
-{
-    switch (v.kind) {
-    case Val::kCount:
-        return Grouped(v.count) + "%";
-    case Val::kReal:
-        return Fixed(v.real, 2);
-    default:
-        return "-";
-    }
-}
 
 std::string Signed(double x, int decimals)
 {

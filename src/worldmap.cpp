@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -143,20 +144,60 @@ void Outlines(std::string &svg, const std::map<std::string_view, const MapValue 
     svg += "</g>\n";
 }
 
-// Only the territories with a value: a grey dot would mark nothing but a place.
+// Dots nearer than this would hide one another, as the Caribbean's would.
+constexpr int kDotSpacing = 2 * kDotRadius + 2;
+constexpr double kPi = 3.14159265358979323846;
+
+struct DotPlace {
+    int x;
+    int y;
+};
+
+bool Crowded(const std::vector<DotPlace> &placed, int x, int y)
+{
+    return std::any_of(placed.begin(), placed.end(), [x, y](const DotPlace &p) {
+        return std::hypot(p.x - x, p.y - y) < kDotSpacing;
+    });
+}
+
+// The dot's own place, or where it would hide another, the nearest free one on rings around
+// it, six more places on each ring.
+DotPlace Free(const std::vector<DotPlace> &placed, const MapDot &d)
+{
+    for (int ring = 0;; ring++)
+        for (int k = 0; k < std::max(1, 6 * ring); k++) {
+            double angle = 2 * kPi * k / std::max(1, 6 * ring);
+            int x = d.x + static_cast<int>(std::lround(ring * kDotSpacing * std::cos(angle)));
+            int y = d.y + static_cast<int>(std::lround(ring * kDotSpacing * std::sin(angle)));
+            if (!Crowded(placed, x, y))
+                return {x, y};
+        }
+}
+
+// Only the territories with a value: a grey dot would mark nothing but a place. A dot moved
+// aside has a line to its place.
 void Dots(std::string &svg, const std::map<std::string_view, const MapValue *> &byCode,
           const Classes &c)
 {
+    std::vector<const MapDot *> dots;
+    std::vector<DotPlace> placed;
+    for (size_t i = 0; i < kMapDotCount; i++)
+        if (ValueOf(byCode, kMapDots[i].code)) {
+            dots.push_back(&kMapDots[i]);
+            placed.push_back(Free(placed, kMapDots[i]));
+        }
     svg += kDots;
     svg += "\n";
-    for (size_t i = 0; i < kMapDotCount; i++) {
-        const MapDot &d = kMapDots[i];
-        const MapValue *v = ValueOf(byCode, d.code);
-        if (!v)
-            continue;
-        svg += "<circle" + Marks(d.code, v, c) + " cx=\"" + std::to_string(d.x) + "\" cy=\"" +
-               std::to_string(d.y) + "\" r=\"" + std::to_string(kDotRadius) + "\"" +
-               Close("circle", v);
+    for (size_t i = 0; i < dots.size(); i++)
+        if (placed[i].x != dots[i]->x || placed[i].y != dots[i]->y)
+            svg += "<line x1=\"" + std::to_string(dots[i]->x) + "\" y1=\"" +
+                   std::to_string(dots[i]->y) + "\" x2=\"" + std::to_string(placed[i].x) +
+                   "\" y2=\"" + std::to_string(placed[i].y) + "\"/>\n";
+    for (size_t i = 0; i < dots.size(); i++) {
+        const MapValue *v = ValueOf(byCode, dots[i]->code);
+        svg += "<circle" + Marks(dots[i]->code, v, c) + " cx=\"" + std::to_string(placed[i].x) +
+               "\" cy=\"" + std::to_string(placed[i].y) + "\" r=\"" + std::to_string(kDotRadius) +
+               "\"" + Close("circle", v);
     }
     svg += "</g>\n";
 }

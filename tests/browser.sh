@@ -4,7 +4,8 @@
 # 1280 and 1920 pixels and the page printed to PDF on A4 and on Letter are made, for people
 # to look at, and must be a PNG and a PDF; no table is wider than the window, and no printed
 # page but the last is less than half full. At each width the glance's figures and its two
-# maps are shown whole within the window, under the title; printed, the first page holds the
+# maps are shown whole within the window, under the title, each country with a value in its
+# class's colour and each dot drawn where a pointer finds it; printed, the first page holds the
 # glance's figures and the map's heading, the next one at the latest the second map's, the
 # long tables print in full, and no printed page but the last ends in a heading.
 #
@@ -61,6 +62,25 @@ onload = () => {
         if (r.width < Math.min(600, innerWidth - 64) || r.height < 100 || r.right > innerWidth)
             wide.push("the map " + m.getAttribute("aria-label") + " is " + r.width + " px wide");
     }
+    // Each country with a value is drawn in its class's colour, and each dot of a territory
+    // too small for an outline is drawn over the outlines, where a pointer finds it.
+    for (const e of document.querySelectorAll("#glance [data-code]")) {
+        const rgb = (getComputedStyle(e).fill.match(/\d+/g) || []).slice(0, 3);
+        const hex = "#" + rgb.map(n => (+n).toString(16).padStart(2, "0")).join("");
+        if (hex !== e.getAttribute("fill"))
+            wide.push("the country " + e.getAttribute("data-code") + " is drawn in " + hex);
+    }
+    for (const c of document.querySelectorAll("#glance circle[data-code]")) {
+        c.scrollIntoView({block: "center"});
+        const r = c.getBoundingClientRect();
+        // A dot beside another may lie partly under it, but not wholly.
+        const x = r.left + r.width / 2, y = r.top + r.height / 2, d = r.width / 3;
+        const seen = [[0, 0], [d, 0], [-d, 0], [0, d], [0, -d]]
+            .some(([dx, dy]) => c.contains(document.elementFromPoint(x + dx, y + dy)));
+        if (r.width < 4 || r.height < 4 || !seen)
+            wide.push("the dot " + c.getAttribute("data-code") + " is not drawn");
+    }
+    scrollTo(0, 0);
     document.body.setAttribute("data-wide", wide.join(" ") || "none");
 };
 END

@@ -104,6 +104,9 @@ class Page(html.parser.HTMLParser):
         self.figures = []  # per chart on the page: its section, aria-label and the elements
         # with a data-code, as (code, fill, hover text)
         self.coded = None
+        self.swatch = None  # a map's legend swatch, as (class, fill, label), until its label
+        self.headings = []  # the h2 and h3 headings, by section
+        self.heading = None
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -127,14 +130,19 @@ class Page(html.parser.HTMLParser):
             self.in_title = True
         elif tag == "caption":
             self.caption = []
+        elif tag in ("h2", "h3"):
+            self.heading = []
         elif tag == "svg":
             self.svgs[self.section] = self.svgs.get(self.section, 0) + 1
-            self.figures.append((self.section, a.get("aria-label"), []))
+            self.figures.append((self.section, a.get("aria-label"), [], []))
         elif "data-code" in a and self.figures:
-            self.coded = [a["data-code"], a.get("fill"), ""]
+            self.coded = [a["data-code"], a.get("fill"), "", a.get("data-class"), tag]
             self.figures[-1][2].append(self.coded)
         elif tag == "rect":
             self.rects[self.section] = self.rects.get(self.section, 0) + 1
+            if a.get("class") == "legend" and "data-class" in a and self.figures:
+                self.swatch = [a["data-class"], a.get("fill"), ""]
+                self.figures[-1][3].append(self.swatch)
         elif tag == "text":
             self.text = []
             self.lines = []
@@ -176,6 +184,9 @@ class Page(html.parser.HTMLParser):
             self.in_title = False
         if tag == "title" and self.coded is not None:
             self.coded = None
+        if tag == "text" and self.swatch is not None:
+            self.swatch[2] = "".join(self.text or []).strip()
+            self.swatch = None
         if tag == "text" and self.text is not None:
             self.texts.setdefault(self.section, []).append("".join(self.text))
             if self.lines:
@@ -188,6 +199,9 @@ class Page(html.parser.HTMLParser):
             if self.section == "checks":
                 self.notes.append((self.last_table, "".join(self.paragraph).strip()))
             self.paragraph = None
+        elif tag in ("h2", "h3") and self.heading is not None:
+            self.headings.append((self.section, "".join(self.heading).strip()))
+            self.heading = None
         elif tag == "caption" and self.caption is not None:
             self.captions[self.last_table] = "".join(self.caption).strip()
             self.caption = None
@@ -217,6 +231,8 @@ class Page(html.parser.HTMLParser):
             self.paragraph.append(data)
         if self.caption is not None:
             self.caption.append(data)
+        if self.heading is not None:
+            self.heading.append(data)
 
 
 def read_database(path):
@@ -659,8 +675,22 @@ def check_findings(page, path, records):
         check(texts == [f"No problems found in {grouped(records)} record{'' if records == 1 else 's'}."],
               f"the clean data base's checks say {texts}")
         return
-    counts = {row[0]: int(row[1]) for row in page.tables["check-counts"][1:]}
-    check(sum(counts.values()) == total, f"the counts per kind {counts}, the check {total}")
+    # The slips and the notes each have a heading and a table of counts of their own, the
+    # slips' only where there are some.
+    slip_counts = {row[0]: int(row[1]) for row in page.tables.get("check-counts", [])[1:]}
+    note_counts = {row[0]: int(row[1]) for row in page.tables.get("check-note-counts", [])[1:]}
+    check(sum(slip_counts.values()) == slips and ("check-counts" in page.tables) == (slips > 0),
+          f"the slips per kind {slip_counts}, the check {slips}")
+    check(sum(note_counts.values()) == total - slips and
+          ("check-note-counts" in page.tables) == (total > slips),
+          f"the notes per kind {note_counts}, the check {total - slips}")
+    check(page.tables.get("check-counts", [[]])[0][1:] == (["Slips"] if slips else []) and
+          page.tables.get("check-note-counts", [[]])[0][1:] == (["Notes"] if total > slips else []),
+          "the tables of counts are not headed Slips and Notes")
+    headings = [h for s, h in page.headings if s == "checks"]
+    check(headings == ["Checks of the data base"] + ["Slips"] * (slips > 0) +
+          ["Notes"] * (total > slips), f"the checks' headings {headings}")
+    counts = {**slip_counts, **note_counts}
     shown = []
     for name, count in counts.items():
         kind = next((table for table, caption in page.captions.items()
@@ -704,25 +734,58 @@ def check_glance(page, rates, records, papers_of, countries):
         check(figures[5:] == [f"{grouped(members)} PC members"],
               f"the glance counts {figures[5:]}, the table {members} PC members")
     maps = [f for f in page.figures if f[0] == "glance"]
-    check([label for _, label, _ in maps] == MAPS, f"the glance's maps {maps}")
-    for _, label, coded in maps:
-        check_fills(label, coded, label == MAPS[1])
+    check([label for _, label, _, _ in maps] == MAPS, f"the glance's maps {maps}")
+    counts = paper_counts(papers_of, "country", False)
+    for _, label, coded, legend in maps:
+        check_fills(label, coded, label == MAPS[1], legend, counts)
+        # The territories too small for an outline are drawn as dots.
+        dots = {code for code, _, _, _, tag in coded if tag == "circle"}
+        named = {DOTS[n] for n in names if n in DOTS}
+        check(named <= dots, f"{label}: no dot for {sorted(named - dots)}")
     return sum(1 for n in paper_counts(papers_of, "country", False).values() if n[1] > 0)
 
 
-def check_fills(label, coded, rate):
+# Territories that the map draws as dots, by names that the table of regions knows.
+DOTS = {"Singapore": "SG", "HongKong": "HK", "Luxembourg": "LU", "Malta": "MT", "Bahrain": "BH"}
+
+
+def in_class(value, label, rate):
+    """Whether a value lies in the range that a legend's label gives: "1", "2–4", "25+" or
+    "10–20 %", a rate's upper bound the next class's lower one."""
+    bounds = [float(b.replace(",", "")) for b in re.findall(r"[\d,.]+", label)]
+    if label.rstrip(" %").endswith("+"):
+        return len(bounds) == 1 and value >= bounds[0]
+    if len(bounds) == 1:
+        return value == bounds[0]
+    return len(bounds) == 2 and bounds[0] <= value <= bounds[1]
+
+
+def check_fills(label, coded, rate, legend, counts):
     """The countries that a map fills, by the elements with a data-code: each hover text
-    "NAME: N submitted papers, A accepted · R%", and a fill per class of values."""
+    "NAME: N submitted papers, A accepted · R%" with at least the papers of NAME, each
+    filled in the colour of its class's swatch in the legend, whose range holds its value; no
+    two fills' ranges of values overlap."""
     ranges = {}
-    for code, fill, title in coded:
-        m = re.search(r": ([\d,]+) submitted papers?, ([\d,]+) accepted \u00b7 (\d+%|-)$",
+    swatches = {cls: (fill, text) for cls, fill, text in legend}
+    for code, fill, title, cls, _ in coded:
+        m = re.search(r"^(.*): ([\d,]+) submitted papers?, ([\d,]+) accepted \u00b7 (\d+%|-)$",
                       title.strip())
         check(re.fullmatch(r"[A-Z]{2}", code) is not None and m is not None,
               f"{label}: country {code} {title!r}")
         if m is None or fill is None:
             continue
-        n, a = int(m.group(1).replace(",", "")), int(m.group(2).replace(",", ""))
+        n, a = int(m.group(2).replace(",", "")), int(m.group(3).replace(",", ""))
+        name = re.sub("\ufffd+", "\ufffd", m.group(1))
+        # A country written in several ways is one on the map, under one of its ways, with
+        # the papers of all: at least those of the way it is named by.
+        if name in counts:
+            check(n >= counts[name][0] and a >= counts[name][1],
+                  f"{label}: {code} {name} has {counts[name]}, more than {n} {a}")
         value = 100 * a / n if rate else n
+        swatch = swatches.get(cls)
+        check(swatch is not None and swatch[0] == fill and in_class(value, swatch[1], rate),
+              f"{label}: {code} of {value:g} is filled {fill} of class {cls}, whose swatch is "
+              f"{swatch}")
         low, high = ranges.get(fill, (value, value))
         ranges[fill] = (min(low, value), max(high, value))
     spans = sorted(ranges.values())
@@ -831,6 +894,12 @@ def check_page(database, report, path, dom, checked):
           "no heat map, or other charts than its printed blocks beside it")
     check(page.svgs.get("glance", 0) == 2, "the glance has not its two maps")
     check(page.rects.get("outcomes", 0) >= len(page.tables["grid"][0]), "heat map cells")
+    # A data base of records tells accepted or not, no decisions: the section says so in one
+    # line, with neither chart nor table.
+    said = [p for s, p in page.paragraphs if s == "decisions"]
+    check(said == ["The data base says only whether a paper is accepted, not by which decision."]
+          and "decisions" not in page.svgs and "per-decision" not in page.tables,
+          f"the kinds of acceptance of a data base without decisions: {said}")
     check_alone(text, page)
     check_cut_labels(page)
     if not dom:

@@ -141,7 +141,9 @@ void Finish(const DataBase &db, After run, const Origin &origin)
     Statistics s = CountStatistics(db, threads);
     WrittenBy([&](Sink &out) { PrintCPS(out, db, s, threads, kDataBaseName); });
     if (run == After::kPage)
-        WrittenBy([&](Sink &out) { WritePage(out, s, kDataBaseName, kPageTitle, findings); });
+        WrittenBy([&](Sink &out) {
+            WritePage(out, s, kDataBaseName, kPageTitle, findings, origin.decisions);
+        });
 }
 
 // A whole run in a folder of its own: reads paperdb.dat holding text and does what run says;
