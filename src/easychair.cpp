@@ -308,25 +308,26 @@ std::unordered_set<std::string_view> Committee(const ExportTable &file)
 struct Paper {
     std::string_view number;
     Place row;
-    std::string score;
+    std::string_view score;
     Place scorePlace;
     Field field;
     bool accepted;
 };
 
-Paper PaperOf(const ExportRow &submission, const Counted &c, const Score &score, const Field &field)
+Paper PaperOf(const ExportRow &submission, const Counted &c, const Score &score, const Field &field,
+              std::deque<std::string> &texts)
 {
     Place row{kSubmissionFile, submission.line};
     bool reviewed = score.n > 0;
     return {submission.cells[kSubmissionNumber],
             row,
-            reviewed ? Mean(score) : std::string(kNoValue),
+            reviewed ? std::string_view(texts.emplace_back(Mean(score))) : kNoValue,
             reviewed ? Place{kReviewFile, score.line} : row,
             field,
             c.accepted};
 }
 
-JoinedRecord RecordOf(const Paper &paper, const ExportRow &author, const std::string &name,
+JoinedRecord RecordOf(const Paper &paper, const ExportRow &author, std::string_view name,
                       bool member, const Regions &regions)
 {
     JoinedRecord r;
@@ -340,7 +341,7 @@ JoinedRecord RecordOf(const Paper &paper, const ExportRow &author, const std::st
     r.places[kConfidence] = paper.row;
     r.values[kAuthor] = name;
     r.places[kAuthor] = by;
-    r.values[kCountry] = Trimmed(country).empty() ? std::string(kNoCountry) : country;
+    r.values[kCountry] = Trimmed(country).empty() ? kNoCountry : std::string_view(country);
     r.places[kCountry] = by;
     RegionFound region = RegionOf(regions, r.values[kCountry]);
     r.values[kRegion] = region.region;
@@ -362,8 +363,9 @@ Regions RegionsOf(const ExportTable &file)
     return MakeRegions(rows);
 }
 
-std::vector<JoinedRecord> Records(const Export &e, Submissions &s, ExportNotes &notes)
+void Records(const Export &e, Submissions &s, Joined &joined)
 {
+    ExportNotes &notes = joined.notes;
     const ExportTable &submissions = e.files[kSubmissionFile];
     const ExportTable &authors = e.files[kAuthorFile];
     std::vector<Score> scores = Scores(e.files[kReviewFile], s, notes);
@@ -371,26 +373,26 @@ std::vector<JoinedRecord> Records(const Export &e, Submissions &s, ExportNotes &
     std::vector<size_t> order = AuthorsBySubmission(authors, s, notes);
     std::unordered_set<std::string> shared = SharedNames(authors, order);
     std::unordered_set<std::string_view> committee = Committee(e.files[kCommitteeFile]);
-    Regions regions = RegionsOf(e.files[kRegionsFile]);
-    std::vector<JoinedRecord> records;
+    joined.regions = RegionsOf(e.files[kRegionsFile]);
+    std::vector<JoinedRecord> &records = joined.records;
     records.reserve(order.size());
     for (size_t c = 0; c < s.counted.size(); c++) {
         const Counted &counted = s.counted[c];
         const ExportRow &submission = submissions.rows[counted.row];
         if (counted.authors == 0)
             notes.withoutAuthors.push_back({submission.cells[kSubmissionNumber], submission.line});
-        Paper paper = PaperOf(submission, counted, scores[c], fields[c]);
+        Paper paper = PaperOf(submission, counted, scores[c], fields[c], joined.texts);
         for (uint64_t a = 0; a < counted.authors; a++) {
             const ExportRow &author = authors.rows[order[counted.firstAuthor + a]];
             const std::string &person = author.cells[kAuthorPerson];
             std::string name = NameOf(author);
             if (!person.empty() && shared.count(name) != 0)
                 name += std::string(kPersonMark) + person;
-            records.push_back(RecordOf(paper, author, name,
-                                       !person.empty() && committee.count(person) != 0, regions));
+            records.push_back(RecordOf(paper, author, joined.texts.emplace_back(std::move(name)),
+                                       !person.empty() && committee.count(person) != 0,
+                                       joined.regions));
         }
     }
-    return records;
 }
 
 // The countries with no region, those written in more than one way and the authors without a
@@ -442,7 +444,7 @@ Joined JoinExport(const Export &exported)
         if (!exported.files[f].present)
             joined.notes.missing.push_back(static_cast<ExportFile>(f));
     Submissions s = CountSubmissions(exported.files[kSubmissionFile], joined.notes);
-    joined.records = Records(exported, s, joined.notes);
+    Records(exported, s, joined);
     NoteCountries(joined.records, joined.notes);
     return joined;
 }

@@ -3,10 +3,12 @@
 #ifndef TALLIVOX_EASYCHAIR_H
 #define TALLIVOX_EASYCHAIR_H
 
+#include "regions.h"
 #include "tables.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,9 +92,10 @@ struct Place {
     uint64_t line = 0;
 };
 
-// A record of the data base as the join makes it: the nine values, and the place of each.
+// A record of the data base as the join makes it: the nine values, and the place of each. The
+// values view the export's cells, fixed texts, or the texts and regions that the join keeps.
 struct JoinedRecord {
-    std::array<std::string, IDBread> values;
+    std::array<std::string_view, IDBread> values;
     std::array<Place, IDBread> places;
 };
 
@@ -143,13 +146,18 @@ struct ExportNotes {
     std::vector<Noted> badScores;          // total scores that are no number
 };
 
+// The records, with the texts made for them (names and means), which a deque keeps in place,
+// and the regions that regions.csv gives.
 struct Joined {
     std::vector<JoinedRecord> records;
     ExportNotes notes;
+    std::deque<std::string> texts;
+    Regions regions;
 };
 
-// The records of the export, in submission.csv's order and within a submission in author.csv's.
-// The needed files are there, and each file's rows hold its wanted columns.
+// The records of the export, which they view and so must outlive them, in submission.csv's order
+// and within a submission in author.csv's. The needed files are there, and each file's rows hold
+// its wanted columns.
 Joined JoinExport(const Export &exported);
 
 // A note as the check lists it: the file, the line (0: about the file as a whole) and the text.

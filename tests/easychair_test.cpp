@@ -31,7 +31,7 @@ std::vector<std::string> Column(const Joined &j, int c)
 {
     std::vector<std::string> values;
     for (const JoinedRecord &r : j.records)
-        values.push_back(r.values[c]);
+        values.emplace_back(r.values[c]);
     return values;
 }
 
@@ -386,7 +386,7 @@ TEST(EasyChair, RandomExportsKeepTheirShape)
                 order.push_back(row.cells[kSubmissionNumber]);
         std::vector<size_t> places;
         for (size_t r = 0; r < j.records.size(); r++) {
-            for (const std::string &value : j.records[r].values)
+            for (std::string_view value : j.records[r].values)
                 EXPECT_FALSE(value.empty());
             if (r == 0 || j.records[r].values[kPaper] != j.records[r - 1].values[kPaper])
                 places.push_back(static_cast<size_t>(
