@@ -4,8 +4,11 @@
 #include "print.h"
 #include "region_table.h"
 #include "regions.h"
+#include "tasks.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,6 +24,8 @@ constexpr std::string_view kNoField = "(no field)";
 constexpr std::string_view kNoName = "(no name)";
 constexpr std::string_view kPersonMark = " #";
 constexpr std::string_view kYes = "Yes";
+// The bytes of a block of the names that the records view.
+constexpr size_t kTextBlock = size_t{1} << 20;
 constexpr std::string_view kNo = "No";
 
 // A total score has at most this many digits before its point and after it. A paper's sum
@@ -363,7 +368,54 @@ Regions RegionsOf(const ExportTable &file)
     return MakeRegions(rows);
 }
 
-void Records(const Export &e, Submissions &s, Joined &joined)
+// Texts kept in blocks that never move, so that the records can view them; the threads share
+// one heap, and a block for many names spares them a string each.
+struct TextBlocks {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t used = 0;
+    size_t size = 0;
+};
+
+std::string_view Keep(TextBlocks &kept, std::string_view text)
+{
+    if (kept.blocks.empty() || kept.size - kept.used < text.size()) {
+        kept.size = std::max(kTextBlock, text.size());
+        kept.blocks.push_back(std::make_unique<char[]>(kept.size));
+        kept.used = 0;
+    }
+    char *at = kept.blocks.back().get() + kept.used;
+    std::copy(text.begin(), text.end(), at);
+    kept.used += text.size();
+    return std::string_view(at, text.size());
+}
+
+// What the records of every submission look up, the same for all threads.
+struct Lookups {
+    const ExportTable &authors;
+    const std::vector<size_t> &order;
+    const std::unordered_set<std::string> &shared;
+    const std::unordered_set<std::string_view> &committee;
+    const Regions &regions;
+};
+
+// The records of a submission at their places among the records, its authors' names kept.
+void PaperRecords(const Lookups &l, const Paper &paper, const Counted &counted,
+                  JoinedRecord *records, TextBlocks &names)
+{
+    std::string name;
+    for (uint64_t a = 0; a < counted.authors; a++) {
+        const ExportRow &author = l.authors.rows[l.order[counted.firstAuthor + a]];
+        const std::string &person = author.cells[kAuthorPerson];
+        name = NameOf(author);
+        if (!person.empty() && l.shared.count(name) != 0)
+            name += std::string(kPersonMark) + person;
+        records[counted.firstAuthor + a] =
+            RecordOf(paper, author, Keep(names, name),
+                     !person.empty() && l.committee.count(person) != 0, l.regions);
+    }
+}
+
+void Records(const Export &e, Submissions &s, int threads, Joined &joined)
 {
     ExportNotes &notes = joined.notes;
     const ExportTable &submissions = e.files[kSubmissionFile];
@@ -374,25 +426,28 @@ void Records(const Export &e, Submissions &s, Joined &joined)
     std::unordered_set<std::string> shared = SharedNames(authors, order);
     std::unordered_set<std::string_view> committee = Committee(e.files[kCommitteeFile]);
     joined.regions = RegionsOf(e.files[kRegionsFile]);
-    std::vector<JoinedRecord> &records = joined.records;
-    records.reserve(order.size());
+    std::vector<Paper> papers;
+    papers.reserve(s.counted.size());
     for (size_t c = 0; c < s.counted.size(); c++) {
-        const Counted &counted = s.counted[c];
-        const ExportRow &submission = submissions.rows[counted.row];
-        if (counted.authors == 0)
+        const ExportRow &submission = submissions.rows[s.counted[c].row];
+        if (s.counted[c].authors == 0)
             notes.withoutAuthors.push_back({submission.cells[kSubmissionNumber], submission.line});
-        Paper paper = PaperOf(submission, counted, scores[c], fields[c], joined.texts);
-        for (uint64_t a = 0; a < counted.authors; a++) {
-            const ExportRow &author = authors.rows[order[counted.firstAuthor + a]];
-            const std::string &person = author.cells[kAuthorPerson];
-            std::string name = NameOf(author);
-            if (!person.empty() && shared.count(name) != 0)
-                name += std::string(kPersonMark) + person;
-            records.push_back(RecordOf(paper, author, joined.texts.emplace_back(std::move(name)),
-                                       !person.empty() && committee.count(person) != 0,
-                                       joined.regions));
-        }
+        papers.push_back(PaperOf(submission, s.counted[c], scores[c], fields[c], joined.texts));
     }
+    joined.records.resize(order.size());
+    Lookups l{authors, order, shared, committee, joined.regions};
+    size_t tasks = std::max<size_t>(1, std::min(papers.size(), static_cast<size_t>(threads)));
+    std::vector<TextBlocks> names(tasks);
+    int err = RunTasks(threads, tasks, [&](size_t t) {
+        for (size_t c = papers.size() * t / tasks; c < papers.size() * (t + 1) / tasks; c++)
+            PaperRecords(l, papers[c], s.counted[c], joined.records.data(), names[t]);
+        return 0;
+    });
+    if (err != 0)
+        throw std::bad_alloc();
+    for (TextBlocks &kept : names)
+        for (std::unique_ptr<char[]> &block : kept.blocks)
+            joined.blocks.push_back(std::move(block));
 }
 
 // The countries with no region, those written in more than one way and the authors without a
@@ -437,14 +492,14 @@ void NoteCountries(const std::vector<JoinedRecord> &records, ExportNotes &notes)
 
 } // namespace
 
-Joined JoinExport(const Export &exported)
+Joined JoinExport(const Export &exported, int threads)
 {
     Joined joined;
     for (int f = 0; f < kExportFiles; f++)
         if (!exported.files[f].present)
             joined.notes.missing.push_back(static_cast<ExportFile>(f));
     Submissions s = CountSubmissions(exported.files[kSubmissionFile], joined.notes);
-    Records(exported, s, joined);
+    Records(exported, s, threads, joined);
     NoteCountries(joined.records, joined.notes);
     return joined;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,19 +147,20 @@ struct ExportNotes {
     std::vector<Noted> badScores;          // total scores that are no number
 };
 
-// The records, with the texts made for them (names and means), which a deque keeps in place,
-// and the regions that regions.csv gives.
+// The records, with the texts made for them, which stay in place: the means in a deque, the
+// names in blocks; and the regions that regions.csv gives.
 struct Joined {
     std::vector<JoinedRecord> records;
     ExportNotes notes;
     std::deque<std::string> texts;
+    std::vector<std::unique_ptr<char[]>> blocks;
     Regions regions;
 };
 
 // The records of the export, which they view and so must outlive them, in submission.csv's order
 // and within a submission in author.csv's. The needed files are there, and each file's rows hold
-// its wanted columns.
-Joined JoinExport(const Export &exported);
+// its wanted columns. The records are made on up to threads threads.
+Joined JoinExport(const Export &exported, int threads = 1);
 
 // A note as the check lists it: the file, the line (0: about the file as a whole) and the text.
 struct Note {

@@ -114,7 +114,7 @@ void KeepPlaces(const Joined &joined, Origin &origin)
 
 Error ReadJoined(const Export &exported, int threads, DataBase &db, Origin *origin)
 {
-    Joined joined = JoinExport(exported);
+    Joined joined = JoinExport(exported, threads);
     int err = InternAll(joined.records, threads, db);
     if (err != 0)
         return ErrnoError(kExportName, err);
