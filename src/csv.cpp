@@ -15,7 +15,7 @@ namespace {
 // how the piece's scan ended. The threads share one heap, so a piece keeps its cells in one
 // block rather than a string each.
 struct PieceCells {
-    std::string bytes;
+    std::vector<char> bytes;
     std::vector<size_t> ends;
     std::vector<uint64_t> offsets;
     uint64_t notUtf8 = kAllUtf8;
@@ -33,7 +33,7 @@ bool TakeCells(const Layout &layout, size_t wanted, PieceCells &piece, char *p, 
             continue;
         piece.offsets.push_back(offset + static_cast<uint64_t>(row - from));
         for (std::string_view value : values) {
-            piece.bytes += value;
+            piece.bytes.insert(piece.bytes.end(), value.begin(), value.end());
             piece.ends.push_back(piece.bytes.size());
         }
     }
@@ -42,25 +42,22 @@ bool TakeCells(const Layout &layout, size_t wanted, PieceCells &piece, char *p, 
 
 // The pieces' rows one after the other, in the file's order; the scan of the first piece that
 // failed, if any.
-ScanEnd Gather(std::vector<PieceCells> &pieces, size_t wanted, CsvRows &rows,
-               std::vector<uint64_t> &offsets, uint64_t &notUtf8)
+ScanEnd Gather(std::vector<PieceCells> &pieces, CsvCells &rows, std::vector<uint64_t> &offsets,
+               uint64_t &notUtf8)
 {
     size_t total = 0;
     for (const PieceCells &piece : pieces) {
         if (Ended(piece.end))
             return piece.end;
-        total += piece.offsets.size();
+        total += piece.ends.size();
     }
     rows.cells.reserve(total);
-    offsets.reserve(total);
     for (PieceCells &piece : pieces) {
+        const char *bytes = rows.blocks.emplace_back(std::move(piece.bytes)).data();
         size_t start = 0;
-        for (size_t c = 0; c < piece.ends.size(); c += wanted) {
-            std::vector<std::string> &cells = rows.cells.emplace_back(wanted);
-            for (size_t k = 0; k < wanted; k++) {
-                cells[k].assign(piece.bytes, start, piece.ends[c + k] - start);
-                start = piece.ends[c + k];
-            }
+        for (size_t end : piece.ends) {
+            rows.cells.emplace_back(bytes + start, end - start);
+            start = end;
         }
         offsets.insert(offsets.end(), piece.offsets.begin(), piece.offsets.end());
         notUtf8 = std::min(notUtf8, piece.notUtf8);
@@ -69,8 +66,27 @@ ScanEnd Gather(std::vector<PieceCells> &pieces, size_t wanted, CsvRows &rows,
     return ScanEnd{};
 }
 
+// The cells read again as Windows-1252, into a block of their own.
+void ReadAsWindows1252(CsvCells &rows)
+{
+    std::vector<char> bytes;
+    std::vector<size_t> ends;
+    for (std::string_view cell : rows.cells) {
+        std::string text = FromWindows1252(cell);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        ends.push_back(bytes.size());
+    }
+    rows.blocks.clear();
+    const char *data = rows.blocks.emplace_back(std::move(bytes)).data();
+    size_t start = 0;
+    for (size_t c = 0; c < ends.size(); c++) {
+        rows.cells[c] = std::string_view(data + start, ends[c] - start);
+        start = ends[c];
+    }
+}
+
 // The rows after the header row, in pieces split at line ends outside quotes, on threads.
-ScanEnd ReadRows(FILE *in, const Header &header, size_t wanted, int threads, CsvRows &rows,
+ScanEnd ReadRows(FILE *in, const Header &header, size_t wanted, int threads, CsvCells &rows,
                  std::vector<uint64_t> &offsets, uint64_t &notUtf8)
 {
     std::vector<Range> ranges;
@@ -92,13 +108,15 @@ ScanEnd ReadRows(FILE *in, const Header &header, size_t wanted, int threads, Csv
     });
     if (err != 0)
         return ScanEnd{err, {}};
-    return Gather(pieces, wanted, rows, offsets, notUtf8);
+    return Gather(pieces, rows, offsets, notUtf8);
 }
 
-Error ReadColumns(FILE *in, int threads, const std::vector<std::string_view> &wanted, CsvRows &rows)
+Error ReadColumns(FILE *in, int threads, const std::vector<std::string_view> &wanted,
+                  CsvCells &rows)
 {
     Header header;
     ScanEnd scan = ReadHeader(in, Wanted{wanted, -1}, header);
+    rows.width = wanted.size();
     std::vector<uint64_t> offsets;
     uint64_t notUtf8 = header.notUtf8;
     if (!Ended(scan))
@@ -109,21 +127,32 @@ Error ReadColumns(FILE *in, int threads, const std::vector<std::string_view> &wa
         std::vector<uint64_t> first;
         scan.err = LinesAt(in, {notUtf8}, first);
         rows.windows1252 = first[0];
-        for (std::vector<std::string> &cells : rows.cells)
-            for (std::string &cell : cells)
-                cell = FromWindows1252(cell);
+        ReadAsWindows1252(rows);
     }
     return ErrorOf(in, scan, wanted);
 }
 
 } // namespace
 
-Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows)
+Error ReadCsvCells(const char *name, const std::vector<std::string_view> &columns, CsvCells &rows)
 {
-    rows = CsvRows{};
+    rows = CsvCells{};
     Origin unkept;
     return ReadNamed(name, false, unkept, [&](FILE *file, int threads) {
         Error e = StartError(file);
         return Failed(e) ? e : ReadColumns(file, threads, columns, rows);
     });
+}
+
+Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows)
+{
+    rows = CsvRows{};
+    CsvCells read;
+    Error e = ReadCsvCells(name, columns, read);
+    rows.lines = std::move(read.lines);
+    rows.windows1252 = read.windows1252;
+    for (size_t at = 0; at < read.cells.size(); at += read.width)
+        rows.cells.emplace_back(read.cells.begin() + static_cast<ptrdiff_t>(at),
+                                read.cells.begin() + static_cast<ptrdiff_t>(at + read.width));
+    return e;
 }

@@ -87,15 +87,15 @@ Submissions CountSubmissions(const ExportTable &file, ExportNotes &notes)
     std::unordered_map<std::string_view, size_t> decisionOf;
     for (size_t r = 0; r < file.rows.size(); r++) {
         const ExportRow &row = file.rows[r];
-        const std::string &number = row.cells[kSubmissionNumber];
-        const std::string &decision = row.cells[kDecision];
+        std::string_view number = row.cells[kSubmissionNumber];
+        std::string_view decision = row.cells[kDecision];
         if (Trimmed(number).empty()) {
             notes.unnumbered.push_back(row.line);
             continue;
         }
         auto [first, added] = s.lineOf.emplace(number, row.line);
         if (!added) {
-            notes.repeated.push_back({number, row.line, first->second});
+            notes.repeated.push_back({std::string(number), row.line, first->second});
             continue;
         }
         if (Is(decision, kWithdrawn)) {
@@ -111,7 +111,7 @@ Submissions CountSubmissions(const ExportTable &file, ExportNotes &notes)
         s.counted.push_back({r, accepted});
         auto [known, fresh] = decisionOf.emplace(decision, notes.decisions.size());
         if (fresh)
-            notes.decisions.push_back({decision, row.line, 0, accepted});
+            notes.decisions.push_back({std::string(decision), row.line, 0, accepted});
         notes.decisions[known->second].submissions++;
     }
     return s;
@@ -195,7 +195,7 @@ std::vector<Score> Scores(const ExportTable &file, const Submissions &s, ExportN
             continue;
         Score &score = scores[of->second];
         if (!AddScore(row.cells[kTotalScore], score)) {
-            notes.badScores.push_back({row.cells[kTotalScore], row.line});
+            notes.badScores.push_back({std::string(row.cells[kTotalScore]), row.line});
             continue;
         }
         if (score.line == 0)
@@ -236,9 +236,9 @@ std::vector<Field> Fields(const Export &e, const Submissions &s)
             Trimmed(row.cells[kSubmissionTopic]).empty())
             continue;
         found[of->second] = true;
-        const std::string &topic = row.cells[kSubmissionTopic];
+        std::string_view topic = row.cells[kSubmissionTopic];
         auto area = areas.find(topic);
-        fields[of->second] = {area == areas.end() ? std::string_view(topic) : area->second,
+        fields[of->second] = {area == areas.end() ? topic : area->second,
                               {kSubmissionTopicFile, row.line}};
     }
     return fields;
@@ -250,13 +250,13 @@ std::vector<size_t> AuthorsBySubmission(const ExportTable &file, Submissions &s,
 {
     std::vector<size_t> submissionOf(file.rows.size(), SIZE_MAX);
     for (size_t r = 0; r < file.rows.size(); r++) {
-        const std::string &number = file.rows[r].cells[kAuthorSubmission];
+        std::string_view number = file.rows[r].cells[kAuthorSubmission];
         auto of = s.countedOf.find(number);
         if (of != s.countedOf.end()) {
             submissionOf[r] = of->second;
             s.counted[of->second].authors++;
         } else if (s.lineOf.count(number) == 0) {
-            notes.unknownSubmissions.push_back({number, file.rows[r].line});
+            notes.unknownSubmissions.push_back({std::string(number), file.rows[r].line});
         }
     }
     uint64_t start = 0;
@@ -337,7 +337,7 @@ JoinedRecord RecordOf(const Paper &paper, const ExportRow &author, std::string_v
 {
     JoinedRecord r;
     Place by{kAuthorFile, author.line};
-    const std::string &country = author.cells[kAuthorCountry];
+    std::string_view country = author.cells[kAuthorCountry];
     r.values[kPaper] = paper.number;
     r.places[kPaper] = paper.row;
     r.values[kScore] = paper.score;
@@ -346,7 +346,7 @@ JoinedRecord RecordOf(const Paper &paper, const ExportRow &author, std::string_v
     r.places[kConfidence] = paper.row;
     r.values[kAuthor] = name;
     r.places[kAuthor] = by;
-    r.values[kCountry] = Trimmed(country).empty() ? kNoCountry : std::string_view(country);
+    r.values[kCountry] = Trimmed(country).empty() ? kNoCountry : country;
     r.places[kCountry] = by;
     RegionFound region = RegionOf(regions, r.values[kCountry]);
     r.values[kRegion] = region.region;
@@ -364,7 +364,8 @@ Regions RegionsOf(const ExportTable &file)
 {
     std::vector<RegionOverride> rows;
     for (const ExportRow &row : file.rows)
-        rows.push_back({row.cells[kRegionsCountry], row.cells[kRegionsRegion], row.line});
+        rows.push_back({std::string(row.cells[kRegionsCountry]),
+                        std::string(row.cells[kRegionsRegion]), row.line});
     return MakeRegions(rows);
 }
 
@@ -405,10 +406,10 @@ void PaperRecords(const Lookups &l, const Paper &paper, const Counted &counted,
     std::string name;
     for (uint64_t a = 0; a < counted.authors; a++) {
         const ExportRow &author = l.authors.rows[l.order[counted.firstAuthor + a]];
-        const std::string &person = author.cells[kAuthorPerson];
+        std::string_view person = author.cells[kAuthorPerson];
         name = NameOf(author);
         if (!person.empty() && l.shared.count(name) != 0)
-            name += std::string(kPersonMark) + person;
+            name.append(kPersonMark).append(person);
         records[counted.firstAuthor + a] =
             RecordOf(paper, author, Keep(names, name),
                      !person.empty() && l.committee.count(person) != 0, l.regions);
@@ -431,7 +432,8 @@ void Records(const Export &e, Submissions &s, int threads, Joined &joined)
     for (size_t c = 0; c < s.counted.size(); c++) {
         const ExportRow &submission = submissions.rows[s.counted[c].row];
         if (s.counted[c].authors == 0)
-            notes.withoutAuthors.push_back({submission.cells[kSubmissionNumber], submission.line});
+            notes.withoutAuthors.push_back(
+                {std::string(submission.cells[kSubmissionNumber]), submission.line});
         papers.push_back(PaperOf(submission, s.counted[c], scores[c], fields[c], joined.texts));
     }
     joined.records.resize(order.size());

@@ -71,16 +71,21 @@ constexpr ExportColumns kExportColumns[kExportFiles] = {
     {kReviewColumnNames, kReviewColumns},
     {kRegionsColumnNames, kRegionsColumns}};
 
+// The most columns that the join reads of a file.
+constexpr int kMostExportColumns = kAuthorColumns;
+
 // A row of a file: its cells in the wanted columns, and the line, from 1, on which it begins.
 struct ExportRow {
     uint64_t line = 0;
-    std::vector<std::string> cells;
+    std::array<std::string_view, kMostExportColumns> cells;
 };
 
-// A file of the export as read: whether it was there, and its rows after the header row.
+// A file of the export as read: whether it was there, its rows after the header row, and the
+// bytes that their cells view.
 struct ExportTable {
     bool present = false;
     std::vector<ExportRow> rows;
+    std::vector<std::vector<char>> blocks;
 };
 
 struct Export {
