@@ -84,6 +84,9 @@ struct Submissions {
 Submissions CountSubmissions(const ExportTable &file, ExportNotes &notes)
 {
     Submissions s;
+    // Sized once: growing tables of millions of rows costs more than filling them.
+    s.countedOf.reserve(file.rows.size());
+    s.lineOf.reserve(file.rows.size());
     std::unordered_map<std::string_view, size_t> decisionOf;
     for (size_t r = 0; r < file.rows.size(); r++) {
         const ExportRow &row = file.rows[r];
@@ -290,6 +293,7 @@ std::unordered_set<std::string> SharedNames(const ExportTable &file,
                                             const std::vector<size_t> &authors)
 {
     std::unordered_map<std::string, std::string_view> personOf;
+    personOf.reserve(authors.size());
     std::unordered_set<std::string> shared;
     for (size_t r : authors) {
         const ExportRow &row = file.rows[r];

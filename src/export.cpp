@@ -47,9 +47,8 @@ uint64_t CellBytes(const Export &exported)
 {
     uint64_t bytes = 0;
     for (const ExportTable &table : exported.files)
-        for (const ExportRow &row : table.rows)
-            for (std::string_view cell : row.cells)
-                bytes += cell.size();
+        for (const std::vector<char> &block : table.blocks)
+            bytes += block.size();
     return bytes;
 }
 
