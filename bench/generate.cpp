@@ -1,7 +1,8 @@
 // Writes a generated paper data base to standard output, with --csv the same records as CSV;
 // with --easychair, writes a generated conference system's export into the current directory,
-// its six files and the same records joined as paperdb.csv:
-// generate [--csv | --easychair] SEED RECORDS [ZONETABLE].
+// its six files and the same records joined as paperdb.csv, with --easychair-brief the same
+// with abstracts of a line: generate [--csv | --easychair | --easychair-brief] SEED RECORDS
+// [ZONETABLE].
 #include "generator.h"
 
 #include <cstdio>
@@ -11,6 +12,9 @@
 #include <utility>
 
 namespace {
+
+constexpr size_t kLongAbstract = 1000;
+constexpr size_t kBriefAbstract = 80;
 
 bool WriteFile(const char *name, const std::string &text)
 {
@@ -41,17 +45,21 @@ int WriteExport(const ExportFiles &f)
 int main(int argc, char **argv)
 {
     bool csv = argc > 1 && strcmp(argv[1], "--csv") == 0;
-    bool easychair = argc > 1 && strcmp(argv[1], "--easychair") == 0;
+    bool brief = argc > 1 && strcmp(argv[1], "--easychair-brief") == 0;
+    bool easychair = brief || (argc > 1 && strcmp(argv[1], "--easychair") == 0);
     argc -= csv || easychair;
     argv += csv || easychair;
     if (argc < 3) {
-        fputs("usage: generate [--csv | --easychair] SEED RECORDS [ZONETABLE]\n", stderr);
+        fputs(
+            "usage: generate [--csv | --easychair | --easychair-brief] SEED RECORDS [ZONETABLE]\n",
+            stderr);
         return 2;
     }
     const char *zones = argc > 3 ? argv[3] : "/usr/share/zoneinfo/zone1970.tab";
     uint64_t seed = strtoull(argv[1], nullptr, 10);
     if (easychair) {
-        ExportFiles f = GenerateExport(seed, atol(argv[2]), zones);
+        ExportFiles f =
+            GenerateExport(seed, atol(argv[2]), brief ? kBriefAbstract : kLongAbstract, zones);
         if (f.submission.empty()) {
             fprintf(stderr, "generate: %s: no countries\n", zones);
             return 1;

@@ -247,7 +247,8 @@ Person PersonOf(long author, uint64_t seed, const std::vector<Country> &countrie
 
 } // namespace
 
-ExportFiles GenerateExport(uint64_t seed, long authorRows, const char *zoneTable)
+ExportFiles GenerateExport(uint64_t seed, long authorRows, size_t abstractBytes,
+                           const char *zoneTable)
 {
     ExportFiles f;
     std::vector<Country> countries = ReadCountries(zoneTable);
@@ -316,7 +317,7 @@ ExportFiles GenerateExport(uint64_t seed, long authorRows, const char *zoneTable
         f.submission +=
             Row({std::to_string(p.number), Words(random, 60, false), authorList, "2026-03-01 12:00",
                  "2026-03-02 09:30", "", Words(random, 40, true), p.decision->text, "no", "no",
-                 Words(random, 1000, true), p.decision->deleted ? "yes" : "no"});
+                 Words(random, abstractBytes, true), p.decision->deleted ? "yes" : "no"});
         for (size_t k = 0; k < p.authors.size(); k++) {
             const Person &who = people[p.authors[k]];
             f.author += Row({std::to_string(p.number), who.first, who.last,

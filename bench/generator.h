@@ -2,6 +2,7 @@
 #ifndef TALLIVOX_GENERATOR_H
 #define TALLIVOX_GENERATOR_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,14 +14,15 @@ std::string GenerateDataBase(uint64_t seed, long records, const char *zoneTable)
 std::string CsvOf(const std::string &dataBase);
 
 // The files of a conference system's export of about authorRows author rows, the same for the
-// same seed: the submissions with abstracts of about 1,000 characters, quoted, with commas and
-// line breaks, so that submission.csv is the largest file; the authors, the committee, the
-// topics with their areas, each paper's topics and the reviews. paperdb is the same records
-// joined as paperdb.csv, without a region column. All are empty if the zone table cannot be
+// same seed: the submissions with abstracts of about abstractBytes characters (1,000
+// make submission.csv the largest file), quoted, with commas and line breaks; the authors, the
+// committee, the topics with their areas, each paper's topics and the reviews. paperdb is the same
+// records joined as paperdb.csv, without a region column. All are empty if the zone table cannot be
 // read.
 struct ExportFiles {
     std::string submission, author, committee, submissionTopic, topics, review, paperdb;
 };
-ExportFiles GenerateExport(uint64_t seed, long authorRows, const char *zoneTable);
+ExportFiles GenerateExport(uint64_t seed, long authorRows, size_t abstractBytes,
+                           const char *zoneTable);
 
 #endif

@@ -22,7 +22,8 @@
 #
 # Last, it compares the bytes per second of two reads of the same authors: an EasyChair export
 # of 100,000 author rows read with --easychair, and its records joined as paperdb.csv read with
-# --csv.
+# --csv, on five processors and on one, with the peak memory of --easychair against the
+# export's size; and the same at 5,000,000 author rows with brief abstracts, with the peaks.
 #
 # And those of a HotCRP download of about 100,000 records read with --hotcrp against its
 # records joined as paperdb.csv, on five processors and on one, with the peak memory of
@@ -211,21 +212,61 @@ awk -v plain="$(peak "$big")" -v check="$(peak "$big" --check)" 'BEGIN {
 }'
 
 # An EasyChair export of 100,000 author rows with abstracts of about 1,000 characters, so that
-# submission.csv is its largest file, against the same records joined as paperdb.csv: each run
-# reads all its input, so the speed is the bytes of its files over its time.
+# submission.csv is its largest file, against the same records joined as paperdb.csv, on five
+# processors and on one: each run reads all its input, so the speed is the bytes of its files
+# over its time. Then the peak memory of --easychair against the export's size.
 mkdir "$work/export" "$work/joined"
 (cd "$work/export" && "$build/bench/generate" --easychair 1 100000)
 mv "$work/export/paperdb.csv" "$work/joined/"
-timed "$work/export" easychair "$program" --easychair
-timed "$work/joined" joined "$program" --csv
-awk -v export="$(mean "$work/easychair.csv")" -v joined="$(mean "$work/joined.csv")" \
-    -v exportsize="$(cat "$work/export/"*.csv | wc -c)" \
-    -v joinedsize="$(wc -c <"$work/joined/paperdb.csv")" 'BEGIN {
-    e = exportsize / 1048576 / export
-    j = joinedsize / 1048576 / joined
-    printf "100,000 author rows: --easychair %.4f s for %.1f MB (%.1f MB/s), --csv %.4f s for %.1f MB (%.1f MB/s), ratio %.2f (target at least 0.67)\n",
-        export, exportsize / 1048576, e, joined, joinedsize / 1048576, j, e / j
+for p in five one; do
+    eval "m=\$$p"
+    timed "$work/export" "easychair$p" taskset "$m" "$program" --easychair
+    timed "$work/joined" "joined$p" taskset "$m" "$program" --csv
+done
+exportsize=$(cat "$work/export/"*.csv | wc -c)
+joinedsize=$(wc -c <"$work/joined/paperdb.csv")
+for p in five one; do
+    awk -v export="$(mean "$work/easychair$p.csv")" -v joined="$(mean "$work/joined$p.csv")" \
+        -v exportsize="$exportsize" -v joinedsize="$joinedsize" -v on="$([ $p = five ] && echo 5 processors || echo 1 processor)" 'BEGIN {
+        e = exportsize / 1048576 / export
+        j = joinedsize / 1048576 / joined
+        printf "100,000 author rows, on %s: --easychair %.4f s for %.1f MB (%.1f MB/s), --csv %.4f s for %.1f MB (%.1f MB/s), ratio %.2f (target at least 1)\n",
+            on, export, exportsize / 1048576, e, joined, joinedsize / 1048576, j, e / j
+    }'
+done
+awk -v peak="$(peak "$work/export" --easychair)" -v size="$exportsize" 'BEGIN {
+    printf "100,000 author rows: --easychair peak memory %.1f MB, %.2f times the export of %.1f MB (target at most 1.6)\n",
+        peak / 1024, peak * 1024 / size, size / 1048576
 }'
+rm -rf "$work/export" "$work/joined"
+
+# An export of 5,000,000 author rows whose abstracts are a line each, so that the author rows
+# and their join weigh most, against the same records as paperdb.csv: one run of each, on five
+# processors and on one, its time and peak memory.
+mkdir "$work/huge" "$work/hugejoined"
+(cd "$work/huge" && "$build/bench/generate" --easychair-brief 1 5000000)
+mv "$work/huge/paperdb.csv" "$work/hugejoined/"
+hugesize=$(cat "$work/huge/"*.csv | wc -c)
+hugejoinedsize=$(wc -c <"$work/hugejoined/paperdb.csv")
+# once DIR MASK ARGS...: seconds and peak KB of one run of tallivox in DIR on MASK.
+once() {
+    dir=$1 m=$2
+    shift 2
+    (cd "$dir" && /usr/bin/time -f "%e %M" taskset "$m" "$program" "$@" </dev/null 2>&1 \
+        >/dev/null | tail -n 1)
+}
+for p in five one; do
+    eval "m=\$$p"
+    awk -v e="$(once "$work/huge" "$m" --easychair)" -v j="$(once "$work/hugejoined" "$m" --csv)" \
+        -v size="$hugesize" -v jsize="$hugejoinedsize" -v on="$([ $p = five ] && echo 5 processors || echo 1 processor)" 'BEGIN {
+        split(e, es, " ")
+        split(j, js, " ")
+        printf "5,000,000 author rows, on %s: --easychair %.2f s for %.1f MB (%.1f MB/s), peak %.1f MB (%.2f x); --csv %.2f s for %.1f MB (%.1f MB/s), peak %.1f MB; time ratio %.1f (target about 1)\n",
+            on, es[1], size / 1048576, size / 1048576 / es[1], es[2] / 1024, es[2] * 1024 / size,
+            js[1], jsize / 1048576, jsize / 1048576 / js[1], js[2] / 1024, es[1] / js[1]
+    }'
+done
+rm -rf "$work/huge" "$work/hugejoined"
 
 # A HotCRP download of 40,000 papers, about 100,000 records, written by the tests' generator,
 # against the same records joined by the tests' join as paperdb.csv, on five processors and on

@@ -3,63 +3,156 @@
 
 #include "csvscan.h"
 #include "datafile.h"
+#include "tasks.h"
 #include "windows1252.h"
+
+#include <algorithm>
 
 namespace {
 
-// The wanted cells of every row from begin on, and the line on which each begins.
-struct ColumnWalk {
-    size_t wanted;
-    CsvRows &rows;
+// The wanted cells of the rows of one piece of the file, their bytes one after the other and
+// where each ends, the offset at which each row begins, the first byte that is not UTF-8 and
+// how the piece's scan ended. The threads share one heap, so a piece keeps its cells in one
+// block rather than a string each.
+struct PieceCells {
+    std::vector<char> bytes;
+    std::vector<size_t> ends;
     std::vector<uint64_t> offsets;
-    uint64_t notUtf8;
+    uint64_t notUtf8 = kAllUtf8;
+    ScanEnd end;
 };
 
-bool TakeCells(const Layout &layout, ColumnWalk &w, char *p, char *end, uint64_t offset)
+bool TakeCells(const Layout &layout, size_t wanted, PieceCells &piece, char *p, char *end,
+               uint64_t offset)
 {
-    FindNotUtf8(w.notUtf8, p, end, offset);
-    std::vector<std::string_view> values(w.wanted);
+    FindNotUtf8(piece.notUtf8, p, end, offset);
+    std::vector<std::string_view> values(wanted);
     for (char *from = p; p < end;) {
         char *row = p;
         if (!ReadRow(layout, p, values.data()))
             continue;
-        w.offsets.push_back(offset + static_cast<uint64_t>(row - from));
-        w.rows.cells.emplace_back(values.begin(), values.end());
+        piece.offsets.push_back(offset + static_cast<uint64_t>(row - from));
+        for (std::string_view value : values) {
+            piece.bytes.insert(piece.bytes.end(), value.begin(), value.end());
+            piece.ends.push_back(piece.bytes.size());
+        }
     }
     return true;
 }
 
-Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows &rows)
+// The pieces' rows one after the other, in the file's order; the scan of the first piece that
+// failed, if any.
+ScanEnd Gather(std::vector<PieceCells> &pieces, CsvCells &rows, std::vector<uint64_t> &offsets,
+               uint64_t &notUtf8)
+{
+    size_t total = 0;
+    for (const PieceCells &piece : pieces) {
+        if (Ended(piece.end))
+            return piece.end;
+        total += piece.ends.size();
+    }
+    rows.cells.reserve(total);
+    for (PieceCells &piece : pieces) {
+        const char *bytes = rows.blocks.emplace_back(std::move(piece.bytes)).data();
+        size_t start = 0;
+        for (size_t end : piece.ends) {
+            rows.cells.emplace_back(bytes + start, end - start);
+            start = end;
+        }
+        offsets.insert(offsets.end(), piece.offsets.begin(), piece.offsets.end());
+        notUtf8 = std::min(notUtf8, piece.notUtf8);
+        piece = PieceCells{};
+    }
+    return ScanEnd{};
+}
+
+// The cells read again as Windows-1252, into a block of their own.
+void ReadAsWindows1252(CsvCells &rows)
+{
+    std::vector<char> bytes;
+    std::vector<size_t> ends;
+    for (std::string_view cell : rows.cells) {
+        std::string text = FromWindows1252(cell);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        ends.push_back(bytes.size());
+    }
+    rows.blocks.clear();
+    const char *data = rows.blocks.emplace_back(std::move(bytes)).data();
+    size_t start = 0;
+    for (size_t c = 0; c < ends.size(); c++) {
+        rows.cells[c] = std::string_view(data + start, ends[c] - start);
+        start = ends[c];
+    }
+}
+
+// The rows after the header row, in pieces split at line ends outside quotes, on threads.
+ScanEnd ReadRows(FILE *in, const Header &header, size_t wanted, int threads, CsvCells &rows,
+                 std::vector<uint64_t> &offsets, uint64_t &notUtf8)
+{
+    std::vector<Range> ranges;
+    uint64_t end = EndOf(in);
+    uint64_t bytes = end == kToEnd || end <= header.rowsBegin ? 1 : end - header.rowsBegin;
+    int err = SplitRows(in, header, std::max<uint64_t>(1, (bytes + threads - 1) / threads), threads,
+                        ranges);
+    if (err != 0)
+        return ScanEnd{err, {}};
+    std::vector<PieceCells> pieces(ranges.size());
+    err = RunTasks(threads, ranges.size(), [&](size_t i) {
+        RowSpan span{ranges[i].begin, ranges[i].end, i + 1 == ranges.size(), header.lineEnd,
+                     nullptr};
+        PieceCells &piece = pieces[i];
+        piece.end = ForEachRun(in, span, [&](char *from, char *to, uint64_t offset) {
+            return TakeCells(header.layout, wanted, piece, from, to, offset);
+        });
+        return 0;
+    });
+    if (err != 0)
+        return ScanEnd{err, {}};
+    return Gather(pieces, rows, offsets, notUtf8);
+}
+
+Error ReadColumns(FILE *in, int threads, const std::vector<std::string_view> &wanted,
+                  CsvCells &rows)
 {
     Header header;
     ScanEnd scan = ReadHeader(in, Wanted{wanted, -1}, header);
-    ColumnWalk w{wanted.size(), rows, {}, header.notUtf8};
-    RowSpan span{header.rowsBegin, EndOf(in), true, header.lineEnd, nullptr};
+    rows.width = wanted.size();
+    std::vector<uint64_t> offsets;
+    uint64_t notUtf8 = header.notUtf8;
     if (!Ended(scan))
-        scan = ForEachRun(in, span, [&](char *from, char *to, uint64_t offset) {
-            return TakeCells(header.layout, w, from, to, offset);
-        });
+        scan = ReadRows(in, header, wanted.size(), std::max(1, threads), rows, offsets, notUtf8);
     if (!Ended(scan))
-        scan.err = LinesAt(in, w.offsets, rows.lines);
-    if (!Ended(scan) && w.notUtf8 != kAllUtf8) {
+        scan.err = LinesAt(in, offsets, rows.lines);
+    if (!Ended(scan) && notUtf8 != kAllUtf8) {
         std::vector<uint64_t> first;
-        scan.err = LinesAt(in, {w.notUtf8}, first);
+        scan.err = LinesAt(in, {notUtf8}, first);
         rows.windows1252 = first[0];
-        for (std::vector<std::string> &cells : rows.cells)
-            for (std::string &cell : cells)
-                cell = FromWindows1252(cell);
+        ReadAsWindows1252(rows);
     }
     return ErrorOf(in, scan, wanted);
 }
 
 } // namespace
 
+Error ReadCsvCells(const char *name, const std::vector<std::string_view> &columns, CsvCells &rows)
+{
+    rows = CsvCells{};
+    Origin unkept;
+    return ReadNamed(name, false, unkept, [&](FILE *file, int threads) {
+        Error e = StartError(file);
+        return Failed(e) ? e : ReadColumns(file, threads, columns, rows);
+    });
+}
+
 Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows)
 {
     rows = CsvRows{};
-    Origin unkept;
-    return ReadNamed(name, false, unkept, [&](FILE *file, int) {
-        Error e = StartError(file);
-        return Failed(e) ? e : ReadColumns(file, columns, rows);
-    });
+    CsvCells read;
+    Error e = ReadCsvCells(name, columns, read);
+    rows.lines = std::move(read.lines);
+    rows.windows1252 = read.windows1252;
+    for (size_t at = 0; at < read.cells.size(); at += read.width)
+        rows.cells.emplace_back(read.cells.begin() + static_cast<ptrdiff_t>(at),
+                                read.cells.begin() + static_cast<ptrdiff_t>(at + read.width));
+    return e;
 }

@@ -18,10 +18,22 @@ struct CsvRows {
     std::vector<uint64_t> lines;
     uint64_t windows1252 = 0;
 };
+// The same rows with their cells as views into blocks of bytes that they keep: row r's cells
+// are cells[r * width] on.
+struct CsvCells {
+    size_t width = 0;
+    std::vector<std::string_view> cells;
+    std::vector<uint64_t> lines;
+    uint64_t windows1252 = 0;
+    std::vector<std::vector<char>> blocks;
+};
+
 // Reads the CSV file name in the current directory, whose columns are matched by name as
 // paperdb.csv's are: in any case, spaces around ignored, in any order, the others ignored.
 // Fails as paperdb.csv's reading does, with "NAME:LINE: no column 'X'" for a column missing.
 Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows);
+// The same, in pieces on the threads for the file's size.
+Error ReadCsvCells(const char *name, const std::vector<std::string_view> &columns, CsvCells &rows);
 
 // The region of each record's country, for a paperdb.csv without a region column, which
 // regions.csv's columns give: a text followed by kTokenPadding readable bytes, which lives as

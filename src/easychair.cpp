@@ -4,8 +4,11 @@
 #include "print.h"
 #include "region_table.h"
 #include "regions.h"
+#include "tasks.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,6 +24,8 @@ constexpr std::string_view kNoField = "(no field)";
 constexpr std::string_view kNoName = "(no name)";
 constexpr std::string_view kPersonMark = " #";
 constexpr std::string_view kYes = "Yes";
+// The bytes of a block of the names that the records view.
+constexpr size_t kTextBlock = size_t{1} << 20;
 constexpr std::string_view kNo = "No";
 
 // A total score has at most this many digits before its point and after it. A paper's sum
@@ -79,18 +84,21 @@ struct Submissions {
 Submissions CountSubmissions(const ExportTable &file, ExportNotes &notes)
 {
     Submissions s;
+    // Sized once: growing tables of millions of rows costs more than filling them.
+    s.countedOf.reserve(file.rows.size());
+    s.lineOf.reserve(file.rows.size());
     std::unordered_map<std::string_view, size_t> decisionOf;
     for (size_t r = 0; r < file.rows.size(); r++) {
         const ExportRow &row = file.rows[r];
-        const std::string &number = row.cells[kSubmissionNumber];
-        const std::string &decision = row.cells[kDecision];
+        std::string_view number = row.cells[kSubmissionNumber];
+        std::string_view decision = row.cells[kDecision];
         if (Trimmed(number).empty()) {
             notes.unnumbered.push_back(row.line);
             continue;
         }
         auto [first, added] = s.lineOf.emplace(number, row.line);
         if (!added) {
-            notes.repeated.push_back({number, row.line, first->second});
+            notes.repeated.push_back({std::string(number), row.line, first->second});
             continue;
         }
         if (Is(decision, kWithdrawn)) {
@@ -106,7 +114,7 @@ Submissions CountSubmissions(const ExportTable &file, ExportNotes &notes)
         s.counted.push_back({r, accepted});
         auto [known, fresh] = decisionOf.emplace(decision, notes.decisions.size());
         if (fresh)
-            notes.decisions.push_back({decision, row.line, 0, accepted});
+            notes.decisions.push_back({std::string(decision), row.line, 0, accepted});
         notes.decisions[known->second].submissions++;
     }
     return s;
@@ -190,7 +198,7 @@ std::vector<Score> Scores(const ExportTable &file, const Submissions &s, ExportN
             continue;
         Score &score = scores[of->second];
         if (!AddScore(row.cells[kTotalScore], score)) {
-            notes.badScores.push_back({row.cells[kTotalScore], row.line});
+            notes.badScores.push_back({std::string(row.cells[kTotalScore]), row.line});
             continue;
         }
         if (score.line == 0)
@@ -231,9 +239,9 @@ std::vector<Field> Fields(const Export &e, const Submissions &s)
             Trimmed(row.cells[kSubmissionTopic]).empty())
             continue;
         found[of->second] = true;
-        const std::string &topic = row.cells[kSubmissionTopic];
+        std::string_view topic = row.cells[kSubmissionTopic];
         auto area = areas.find(topic);
-        fields[of->second] = {area == areas.end() ? std::string_view(topic) : area->second,
+        fields[of->second] = {area == areas.end() ? topic : area->second,
                               {kSubmissionTopicFile, row.line}};
     }
     return fields;
@@ -245,13 +253,13 @@ std::vector<size_t> AuthorsBySubmission(const ExportTable &file, Submissions &s,
 {
     std::vector<size_t> submissionOf(file.rows.size(), SIZE_MAX);
     for (size_t r = 0; r < file.rows.size(); r++) {
-        const std::string &number = file.rows[r].cells[kAuthorSubmission];
+        std::string_view number = file.rows[r].cells[kAuthorSubmission];
         auto of = s.countedOf.find(number);
         if (of != s.countedOf.end()) {
             submissionOf[r] = of->second;
             s.counted[of->second].authors++;
         } else if (s.lineOf.count(number) == 0) {
-            notes.unknownSubmissions.push_back({number, file.rows[r].line});
+            notes.unknownSubmissions.push_back({std::string(number), file.rows[r].line});
         }
     }
     uint64_t start = 0;
@@ -285,6 +293,7 @@ std::unordered_set<std::string> SharedNames(const ExportTable &file,
                                             const std::vector<size_t> &authors)
 {
     std::unordered_map<std::string, std::string_view> personOf;
+    personOf.reserve(authors.size());
     std::unordered_set<std::string> shared;
     for (size_t r : authors) {
         const ExportRow &row = file.rows[r];
@@ -308,30 +317,31 @@ std::unordered_set<std::string_view> Committee(const ExportTable &file)
 struct Paper {
     std::string_view number;
     Place row;
-    std::string score;
+    std::string_view score;
     Place scorePlace;
     Field field;
     bool accepted;
 };
 
-Paper PaperOf(const ExportRow &submission, const Counted &c, const Score &score, const Field &field)
+Paper PaperOf(const ExportRow &submission, const Counted &c, const Score &score, const Field &field,
+              std::deque<std::string> &texts)
 {
     Place row{kSubmissionFile, submission.line};
     bool reviewed = score.n > 0;
     return {submission.cells[kSubmissionNumber],
             row,
-            reviewed ? Mean(score) : std::string(kNoValue),
+            reviewed ? std::string_view(texts.emplace_back(Mean(score))) : kNoValue,
             reviewed ? Place{kReviewFile, score.line} : row,
             field,
             c.accepted};
 }
 
-JoinedRecord RecordOf(const Paper &paper, const ExportRow &author, const std::string &name,
+JoinedRecord RecordOf(const Paper &paper, const ExportRow &author, std::string_view name,
                       bool member, const Regions &regions)
 {
     JoinedRecord r;
     Place by{kAuthorFile, author.line};
-    const std::string &country = author.cells[kAuthorCountry];
+    std::string_view country = author.cells[kAuthorCountry];
     r.values[kPaper] = paper.number;
     r.places[kPaper] = paper.row;
     r.values[kScore] = paper.score;
@@ -340,7 +350,7 @@ JoinedRecord RecordOf(const Paper &paper, const ExportRow &author, const std::st
     r.places[kConfidence] = paper.row;
     r.values[kAuthor] = name;
     r.places[kAuthor] = by;
-    r.values[kCountry] = Trimmed(country).empty() ? std::string(kNoCountry) : country;
+    r.values[kCountry] = Trimmed(country).empty() ? kNoCountry : country;
     r.places[kCountry] = by;
     RegionFound region = RegionOf(regions, r.values[kCountry]);
     r.values[kRegion] = region.region;
@@ -358,12 +368,61 @@ Regions RegionsOf(const ExportTable &file)
 {
     std::vector<RegionOverride> rows;
     for (const ExportRow &row : file.rows)
-        rows.push_back({row.cells[kRegionsCountry], row.cells[kRegionsRegion], row.line});
+        rows.push_back({std::string(row.cells[kRegionsCountry]),
+                        std::string(row.cells[kRegionsRegion]), row.line});
     return MakeRegions(rows);
 }
 
-std::vector<JoinedRecord> Records(const Export &e, Submissions &s, ExportNotes &notes)
+// Texts kept in blocks that never move, so that the records can view them; the threads share
+// one heap, and a block for many names spares them a string each.
+struct TextBlocks {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t used = 0;
+    size_t size = 0;
+};
+
+std::string_view Keep(TextBlocks &kept, std::string_view text)
 {
+    if (kept.blocks.empty() || kept.size - kept.used < text.size()) {
+        kept.size = std::max(kTextBlock, text.size());
+        kept.blocks.push_back(std::make_unique<char[]>(kept.size));
+        kept.used = 0;
+    }
+    char *at = kept.blocks.back().get() + kept.used;
+    std::copy(text.begin(), text.end(), at);
+    kept.used += text.size();
+    return std::string_view(at, text.size());
+}
+
+// What the records of every submission look up, the same for all threads.
+struct Lookups {
+    const ExportTable &authors;
+    const std::vector<size_t> &order;
+    const std::unordered_set<std::string> &shared;
+    const std::unordered_set<std::string_view> &committee;
+    const Regions &regions;
+};
+
+// The records of a submission at their places among the records, its authors' names kept.
+void PaperRecords(const Lookups &l, const Paper &paper, const Counted &counted,
+                  JoinedRecord *records, TextBlocks &names)
+{
+    std::string name;
+    for (uint64_t a = 0; a < counted.authors; a++) {
+        const ExportRow &author = l.authors.rows[l.order[counted.firstAuthor + a]];
+        std::string_view person = author.cells[kAuthorPerson];
+        name = NameOf(author);
+        if (!person.empty() && l.shared.count(name) != 0)
+            name.append(kPersonMark).append(person);
+        records[counted.firstAuthor + a] =
+            RecordOf(paper, author, Keep(names, name),
+                     !person.empty() && l.committee.count(person) != 0, l.regions);
+    }
+}
+
+void Records(const Export &e, Submissions &s, int threads, Joined &joined)
+{
+    ExportNotes &notes = joined.notes;
     const ExportTable &submissions = e.files[kSubmissionFile];
     const ExportTable &authors = e.files[kAuthorFile];
     std::vector<Score> scores = Scores(e.files[kReviewFile], s, notes);
@@ -371,26 +430,30 @@ std::vector<JoinedRecord> Records(const Export &e, Submissions &s, ExportNotes &
     std::vector<size_t> order = AuthorsBySubmission(authors, s, notes);
     std::unordered_set<std::string> shared = SharedNames(authors, order);
     std::unordered_set<std::string_view> committee = Committee(e.files[kCommitteeFile]);
-    Regions regions = RegionsOf(e.files[kRegionsFile]);
-    std::vector<JoinedRecord> records;
-    records.reserve(order.size());
+    joined.regions = RegionsOf(e.files[kRegionsFile]);
+    std::vector<Paper> papers;
+    papers.reserve(s.counted.size());
     for (size_t c = 0; c < s.counted.size(); c++) {
-        const Counted &counted = s.counted[c];
-        const ExportRow &submission = submissions.rows[counted.row];
-        if (counted.authors == 0)
-            notes.withoutAuthors.push_back({submission.cells[kSubmissionNumber], submission.line});
-        Paper paper = PaperOf(submission, counted, scores[c], fields[c]);
-        for (uint64_t a = 0; a < counted.authors; a++) {
-            const ExportRow &author = authors.rows[order[counted.firstAuthor + a]];
-            const std::string &person = author.cells[kAuthorPerson];
-            std::string name = NameOf(author);
-            if (!person.empty() && shared.count(name) != 0)
-                name += std::string(kPersonMark) + person;
-            records.push_back(RecordOf(paper, author, name,
-                                       !person.empty() && committee.count(person) != 0, regions));
-        }
+        const ExportRow &submission = submissions.rows[s.counted[c].row];
+        if (s.counted[c].authors == 0)
+            notes.withoutAuthors.push_back(
+                {std::string(submission.cells[kSubmissionNumber]), submission.line});
+        papers.push_back(PaperOf(submission, s.counted[c], scores[c], fields[c], joined.texts));
     }
-    return records;
+    joined.records.resize(order.size());
+    Lookups l{authors, order, shared, committee, joined.regions};
+    size_t tasks = std::max<size_t>(1, std::min(papers.size(), static_cast<size_t>(threads)));
+    std::vector<TextBlocks> names(tasks);
+    int err = RunTasks(threads, tasks, [&](size_t t) {
+        for (size_t c = papers.size() * t / tasks; c < papers.size() * (t + 1) / tasks; c++)
+            PaperRecords(l, papers[c], s.counted[c], joined.records.data(), names[t]);
+        return 0;
+    });
+    if (err != 0)
+        throw std::bad_alloc();
+    for (TextBlocks &kept : names)
+        for (std::unique_ptr<char[]> &block : kept.blocks)
+            joined.blocks.push_back(std::move(block));
 }
 
 // The countries with no region, those written in more than one way and the authors without a
@@ -435,14 +498,14 @@ void NoteCountries(const std::vector<JoinedRecord> &records, ExportNotes &notes)
 
 } // namespace
 
-Joined JoinExport(const Export &exported)
+Joined JoinExport(const Export &exported, int threads)
 {
     Joined joined;
     for (int f = 0; f < kExportFiles; f++)
         if (!exported.files[f].present)
             joined.notes.missing.push_back(static_cast<ExportFile>(f));
     Submissions s = CountSubmissions(exported.files[kSubmissionFile], joined.notes);
-    joined.records = Records(exported, s, joined.notes);
+    Records(exported, s, threads, joined);
     NoteCountries(joined.records, joined.notes);
     return joined;
 }

@@ -3,10 +3,13 @@
 #ifndef TALLIVOX_EASYCHAIR_H
 #define TALLIVOX_EASYCHAIR_H
 
+#include "regions.h"
 #include "tables.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,16 +71,21 @@ constexpr ExportColumns kExportColumns[kExportFiles] = {
     {kReviewColumnNames, kReviewColumns},
     {kRegionsColumnNames, kRegionsColumns}};
 
+// The most columns that the join reads of a file.
+constexpr int kMostExportColumns = kAuthorColumns;
+
 // A row of a file: its cells in the wanted columns, and the line, from 1, on which it begins.
 struct ExportRow {
     uint64_t line = 0;
-    std::vector<std::string> cells;
+    std::array<std::string_view, kMostExportColumns> cells;
 };
 
-// A file of the export as read: whether it was there, and its rows after the header row.
+// A file of the export as read: whether it was there, its rows after the header row, and the
+// bytes that their cells view.
 struct ExportTable {
     bool present = false;
     std::vector<ExportRow> rows;
+    std::vector<std::vector<char>> blocks;
 };
 
 struct Export {
@@ -90,9 +98,10 @@ struct Place {
     uint64_t line = 0;
 };
 
-// A record of the data base as the join makes it: the nine values, and the place of each.
+// A record of the data base as the join makes it: the nine values, and the place of each. The
+// values view the export's cells, fixed texts, or the texts and regions that the join keeps.
 struct JoinedRecord {
-    std::array<std::string, IDBread> values;
+    std::array<std::string_view, IDBread> values;
     std::array<Place, IDBread> places;
 };
 
@@ -143,14 +152,20 @@ struct ExportNotes {
     std::vector<Noted> badScores;          // total scores that are no number
 };
 
+// The records, with the texts made for them, which stay in place: the means in a deque, the
+// names in blocks; and the regions that regions.csv gives.
 struct Joined {
     std::vector<JoinedRecord> records;
     ExportNotes notes;
+    std::deque<std::string> texts;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    Regions regions;
 };
 
-// The records of the export, in submission.csv's order and within a submission in author.csv's.
-// The needed files are there, and each file's rows hold its wanted columns.
-Joined JoinExport(const Export &exported);
+// The records of the export, which they view and so must outlive them, in submission.csv's order
+// and within a submission in author.csv's. The needed files are there, and each file's rows hold
+// its wanted columns. The records are made on up to threads threads.
+Joined JoinExport(const Export &exported, int threads = 1);
 
 // A note as the check lists it: the file, the line (0: about the file as a whole) and the text.
 struct Note {

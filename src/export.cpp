@@ -9,6 +9,7 @@
 #include "quoted.h"
 #include "tasks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -24,18 +25,20 @@ Error ReadFile(ExportFile f, ExportTable &table)
 {
     const ExportColumns &wanted = kExportColumns[f];
     std::vector<std::string_view> columns(wanted.names, wanted.names + wanted.count);
-    CsvRows rows;
-    Error e = ReadCsvColumns(kExportFileNames[f], columns, rows);
+    CsvCells rows;
+    Error e = ReadCsvCells(kExportFileNames[f], columns, rows);
     if (Absent(e, f))
         return Error{};
     if (Failed(e))
         return e;
     table.present = true;
-    table.rows.resize(rows.cells.size());
-    for (size_t r = 0; r < rows.cells.size(); r++) {
+    table.rows.resize(rows.lines.size());
+    for (size_t r = 0; r < rows.lines.size(); r++) {
         table.rows[r].line = rows.lines[r];
-        table.rows[r].cells = std::move(rows.cells[r]);
+        std::copy_n(rows.cells.begin() + static_cast<ptrdiff_t>(r * rows.width), rows.width,
+                    table.rows[r].cells.begin());
     }
+    table.blocks = std::move(rows.blocks);
     return Error{};
 }
 
@@ -44,9 +47,8 @@ uint64_t CellBytes(const Export &exported)
 {
     uint64_t bytes = 0;
     for (const ExportTable &table : exported.files)
-        for (const ExportRow &row : table.rows)
-            for (const std::string &cell : row.cells)
-                bytes += cell.size();
+        for (const std::vector<char> &block : table.blocks)
+            bytes += block.size();
     return bytes;
 }
 
@@ -116,7 +118,7 @@ void KeepPlaces(const Joined &joined, Origin &origin)
 
 Error ReadJoined(const Export &exported, int threads, DataBase &db, Origin *origin)
 {
-    Joined joined = JoinExport(exported);
+    Joined joined = JoinExport(exported, threads);
     int err = InternAll(joined.records, threads, db);
     if (err != 0)
         return ErrnoError(kExportName, err);

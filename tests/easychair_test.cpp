@@ -31,7 +31,7 @@ std::vector<std::string> Column(const Joined &j, int c)
 {
     std::vector<std::string> values;
     for (const JoinedRecord &r : j.records)
-        values.push_back(r.values[c]);
+        values.emplace_back(r.values[c]);
     return values;
 }
 
@@ -96,8 +96,8 @@ TEST(EasyChair, AcceptedWhereTheDecisionBeginsWithAccept)
                        {"9", "not accepted", ""}},
                       {});
     for (int s = 1; s <= 9; s++)
-        e.files[kAuthorFile].rows.push_back(
-            {static_cast<uint64_t>(s + 1), Author(std::to_string(s).c_str(), "A", "B", "", "1")});
+        AddRow(e.files[kAuthorFile], static_cast<uint64_t>(s + 1),
+               Author(std::to_string(s).c_str(), "A", "B", "", "1"));
     Joined j = JoinExport(e);
     EXPECT_EQ(Column(j, kAccepted),
               (Texts{"Yes", "Yes", "Yes", "Yes", "No", "No", "No", "No", "No"}));
@@ -157,8 +157,7 @@ TEST(EasyChair, ScoreIsTheMeanOfTheReviews)
         Export e = Needed({{"1", "accept", ""}}, {Author("1", "A", "B", "", "1")});
         e.files[kReviewFile] = File({{"2", "9"}});
         for (const std::string &score : c.scores)
-            e.files[kReviewFile].rows.push_back(
-                {e.files[kReviewFile].rows.size() + 2, {"1", score}});
+            AddRow(e.files[kReviewFile], e.files[kReviewFile].rows.size() + 2, {"1", score});
         Joined j = JoinExport(e);
         ASSERT_EQ(j.records.size(), 1u);
         EXPECT_EQ(j.records[0].values[kScore], c.mean) << c.scores.size();
@@ -375,7 +374,7 @@ TEST(EasyChair, RandomExportsKeepTheirShape)
                     cells.push_back(c == 0             ? pick(numbers)
                                     : f == 0 && c == 1 ? pick(decisions)
                                                        : pick(texts));
-                e.files[f].rows.push_back({r + 2, cells});
+                AddRow(e.files[f], r + 2, cells);
             }
         }
         Joined j = JoinExport(e);
@@ -383,10 +382,10 @@ TEST(EasyChair, RandomExportsKeepTheirShape)
         std::vector<std::string> order;
         for (const ExportRow &row : e.files[kSubmissionFile].rows)
             if (std::find(order.begin(), order.end(), row.cells[kSubmissionNumber]) == order.end())
-                order.push_back(row.cells[kSubmissionNumber]);
+                order.emplace_back(row.cells[kSubmissionNumber]);
         std::vector<size_t> places;
         for (size_t r = 0; r < j.records.size(); r++) {
-            for (const std::string &value : j.records[r].values)
+            for (std::string_view value : j.records[r].values)
                 EXPECT_FALSE(value.empty());
             if (r == 0 || j.records[r].values[kPaper] != j.records[r - 1].values[kPaper])
                 places.push_back(static_cast<size_t>(
