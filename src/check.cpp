@@ -696,6 +696,8 @@ int CheckAll(const DataBase &db, const Origin &origin, int threads, Findings &f)
     bool walked = !g.rows.empty() || g.lines.odd.count > 0 || g.lines.cut.count > 0;
     if (err == 0 && walked && origin.file != nullptr)
         err = SameAsRead(origin.file, origin.read, threads);
+    if (err == 0 && origin.opened)
+        err = Unchanged(origin.file, origin.identity);
     if (err != 0)
         return err;
     Assemble(db, g, origin.headerRow, f);

@@ -6,6 +6,7 @@
 
 #include "findings.h"
 #include "fingerprint.h"
+#include "identity.h"
 #include "tables.h"
 
 #include <array>
@@ -104,6 +105,8 @@ struct Origin {
     // nothing is read again. opened tells that the reading opened it, for CloseOrigin.
     FILE *file = nullptr;
     bool opened = false;
+    // The identity of the file that the reading opened, which the checks' last read must find.
+    FileIdentity identity;
     ReadBytes read;
     LinePass lines;
     // The places of each record's values, where the reading kept them (lines.place empty).
