@@ -34,13 +34,17 @@ Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows
     Header header;
     ScanEnd scan = ReadHeader(in, Wanted{wanted, -1}, header);
     ColumnWalk w{wanted.size(), rows, {}, header.notUtf8};
-    RowSpan span{header.rowsBegin, EndOf(in), true, header.lineEnd, nullptr};
+    // The lines are found by reading the file again: it must read as the rows did.
+    Fingerprint print;
+    RowSpan span{header.rowsBegin, EndOf(in), true, header.lineEnd, &print};
     if (!Ended(scan))
         scan = ForEachRun(in, span, [&](char *from, char *to, uint64_t offset) {
             return TakeCells(header.layout, w, from, to, offset);
         });
     if (!Ended(scan))
         scan.err = LinesAt(in, w.offsets, rows.lines);
+    if (!Ended(scan))
+        scan.err = ReadsAsHashed(in, span.begin, span.end, print);
     if (!Ended(scan) && w.notUtf8 != kAllUtf8) {
         std::vector<uint64_t> first;
         scan.err = LinesAt(in, {w.notUtf8}, first);

@@ -64,7 +64,7 @@ struct Lines {
     // Where the pieces begin, and where the file ends, for the walks to the records.
     std::vector<PieceStart> pieces;
     uint64_t end = 0;
-    Fingerprint print;            // of the bytes scanned, from the first to end
+    uint64_t print = 0;           // of the pieces scanned, in order, from the first to end
     std::vector<TokenLines> rows; // the lines of the tokens of each record asked for
 };
 

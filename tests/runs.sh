@@ -635,6 +635,8 @@ rewritten_at_each_read() {
         eval file=\$$version
         dir=$(rewrite_folder "$file" "$name")
         (cd "$dir" && "$program" "$@" </dev/null >"$base/$version.out" 2>&1)
+        ! grep -q "Input/output error" "$base/$version.out" ||
+            problem "'$*' of the file $version: $(cat "$base/$version.out")"
         rm -rf "$dir"
     done
     n=1
@@ -719,6 +721,7 @@ read_meanwhile() {
     for options in "" --check --html; do
         (cd "$dir" && "$program" $options </dev/null >"$base/alone" 2>&1)
         alone=$?
+        ! grep -q "Input/output error" "$base/alone" || problem "'$options' alone: $(cat "$base/alone")"
         (while :; do cat "$dir/$db" >/dev/null; done) &
         reader=$!
         (while :; do (cd "$other" && "$program" --check </dev/null >/dev/null 2>&1); done) &
