@@ -9,6 +9,7 @@
 #include "papercsv.h"
 #include "partition.h"
 #include "print.h"
+#include "readat.h"
 #include "report.h"
 #include "statistics.h"
 #include "tables.h"
@@ -294,7 +295,8 @@ void FingerprintBytes(benchmark::State &state)
     std::string db = GenerateDataBase(1, state.range(0), "/usr/share/zoneinfo/zone1970.tab");
     for (auto _ : state) {
         Fingerprint f;
-        AddBytes(f, 0, db.data(), db.size());
+        for (size_t at = 0; at < db.size(); at += kScanChunk)
+            AddBytes(f, db.data() + at, std::min(kScanChunk, db.size() - at));
         benchmark::DoNotOptimize(f);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(db.size()));

@@ -613,28 +613,24 @@ void Assemble(const DataBase &db, const Gathered &g, bool headerRow, Findings &f
     f.total = f.slips + f.notes;
 }
 
-// Whether the bytes read from begin to end, with that fingerprint, are those that the reader
-// read: a file rewritten meanwhile, to the same size, say, reads otherwise.
-bool ReadAsBefore(const ReadBytes &source, uint64_t begin, uint64_t end, const Fingerprint &print)
+// Whether the bytes read from begin to end, with that fingerprint of their pieces, are those
+// that the reader read: a file rewritten meanwhile, to the same size, say, reads otherwise.
+bool ReadAsBefore(const ReadBytes &source, uint64_t begin, uint64_t end, uint64_t print)
 {
     return source.begin == begin && source.end == end && source.print == print;
 }
 
-// The fingerprint of the bytes that the reader read, read again in a piece per thread.
-int ReadAgain(FILE *in, const ReadBytes &source, int threads, Fingerprint &print)
+// The fingerprint of the bytes that the reader read, read again in the reader's pieces, which
+// the fingerprint's order takes, on up to threads threads.
+int ReadAgain(FILE *in, const ReadBytes &source, int threads, uint64_t &print)
 {
-    uint64_t n = static_cast<uint64_t>(threads);
-    uint64_t size = source.end - source.begin;
-    std::vector<Fingerprint> prints(n);
-    int err = RunTasks(threads, n, [&](size_t i) {
-        uint64_t begin = source.begin + size / n * i + std::min<uint64_t>(i, size % n);
-        uint64_t end = begin + size / n + (i < size % n ? 1 : 0);
-        return ForEachChunk(in, begin, end, 0, &prints[i],
+    std::vector<Fingerprint> prints(source.pieces.size());
+    int err = RunTasks(threads, prints.size(), [&](size_t i) {
+        uint64_t end = source.pieces[i].end;
+        return ForEachChunk(in, source.pieces[i].begin, end, 0, &prints[i],
                             [](const char *, const char *) { return true; });
     });
-    print = Fingerprint{};
-    for (const Fingerprint &p : prints)
-        print = Combined(print, p);
+    print = OrderedPrint(prints);
     return err;
 }
 
@@ -642,7 +638,7 @@ int ReadAgain(FILE *in, const ReadBytes &source, int threads, Fingerprint &print
 // read error.
 int SameAsRead(FILE *in, const ReadBytes &source, int threads)
 {
-    Fingerprint print;
+    uint64_t print = 0;
     int err = ReadAgain(in, source, threads, print);
     if (err == 0 && !ReadAsBefore(source, source.begin, source.end, print))
         err = EIO;
@@ -696,6 +692,8 @@ int CheckAll(const DataBase &db, const Origin &origin, int threads, Findings &f)
     bool walked = !g.rows.empty() || g.lines.odd.count > 0 || g.lines.cut.count > 0;
     if (err == 0 && walked && origin.file != nullptr)
         err = SameAsRead(origin.file, origin.read, threads);
+    if (err == 0 && origin.opened)
+        err = Unchanged(origin.file, origin.identity);
     if (err != 0)
         return err;
     Assemble(db, g, origin.headerRow, f);

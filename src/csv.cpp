@@ -85,9 +85,17 @@ void ReadAsWindows1252(CsvCells &rows)
     }
 }
 
+// What the reading of the rows keeps beside their cells: the offset of each row, the first
+// byte that is not UTF-8, and the pieces with the fingerprints of their bytes.
+struct RowsKept {
+    std::vector<uint64_t> offsets;
+    uint64_t notUtf8;
+    std::vector<HashedPiece> pieces;
+};
+
 // The rows after the header row, in pieces split at line ends outside quotes, on threads.
 ScanEnd ReadRows(FILE *in, const Header &header, size_t wanted, int threads, CsvCells &rows,
-                 std::vector<uint64_t> &offsets, uint64_t &notUtf8)
+                 RowsKept &kept)
 {
     std::vector<Range> ranges;
     uint64_t end = EndOf(in);
@@ -97,18 +105,32 @@ ScanEnd ReadRows(FILE *in, const Header &header, size_t wanted, int threads, Csv
     if (err != 0)
         return ScanEnd{err, {}};
     std::vector<PieceCells> pieces(ranges.size());
+    kept.pieces.assign(ranges.size(), HashedPiece{});
     err = RunTasks(threads, ranges.size(), [&](size_t i) {
+        HashedPiece &hashed = kept.pieces[i];
         RowSpan span{ranges[i].begin, ranges[i].end, i + 1 == ranges.size(), header.lineEnd,
-                     nullptr};
+                     &hashed.print};
         PieceCells &piece = pieces[i];
         piece.end = ForEachRun(in, span, [&](char *from, char *to, uint64_t offset) {
             return TakeCells(header.layout, wanted, piece, from, to, offset);
         });
+        hashed.begin = span.begin;
+        hashed.end = span.end;
         return 0;
     });
     if (err != 0)
         return ScanEnd{err, {}};
-    return Gather(pieces, rows, offsets, notUtf8);
+    return Gather(pieces, rows, kept.offsets, kept.notUtf8);
+}
+
+// The lines are found by reading the file again, after which it must still read as the rows
+// did, piece by piece.
+int ReadsAsRead(FILE *in, const std::vector<HashedPiece> &pieces)
+{
+    for (const HashedPiece &piece : pieces)
+        if (int err = ReadsAsHashed(in, piece.begin, piece.end, piece.print); err != 0)
+            return err;
+    return 0;
 }
 
 Error ReadColumns(FILE *in, int threads, const std::vector<std::string_view> &wanted,
@@ -117,15 +139,16 @@ Error ReadColumns(FILE *in, int threads, const std::vector<std::string_view> &wa
     Header header;
     ScanEnd scan = ReadHeader(in, Wanted{wanted, -1}, header);
     rows.width = wanted.size();
-    std::vector<uint64_t> offsets;
-    uint64_t notUtf8 = header.notUtf8;
+    RowsKept kept{{}, header.notUtf8, {}};
     if (!Ended(scan))
-        scan = ReadRows(in, header, wanted.size(), std::max(1, threads), rows, offsets, notUtf8);
+        scan = ReadRows(in, header, wanted.size(), std::max(1, threads), rows, kept);
     if (!Ended(scan))
-        scan.err = LinesAt(in, offsets, rows.lines);
-    if (!Ended(scan) && notUtf8 != kAllUtf8) {
+        scan.err = LinesAt(in, kept.offsets, rows.lines);
+    if (!Ended(scan))
+        scan.err = ReadsAsRead(in, kept.pieces);
+    if (!Ended(scan) && kept.notUtf8 != kAllUtf8) {
         std::vector<uint64_t> first;
-        scan.err = LinesAt(in, {notUtf8}, first);
+        scan.err = LinesAt(in, {kept.notUtf8}, first);
         rows.windows1252 = first[0];
         ReadAsWindows1252(rows);
     }

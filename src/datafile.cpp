@@ -1,6 +1,7 @@
 // The opening of a data base's file that the readers share, and the refusal of UTF-16 text.
 #include "datafile.h"
 
+#include "identity.h"
 #include "readat.h"
 #include "tasks.h"
 
@@ -32,12 +33,16 @@ Error ReadNamed(const char *name, bool keep, Origin &origin,
 {
     // Binary mode: carriage returns are whitespace anyway, and a Ctrl-Z byte must not end
     // the input on one platform only.
-    FILE *in = fopen(name, "rb");
+    FILE *in = OpenInput(name);
     if (in == nullptr)
         return ErrnoError(name, errno);
     // A pipe, such as a named one in the data base's place, is read through a copy.
     FILE *file = in;
     Error e = ErrnoError(name, Positional(in) ? 0 : Spooled(in, file));
+    // A file written to while it is read has another identity after the read.
+    FileIdentity opened;
+    if (!Failed(e))
+        e = ErrnoError(name, IdentityOf(file, opened));
     if (!Failed(e)) {
         origin.threads = ThreadsFor(FileSize(file));
         e = read(file, origin.threads);
@@ -45,12 +50,15 @@ Error ReadNamed(const char *name, bool keep, Origin &origin,
         if (e.file == nullptr)
             e.file = name;
     }
+    if (!Failed(e))
+        e = ErrnoError(name, Unchanged(file, opened));
     // A copy no longer needs the file that it was made from.
     if (file != in)
         fclose(in);
     if (!Failed(e) && keep) {
         origin.file = file;
         origin.opened = true;
+        origin.identity = opened;
     } else {
         origin.file = nullptr;
         if (file != nullptr)

@@ -6,6 +6,7 @@
 #include "dir.h"
 #include "hotcrp.h"
 #include "hotcrp_json.h"
+#include "identity.h"
 #include "index.h"
 #include "memory.h"
 #include "pipeline.h"
@@ -143,7 +144,7 @@ std::vector<std::string> HeaderCells(std::string_view text)
 
 Error ReadHeader(const char *name, std::vector<std::string> &cells)
 {
-    FILE *in = fopen(name, "rb");
+    FILE *in = OpenInput(name);
     if (in == nullptr)
         return ErrnoError(name, errno);
     std::string text(kHeaderBytes, '\0');

@@ -530,10 +530,12 @@ int ScanLines(FILE *in, uint64_t size, int threads, uint64_t pieceBytes, size_t 
         return err;
     lines = Lines{};
     int column = Join(pieces, most, lines);
+    std::vector<Fingerprint> prints;
     for (const LinePiece &p : pieces) {
         lines.pieces.push_back(PieceStart{p.begin, p.firstLine, p.start, p.rowsBefore});
-        lines.print = Combined(lines.print, p.print);
+        prints.push_back(p.print);
     }
+    lines.print = OrderedPrint(prints);
     lines.end = pieces.back().end;
     if (column == 0)
         return 0;

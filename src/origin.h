@@ -6,6 +6,7 @@
 
 #include "findings.h"
 #include "fingerprint.h"
+#include "identity.h"
 #include "tables.h"
 
 #include <array>
@@ -63,7 +64,7 @@ struct Lines {
     // Where the pieces begin, and where the file ends, for the walks to the records.
     std::vector<PieceStart> pieces;
     uint64_t end = 0;
-    Fingerprint print;            // of the bytes scanned, from the first to end
+    uint64_t print = 0;           // of the pieces scanned, in order, from the first to end
     std::vector<TokenLines> rows; // the lines of the tokens of each record asked for
 };
 
@@ -111,6 +112,8 @@ struct Origin {
     // nothing is read again. opened tells that the reading opened it, for CloseOrigin.
     FILE *file = nullptr;
     bool opened = false;
+    // The identity of the file that the reading opened, which the checks' last read must find.
+    FileIdentity identity;
     ReadBytes read;
     LinePass lines;
     // The places of each record's values, where the reading kept them (lines.place empty).

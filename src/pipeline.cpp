@@ -188,8 +188,12 @@ int ReadPieces(std::vector<Piece> &pieces, const Scanner &scanner, int threads, 
 
 ReadBytes BytesRead(const std::vector<Piece> &pieces)
 {
-    ReadBytes read{pieces.front().begin, pieces.back().end, {}};
-    for (const Piece &p : pieces)
-        read.print = Combined(read.print, p.print);
+    ReadBytes read{pieces.front().begin, pieces.back().end, {}, 0};
+    std::vector<Fingerprint> prints;
+    for (const Piece &p : pieces) {
+        read.pieces.push_back(HashedPiece{p.begin, p.end, p.print});
+        prints.push_back(p.print);
+    }
+    read.print = OrderedPrint(prints);
     return read;
 }

@@ -49,6 +49,16 @@ int Spooled(FILE *in, FILE *&copy)
     return 0;
 }
 
+int ReadsAsHashed(FILE *in, uint64_t begin, uint64_t end, const Fingerprint &print)
+{
+    Fingerprint again;
+    int err =
+        ForEachChunk(in, begin, end, 0, &again, [](const char *, const char *) { return true; });
+    if (err == 0 && (again.hash != print.hash || again.bytes != print.bytes))
+        err = EIO;
+    return err;
+}
+
 namespace {
 
 // Bytes looked at a time for the line end that ends a range.

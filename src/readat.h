@@ -72,7 +72,7 @@ int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Finger
         if (n == 0)
             break;
         if (print != nullptr)
-            AddBytes(*print, at, chunk.data(), n);
+            AddBytes(*print, chunk.data(), n);
         const char *from = chunk.data();
         if (at == 0 && n >= kByteOrderMarkSize &&
             memcmp(from, kByteOrderMark, kByteOrderMarkSize) == 0)
@@ -89,6 +89,9 @@ int ForEachChunk(FILE *in, uint64_t begin, uint64_t &end, size_t padding, Scan s
 {
     return ForEachChunk(in, begin, end, padding, nullptr, scan);
 }
+// 0 where the bytes from begin to end, read again as one piece, have the fingerprint print,
+// EIO where they have another, or the errno value of a read error.
+int ReadsAsHashed(FILE *in, uint64_t begin, uint64_t end, const Fingerprint &print);
 // Whether the file can be read at offsets: a pipe or a terminal cannot.
 bool Positional(FILE *in);
 // Sets copy to an unnamed temporary file holding the rest of in, open for reading at offsets;

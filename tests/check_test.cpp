@@ -451,37 +451,40 @@ TEST(Check, ValuesAreQuotedShortAndPlain)
               "accepted");
 }
 
-// The fingerprints of the pieces of a text, however split, add up to the whole's; a byte
-// changed, two bytes that trade places anywhere, and a line moved change it.
-TEST(Fingerprint, PiecesAddUpAndChangesShow)
+// The fingerprint of a text in pieces: the same pieces print the same; a byte changed, the
+// split points moved, the pieces in another order, a line moved to the end, and two pairs of
+// aligned 8-byte words that trade places (XY...YX to YX...XY) print otherwise.
+TEST(Fingerprint, OrderAndSplitsShow)
 {
     std::string text = RandomText(7);
     ASSERT_GT(text.size(), 1000u);
-    auto print = [](const std::string &t, size_t cut) {
-        Fingerprint f;
-        AddBytes(f, 0, t.data(), cut);
-        Fingerprint rest;
-        AddBytes(rest, cut, t.data() + cut, t.size() - cut);
-        return Combined(f, rest);
+    auto print = [](const std::string &t, std::vector<size_t> cuts) {
+        cuts.insert(cuts.begin(), 0);
+        cuts.push_back(t.size());
+        std::vector<Fingerprint> prints(cuts.size() - 1);
+        for (size_t i = 0; i + 1 < cuts.size(); i++)
+            AddBytes(prints[i], t.data() + cuts[i], cuts[i + 1] - cuts[i]);
+        return OrderedPrint(prints);
     };
-    Fingerprint whole = print(text, 0);
-    for (size_t cut = 1; cut < 40; cut++)
-        EXPECT_EQ(print(text, cut), whole) << cut;
-    EXPECT_EQ(print(text, text.size() / 2 + 3), whole);
-    for (size_t at : {size_t{0}, size_t{7}, size_t{8}, text.size() - 1}) {
+    uint64_t whole = print(text, {500});
+    EXPECT_EQ(print(text, {500}), whole);
+    EXPECT_NE(print(text, {}), whole);
+    EXPECT_NE(print(text, {501}), whole);
+    EXPECT_NE(print(text, {500, 500}), whole);
+    for (size_t at : {size_t{0}, size_t{7}, size_t{8}, size_t{499}, size_t{500}, text.size() - 1}) {
         std::string changed = text;
         changed[at] = static_cast<char>(changed[at] ^ 0x80);
-        EXPECT_NE(print(changed, 0), whole) << at;
+        EXPECT_NE(print(changed, {500}), whole) << at;
     }
-    for (size_t distance : {size_t{1}, size_t{8}, size_t{256}, size_t{2048}}) {
-        std::string swapped = text;
-        swapped[7] = 'x';
-        swapped[7 + distance] = 'y';
-        std::string back = swapped;
-        std::swap(back[7], back[7 + distance]);
-        EXPECT_NE(print(swapped, 0), print(back, 0)) << distance;
-    }
-    EXPECT_NE(print("p1 1\np2 2\n", 0), print("p2 2\np1 1\n", 0));
+    std::string pieces = "p1 1\np2 2\n";
+    EXPECT_NE(print(pieces, {5}), print("p2 2\np1 1\n", {5}));
+    std::string x(8, 'x'), y(8, 'y');
+    std::string before = x + y + text.substr(0, 64) + y + x;
+    std::string after = y + x + text.substr(0, 64) + x + y;
+    EXPECT_NE(print(before, {}), print(after, {}));
+    EXPECT_NE(print(before, {40}), print(after, {40}));
+    std::string moved = text.substr(text.find('\n') + 1) + text.substr(0, text.find('\n') + 1);
+    EXPECT_NE(print(moved, {500}), whole);
 }
 
 // A file that no longer reads as it was read fails the check rather than misplace its lines.

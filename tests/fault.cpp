@@ -17,6 +17,7 @@
 //   TALLIVOX_LOCK_SIGNAL=SIG    signal SIG is raised when the run finds its folder locked
 //   TALLIVOX_REWRITE_READ=N     before the Nth positional read of the run (pread, from 1), the
 //   TALLIVOX_REWRITE_WITH=FILE  file read is rewritten in place with the bytes of FILE
+//   TALLIVOX_REWRITE_NAME=NAME  with it, only the reads of the file named NAME count
 //   TALLIVOX_RESERVE=WAY        each reservation of disk space fails: with WAY none as on a
 //                               file system that has none (EOPNOTSUPP), every truncation then
 //                               refused too (EPERM); with WAY some after it reserved what was
@@ -95,6 +96,7 @@ void LetGoOn()
 }
 std::atomic<long> ReadsToRewrite{0};
 const char *RewriteWith;
+const char *RewriteName;
 const char *Reserve = "";
 
 __attribute__((constructor)) void Arm()
@@ -110,6 +112,7 @@ __attribute__((constructor)) void Arm()
     if (const char *n = getenv("TALLIVOX_REWRITE_READ"))
         ReadsToRewrite = atol(n);
     RewriteWith = getenv("TALLIVOX_REWRITE_WITH");
+    RewriteName = getenv("TALLIVOX_REWRITE_NAME");
     if (const char *way = getenv("TALLIVOX_RESERVE"))
         Reserve = way;
     if (const char *list = getenv("TALLIVOX_REFUSE_RENAMES"))
@@ -230,13 +233,30 @@ void Rewrite(int fd)
         close(to);
 }
 
+// Whether the reads of the file open at fd count towards the rewrite.
+bool Counted(int fd)
+{
+    if (RewriteName == nullptr)
+        return true;
+    char path[64];
+    char target[4096];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(path, target, sizeof target - 1);
+    if (n < 0)
+        return false;
+    target[n] = '\0';
+    const char *slash = strrchr(target, '/');
+    return strcmp(slash != nullptr ? slash + 1 : target, RewriteName) == 0;
+}
+
 } // namespace
 
 extern "C" ssize_t pread(int fd, void *buffer, size_t n, off_t offset)
 {
     using Pread = ssize_t (*)(int, void *, size_t, off_t);
     static Pread next = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, "pread"));
-    if (ReadsToRewrite.load(std::memory_order_relaxed) > 0 && ReadsToRewrite.fetch_sub(1) == 1)
+    if (ReadsToRewrite.load(std::memory_order_relaxed) > 0 && Counted(fd) &&
+        ReadsToRewrite.fetch_sub(1) == 1)
         Rewrite(fd);
     return next(fd, buffer, n, offset);
 }

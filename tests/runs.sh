@@ -26,7 +26,10 @@
 #   address-space  a data base that takes every processor, under ulimit -v 400000
 #   closed-pipe    standard output a pipe whose reader has gone
 #   rewritten      the data base rewritten in place, to the same size and records, before each
-#                  read of a check and of a run with --html in turn, of both formats
+#                  read of a check, of a run with --html and of a plain run in turn, of both
+#                  formats; a large one with a line moved, two pairs of words that trade
+#                  places, an export's author.csv during a check; and a data base that other
+#                  processes read meanwhile, which changes nothing
 #   reserve-refused  the disk space of a large report not reserved, on a file system that has
 #                  no reservations, and where a reservation fails after reserving some
 set -u
@@ -619,35 +622,50 @@ unreadable_folder() {
     [ -z "$left" ] || problem "an unreadable folder: left behind: $left"
 }
 
-# A data base rewritten before the Nth read, for each N up to the reads of a run: the run
-# reads one file or the other whole, or fails with Input/output error; never the tables of
-# one at the lines of the other. $1 and $2 are the file before and after, $3 its name, $4...
-# the options.
+# A data base rewritten before the Nth read of it, for each N up to the reads of a run: the run
+# reads one file or the other whole, or fails with Input/output error, status 1 and no report;
+# never the tables of one at the lines of the other. $1 and $2 are the file before and after,
+# $3 its name, $4... the options; the files of the folder $setup, where it is set, stand
+# beside it.
 rewritten_at_each_read() {
     before=$1 after=$2 name=$3
     shift 3
     failed=0
-    for file in "$before" "$after"; do
-        dir=$(mktemp -d "$base/run.XXXXXX")
-        cp "$file" "$dir/$name"
-        (cd "$dir" && "$program" "$@" </dev/null >"$file.out" 2>&1)
+    for version in before after; do
+        eval file=\$$version
+        dir=$(rewrite_folder "$file" "$name")
+        (cd "$dir" && "$program" "$@" </dev/null >"$base/$version.out" 2>&1)
+        ! grep -q "Input/output error" "$base/$version.out" ||
+            problem "'$*' of the file $version: $(cat "$base/$version.out")"
+        rm -rf "$dir"
     done
     n=1
-    while [ $n -le 200 ]; do
-        dir=$(mktemp -d "$base/run.XXXXXX")
-        cp "$before" "$dir/$name"
+    while [ $n -le 2000 ]; do
+        dir=$(rewrite_folder "$before" "$name")
         (cd "$dir" && env LD_PRELOAD="$shim" TALLIVOX_REWRITE_READ=$n TALLIVOX_REWRITE_WITH="$after" \
-            "$program" "$@" </dev/null >"$base/out" 2>&1)
-        if grep -q "^tallivox: $name: Input/output error$" "$base/out"; then
+            TALLIVOX_REWRITE_NAME="$name" "$program" "$@" </dev/null >"$base/out" 2>&1)
+        status=$?
+        if grep -q "tallivox: $name: Input/output error$" "$base/out"; then
             failed=$((failed + 1))
-        elif ! cmp -s "$base/out" "$before.out" && ! cmp -s "$base/out" "$after.out"; then
+            [ $status = 1 ] || problem "'$*' rewritten before read $n: status $status"
+            [ ! -e "$dir/tallivox.dat" ] || problem "'$*' rewritten before read $n: a report"
+        elif ! cmp -s "$base/out" "$base/before.out" && ! cmp -s "$base/out" "$base/after.out"; then
             problem "'$*' rewritten before read $n: $(cat "$base/out")"
         fi
         # Past the run's reads, the file is never rewritten.
-        cmp -s "$dir/$name" "$before" && break
+        cmp -s "$dir/$name" "$before" && n=2000
+        rm -rf "$dir"
         n=$((n + 1))
     done
     [ $failed -gt 0 ] || problem "'$*': no rewrite between the reading and the checks"
+}
+
+# A fresh folder with the file $1 as $2, beside the files of $setup where it is set.
+rewrite_folder() {
+    folder=$(mktemp -d "$base/run.XXXXXX")
+    [ -z "${setup:-}" ] || cp "$setup"/* "$folder"
+    cp "$1" "$folder/$2"
+    echo "$folder"
 }
 
 # The slip moves from the second record to the first and a comment from the top to the end:
@@ -658,10 +676,66 @@ rewritten() {
     header=paper,score,confidence,author,country,region,field,accepted,pcmember
     printf '%s\np1,1,2,a1,UK,E,T,No,No\np2,1,2,a2,UK,E,T,yes,No\n' $header >"$base/before.csv"
     printf '%s\np1,1,2,a1,UK,E,T,yes,No\np2,1,2,a2,UK,E,T,No,No\n' $header >"$base/after.csv"
-    rewritten_at_each_read "$base/before.dat" "$base/after.dat" paperdb.dat --check
-    rewritten_at_each_read "$base/before.dat" "$base/after.dat" paperdb.dat --html
-    rewritten_at_each_read "$base/before.csv" "$base/after.csv" paperdb.csv --csv --check
-    rewritten_at_each_read "$base/before.csv" "$base/after.csv" paperdb.csv --csv --html
+    for options in --check --html ""; do
+        rewritten_at_each_read "$base/before.dat" "$base/after.dat" paperdb.dat $options
+        rewritten_at_each_read "$base/before.csv" "$base/after.csv" paperdb.csv --csv $options
+    done
+}
+
+# A data base read on several threads, its first record's line moved to the end, at every read
+# of a run: the same size and records, other pieces.
+rewritten_line() {
+    "$generate" 3 30000 >"$base/before.dat"
+    { sed 2d "$base/before.dat" && sed -n 2p "$base/before.dat"; } >"$base/after.dat"
+    for options in --check --html ""; do
+        rewritten_at_each_read "$base/before.dat" "$base/after.dat" paperdb.dat $options
+    done
+}
+
+# Two pairs of 8-byte words at offsets that are multiples of 8 trade places, XY...YX becoming
+# YX...XY: every byte stays at a place that a sum of words weighted by place keeps.
+rewritten_words() {
+    x='a1 UK E ' y='T No No\n'
+    printf "p1 1 20 $x$y""p2 1 20 a2 FR E T No No\np3 1 20 $y$x\n" >"$base/before.dat"
+    printf "p1 1 20 $y$x""p2 1 20 a2 FR E T No No\np3 1 20 $x$y\n" >"$base/after.dat"
+    for options in --check --html; do
+        rewritten_at_each_read "$base/before.dat" "$base/after.dat" paperdb.dat $options
+    done
+}
+
+# An EasyChair export's author.csv with a row moved to the end, during a check.
+rewritten_export() {
+    setup=$(dirname "$0")/cases/easychair-export/files
+    { sed 5d "$setup/author.csv" && sed -n 5p "$setup/author.csv"; } >"$base/after.csv"
+    rewritten_at_each_read "$setup/author.csv" "$base/after.csv" author.csv --easychair --check
+    unset setup
+}
+
+# The data base read meanwhile by another process and by another run in a folder of its own:
+# the inputs do not change, and each run says what it says alone.
+read_meanwhile() {
+    "$generate" 3 30000 >"$base/large.dat"
+    dir=$(fresh "$base/large.dat")
+    other=$(mktemp -d "$base/run.XXXXXX")
+    ln "$dir/$db" "$other/$db"
+    for options in "" --check --html; do
+        (cd "$dir" && "$program" $options </dev/null >"$base/alone" 2>&1)
+        alone=$?
+        ! grep -q "Input/output error" "$base/alone" || problem "'$options' alone: $(cat "$base/alone")"
+        (while :; do cat "$dir/$db" >/dev/null; done) &
+        reader=$!
+        (while :; do (cd "$other" && "$program" --check </dev/null >/dev/null 2>&1); done) &
+        run=$!
+        for round in 1 2 3 4 5 6 7 8; do
+            (cd "$dir" && "$program" $options </dev/null >"$base/out" 2>&1)
+            status=$?
+            [ $status = $alone ] || problem "read meanwhile ('$options'): status $status"
+            cmp -s "$base/out" "$base/alone" ||
+                problem "read meanwhile ('$options'): $(cat "$base/out")"
+        done
+        kill $reader $run
+        wait $reader $run 2>/dev/null
+    done
 }
 
 # The report written as without its reservations, and with no more of the disk taken than it
@@ -724,7 +798,13 @@ one-key) one_key ;;
 start-text) start_text ;;
 address-space) address_space ;;
 closed-pipe) closed_pipe ;;
-rewritten) rewritten ;;
+rewritten)
+    rewritten
+    rewritten_words
+    rewritten_export
+    rewritten_line
+    read_meanwhile
+    ;;
 reserve-refused) reserve_refused ;;
 *)
     echo "unknown check $check"
