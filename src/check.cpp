@@ -45,8 +45,10 @@ constexpr std::string_view kAbandonedValues = "comment inside a record abandons 
 constexpr std::string_view kCutValues =
     "the data base ends inside a record: its %s %s lost, and it is not counted";
 constexpr std::string_view kAuthorPlace =
-    "author %s has %s %s here but %s on line %s: the author's pairs count in both, and the "
-    "PC-member count in the %s of the author's last record, on line %s";
+    "author %s has %s %s here but %s on line %s: the author's pairs count in both";
+// Where some record names a PC member, the note tells where the author counts as one.
+constexpr std::string_view kMemberPlace =
+    ", and the PC-member count in the %s of the author's last record, on line %s";
 constexpr std::string_view kCountrySpelling =
     "country %s is written %s on line %s: the tables count each way of writing it as a "
     "country of its own";
@@ -427,11 +429,18 @@ std::string Disagreement(const DataBase &db, int subject, const Slip &s,
 
 // An author's records in more than one country or region.
 std::string AuthorPlace(const DataBase &db, const Slip &s, const std::string &otherLine,
-                        const std::string &deciderLine)
+                        const std::string &deciderLine, bool members)
 {
     return Filled(kAuthorPlace,
                   {Value(db, s.row, kAuthor), db.NB[s.column][0], Value(db, s.row, s.column),
-                   Value(db, s.other, s.column), otherLine, db.NB[s.column][0], deciderLine});
+                   Value(db, s.other, s.column), otherLine}) +
+           (members ? Filled(kMemberPlace, {db.NB[s.column][0], deciderLine}) : "");
+}
+
+bool AnyMember(const DataBase &db)
+{
+    return std::any_of(db.DB.begin(), db.DB.end(),
+                       [](const Record &r) { return r[kPcMember] == kYes; });
 }
 
 // The lines of the records that a slip's message names beside its own: the record it disagrees
@@ -441,7 +450,13 @@ struct OtherLines {
     uint64_t decider;
 };
 
-std::string Message(const DataBase &db, Kind kind, const Slip &s, OtherLines lines, bool headerRow)
+// How the data base reads as a whole, as the messages tell it.
+struct Reading {
+    bool headerRow;
+    bool members; // some record names a PC member
+};
+
+std::string Message(const DataBase &db, Kind kind, const Slip &s, OtherLines lines, Reading reading)
 {
     std::string other = Number(static_cast<int64_t>(lines.other));
     switch (kind) {
@@ -449,7 +464,7 @@ std::string Message(const DataBase &db, Kind kind, const Slip &s, OtherLines lin
         return Filled(s.column == kAccepted ? kAcceptedValue : kMemberValue,
                       {Value(db, s.row, s.column)});
     case Kind::kHeaderLine:
-        return std::string(headerRow ? kHeaderRowRead : kHeaderLineRead);
+        return std::string(reading.headerRow ? kHeaderRowRead : kHeaderLineRead);
     case Kind::kPaperApart:
         return Filled(kPaperApartAgain, {Value(db, s.row, kPaper), other});
     case Kind::kPaperDisagrees:
@@ -460,7 +475,8 @@ std::string Message(const DataBase &db, Kind kind, const Slip &s, OtherLines lin
         return Filled(kCountryInTwoRegions, {Value(db, s.row, kCountry), Value(db, s.row, kRegion),
                                              Value(db, s.other, kRegion), other});
     case Kind::kAuthorPlaces:
-        return AuthorPlace(db, s, other, Number(static_cast<int64_t>(lines.decider)));
+        return AuthorPlace(db, s, other, Number(static_cast<int64_t>(lines.decider)),
+                           reading.members);
     case Kind::kCountrySpellings:
         return Filled(kCountrySpelling,
                       {Value(db, s.row, kCountry), Value(db, s.other, kCountry), other});
@@ -497,6 +513,7 @@ const ValuePlace &PlaceOf(const Gathered &g, int64_t row, int c)
 
 void TableFindings(const DataBase &db, const Gathered &g, bool headerRow, Findings &f)
 {
+    Reading reading{headerRow, SlipsOf(g.slips, Kind::kAuthorPlaces).count > 0 && AnyMember(db)};
     for (Kind kind : kTableKinds) {
         KindFindings &k = Of(f, kind);
         k.count = SlipsOf(g.slips, kind).count;
@@ -505,7 +522,7 @@ void TableFindings(const DataBase &db, const Gathered &g, bool headerRow, Findin
             uint64_t decider = s.decider >= 0 ? PlaceOf(g, s.decider, s.column).line : 0;
             const ValuePlace &at = PlaceOf(g, s.row, s.column);
             k.shown.push_back(
-                Finding{at.line, Message(db, kind, s, {other, decider}, headerRow), at.file});
+                Finding{at.line, Message(db, kind, s, {other, decider}, reading), at.file});
         }
     }
 }

@@ -33,6 +33,7 @@ Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows
 {
     Header header;
     ScanEnd scan = ReadHeader(in, Wanted{wanted, -1}, header);
+    rows.empty = header.empty;
     ColumnWalk w{wanted.size(), rows, {}, header.notUtf8};
     RowSpan span{header.rowsBegin, EndOf(in), true, header.lineEnd, nullptr};
     if (!Ended(scan))

@@ -17,6 +17,7 @@ struct CsvRows {
     std::vector<std::vector<std::string>> cells;
     std::vector<uint64_t> lines;
     uint64_t windows1252 = 0;
+    bool empty = false; // 0 bytes, or a byte order mark alone: no column, so no row either
 };
 // Reads the CSV file name in the current directory, whose columns are matched by name as
 // paperdb.csv's are: in any case, spaces around ignored, in any order, the others ignored.

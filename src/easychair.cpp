@@ -73,6 +73,7 @@ Submissions CountSubmissions(const ExportTable &file, ExportNotes &notes)
 {
     Submissions s;
     std::unordered_map<std::string_view, size_t> decisionOf;
+    std::unordered_map<std::string_view, size_t> deletedOf;
     for (size_t r = 0; r < file.rows.size(); r++) {
         const ExportRow &row = file.rows[r];
         const std::string &number = row.cells[kSubmissionNumber];
@@ -90,11 +91,18 @@ Submissions CountSubmissions(const ExportTable &file, ExportNotes &notes)
             notes.withdrawn++;
             continue;
         }
-        if (Is(row.cells[kDeleted], kYesCell) && Is(decision, kNoDecision)) {
+        bool deleted = Is(row.cells[kDeleted], kYesCell);
+        if (deleted && Is(decision, kNoDecision)) {
             notes.deleted++;
             continue;
         }
         bool accepted = BeginsWith(decision, kAcceptPrefix);
+        if (deleted) {
+            auto [kept, first] = deletedOf.emplace(decision, notes.deletedKept.size());
+            if (first)
+                notes.deletedKept.push_back({decision, row.line, 0, accepted});
+            notes.deletedKept[kept->second].submissions++;
+        }
         s.countedOf.emplace(number, s.counted.size());
         s.counted.push_back({r, accepted});
         auto [known, fresh] = decisionOf.emplace(decision, notes.decisions.size());
@@ -369,8 +377,11 @@ Joined JoinExport(const Export &exported)
 {
     Joined joined;
     for (int f = 0; f < kExportFiles; f++)
-        if (!exported.files[f].present)
+        if (!exported.files[f].present) {
             joined.notes.missing.push_back(static_cast<ExportFile>(f));
+            if (exported.files[f].empty)
+                joined.notes.empty.push_back(static_cast<ExportFile>(f));
+        }
     Submissions s = CountSubmissions(exported.files[kSubmissionFile], joined.notes);
     joined.records = Records(exported, s, joined.notes);
     NoteCountries(joined.records, joined.notes);
@@ -379,15 +390,17 @@ Joined JoinExport(const Export &exported)
 
 namespace {
 
-// What follows when an optional file is not there.
+// What follows when an optional file is not there, or is empty, which counts as not there.
+constexpr std::string_view kNotFound = "not found: ";
+constexpr std::string_view kEmpty = "empty, so taken as not there: ";
 constexpr const char *kMissingFollows[kExportFiles] = {
     "",
     "",
-    "not found: no author counts as a PC member",
-    "not found: every field is '(no field)'",
-    "not found: each field is its paper's first topic, not the topic's area",
-    "not found: every score is '-'",
-    "not found: each country has its UN M49 region"};
+    "no author counts as a PC member",
+    "every field is '(no field)'",
+    "each field is its paper's first topic, not the topic's area",
+    "every score is '-'",
+    "each country has its UN M49 region"};
 
 std::string Numbered(int64_t n, std::string_view thing)
 {
@@ -405,6 +418,10 @@ void NoteSubmissions(const ExportNotes &notes, Quote quote, std::vector<Note> &l
         lines.push_back({kSubmissionFile, 0, LeftOut(notes.deleted, "deleted, with no decision")});
     if (notes.withdrawn > 0)
         lines.push_back({kSubmissionFile, 0, LeftOut(notes.withdrawn, "withdrawn")});
+    for (const DecisionCount &d : notes.deletedKept)
+        lines.push_back({kSubmissionFile, d.line,
+                         Numbered(d.submissions, "submission") + " deleted after the decision " +
+                             quote(d.text) + ": counted, as a decided submission is"});
     for (uint64_t line : notes.unnumbered)
         lines.push_back({kSubmissionFile, line, "submission without a number: left out"});
     for (const Repeated &r : notes.repeated)
@@ -458,9 +475,11 @@ std::vector<Note> NoteLines(const ExportNotes &notes, Quote quote)
     NoteCountryLines(notes, quote, lines);
     bool noTopics = std::find(notes.missing.begin(), notes.missing.end(), kSubmissionTopicFile) !=
                     notes.missing.end();
-    for (ExportFile f : notes.missing)
+    for (ExportFile f : notes.missing) {
+        bool empty = std::find(notes.empty.begin(), notes.empty.end(), f) != notes.empty.end();
         // Without the submissions' topics, the areas of topics change no field.
         if (f != kTopicsFile || !noTopics)
-            lines.push_back({f, 0, kMissingFollows[f]});
+            lines.push_back({f, 0, std::string(empty ? kEmpty : kNotFound) + kMissingFollows[f]});
+    }
     return lines;
 }

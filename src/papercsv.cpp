@@ -13,13 +13,9 @@
 #include "windows1252.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
-
-// A note on a paperdb.csv read as Windows-1252, at the line of its first byte that is not UTF-8:
-// it goes with the checks' notes, and in a run on standard error, after what the console shows.
-constexpr const char *kConverted = "first line that is not UTF-8: the file is read as "
-                                   "Windows-1252 and converted to UTF-8";
 
 // A country that is its column's name has the region column's name as its region, so that a
 // header row read as a record stays one. Its bytes are followed by the padding.
@@ -75,6 +71,31 @@ void ConvertFromWindows1252(DataBase &db)
         for (std::string &value : values)
             if (!Ascii(value))
                 value = FromWindows1252(value);
+}
+
+// The regions of a file without a region column, looked up again from the converted countries:
+// their values anew, in the order in which the records first hold them, as the reading gives.
+void RegionsAgain(const Records &r, DataBase &db)
+{
+    std::vector<std::string> regions;
+    for (int v = 0; v < SeedCount(kRegion); v++)
+        regions.emplace_back(SeedValue(kRegion, v));
+    std::unordered_map<std::string, int> indexOf;
+    for (size_t v = 0; v < regions.size(); v++)
+        indexOf.emplace(regions[v], static_cast<int>(v));
+    std::vector<int> ofCountry(db.NB[kCountry].size(), -1);
+    for (Record &record : db.DB) {
+        int &region = ofCountry[static_cast<size_t>(record[kCountry])];
+        if (region < 0) {
+            std::string text(RegionOf(r, db.NB[kCountry][static_cast<size_t>(record[kCountry])]));
+            auto [at, fresh] = indexOf.emplace(text, static_cast<int>(regions.size()));
+            if (fresh)
+                regions.push_back(std::move(text));
+            region = at->second;
+        }
+        record[kRegion] = region;
+    }
+    db.NB[kRegion] = std::move(regions);
 }
 
 // Reads the rows of the run, stopping at the first fault.
@@ -163,12 +184,16 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
         }
     for (const Part &part : parts)
         rows.notUtf8 = std::min(rows.notUtf8, part.notUtf8);
-    if (!Ended(rows.end) && rows.notUtf8 != kAllUtf8)
+    if (!Ended(rows.end) && rows.notUtf8 != kAllUtf8) {
         ConvertFromWindows1252(db);
+        if (r.regionless)
+            RegionsAgain(r, db);
+    }
     return rows;
 }
 
-// The line of the first byte that is not UTF-8 goes in the note; the checks walk the rows
+// The line of the first byte that is not UTF-8 goes in the note, which goes with the checks'
+// notes, and in a run on standard error, after what the console shows; the checks walk the rows
 // again to find the lines of theirs.
 Error Keep(FILE *in, const CsvPass &pass, const RowsRead &rows, Origin &origin)
 {
@@ -177,7 +202,7 @@ Error Keep(FILE *in, const CsvPass &pass, const RowsRead &rows, Origin &origin)
         std::vector<uint64_t> lines;
         end.err = LinesAt(in, {rows.notUtf8}, lines);
         if (end.err == 0)
-            origin.told.push_back(FileNote{kCsvName, lines[0], kConverted});
+            origin.told.push_back(FileNote{kCsvName, lines[0], kConvertedNote});
     }
     if (pass.checks) {
         origin.file = in;
