@@ -9,6 +9,8 @@
 #include "csvscan.h"
 #include "datafile.h"
 #include "pipeline.h"
+#include "print.h"
+#include "region_table.h"
 #include "regionfile.h"
 #include "windows1252.h"
 
@@ -38,21 +40,72 @@ std::string_view RegionOf(const Records &r, std::string_view country)
     return r.regionOf(country);
 }
 
-// The first column, in the order of the cells, whose value is empty, or -1.
-int Missing(const Layout &layout, const std::string_view *values)
+// An empty cell reads as the export reads one: these texts, each followed by the padding. An
+// empty region is the country's, looked up once the rows are read; an empty paper or author
+// stays a fault.
+constexpr char kNoCountry[] = "(no country)\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+constexpr char kNoField[] = "(no field)\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+constexpr char kNoNumber[] = "-\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+constexpr char kNotMember[] = "No\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+static_assert(sizeof kNoNumber >= 1 + kTokenPadding, "the texts are padded");
+
+// What an empty cell of a column reads as, and what the note on such cells says.
+struct Blank {
+    std::string_view text;
+    const char *note;
+};
+Blank BlankOf(int column)
 {
-    for (int column : layout.order)
-        if (values[column].empty())
-            return column;
-    return -1;
+    switch (column) {
+    case kCountry:
+        return {std::string_view(kNoCountry, 12), "under '(no country)'"};
+    case kRegion:
+        return {{}, "the country's region, or '(no region)'"};
+    case kField:
+        return {std::string_view(kNoField, 10), "under '(no field)'"};
+    case kScore:
+    case kConfidence:
+        return {std::string_view(kNoNumber, 1), "read as '-'"};
+    case kPcMember:
+        return {std::string_view(kNotMember, 2), "the author counts as no PC member"};
+    default:
+        return {{}, nullptr};
+    }
 }
 
-// The rows of one piece as the pipeline's interning pass reads them: how its scan ended, and
-// where its first byte that is not UTF-8 is.
+// The empty cells of each column that has a value for them: how many, and the offset of the
+// row of the first.
+struct Blanks {
+    int64_t count[IDBread] = {};
+    uint64_t first[IDBread] = {kAllUtf8, kAllUtf8, kAllUtf8, kAllUtf8, kAllUtf8,
+                               kAllUtf8, kAllUtf8, kAllUtf8, kAllUtf8};
+};
+
+// The rows of one piece as the pipeline's interning pass reads them: how its scan ended, where
+// its first byte that is not UTF-8 is, and its empty cells.
 struct Part {
     ScanEnd end;
     uint64_t notUtf8 = kAllUtf8;
+    Blanks blanks;
 };
+
+// Fills the empty cells of a row, or gives the first column of an empty paper or author, in
+// the order of the cells, else -1.
+int FillBlanks(const Layout &layout, std::string_view *values, uint64_t row, Blanks &blanks)
+{
+    for (int column : layout.order)
+        if (values[column].empty()) {
+            Blank blank = BlankOf(column);
+            if (blank.note == nullptr)
+                return column;
+            // The region's own empty cell is kept to be told from the others.
+            if (column != kRegion)
+                values[column] = blank.text;
+            blanks.count[column]++;
+            blanks.first[column] = std::min(blanks.first[column], row);
+        }
+    return -1;
+}
 
 // What a piece tells the pipeline of how its scan ended: a fault is its part's to tell, and the
 // pipeline learns only that the piece failed.
@@ -73,33 +126,45 @@ void ConvertFromWindows1252(DataBase &db)
                 value = FromWindows1252(value);
 }
 
-// The regions of a file without a region column, looked up again from the converted countries:
-// their values anew, in the order in which the records first hold them, as the reading gives.
+// The region of a record's country, where it is looked up: "(no region)" where the reading has
+// no lookup, as when it is given no regions.
+std::string_view LookedUp(const Records &r, std::string_view country)
+{
+    return r.regionOf ? RegionOf(r, country) : kRegionTexts[kNoRegion];
+}
+
+// The regions looked up again once the rows are read: in a file without a region column, from
+// the countries converted from Windows-1252; in one with it, for the empty region cells. Their
+// values are made anew, in the order in which the records first hold them, as the reading gives.
 void RegionsAgain(const Records &r, DataBase &db)
 {
     std::vector<std::string> regions;
-    for (int v = 0; v < SeedCount(kRegion); v++)
-        regions.emplace_back(SeedValue(kRegion, v));
     std::unordered_map<std::string, int> indexOf;
-    for (size_t v = 0; v < regions.size(); v++)
-        indexOf.emplace(regions[v], static_cast<int>(v));
+    auto indexFor = [&](std::string_view text) {
+        auto [at, fresh] = indexOf.emplace(std::string(text), static_cast<int>(regions.size()));
+        if (fresh)
+            regions.emplace_back(text);
+        return at->second;
+    };
+    for (int v = 0; v < SeedCount(kRegion); v++)
+        indexFor(SeedValue(kRegion, v));
+    std::vector<int> ofRegion(db.NB[kRegion].size(), -1);
     std::vector<int> ofCountry(db.NB[kCountry].size(), -1);
     for (Record &record : db.DB) {
-        int &region = ofCountry[static_cast<size_t>(record[kCountry])];
-        if (region < 0) {
-            std::string text(RegionOf(r, db.NB[kCountry][static_cast<size_t>(record[kCountry])]));
-            auto [at, fresh] = indexOf.emplace(text, static_cast<int>(regions.size()));
-            if (fresh)
-                regions.push_back(std::move(text));
-            region = at->second;
-        }
+        const std::string &old = db.NB[kRegion][static_cast<size_t>(record[kRegion])];
+        const std::string &country = db.NB[kCountry][static_cast<size_t>(record[kCountry])];
+        bool looked = r.regionless || old.empty();
+        int &region = looked ? ofCountry[static_cast<size_t>(record[kCountry])]
+                             : ofRegion[static_cast<size_t>(record[kRegion])];
+        if (region < 0)
+            region = indexFor(looked ? LookedUp(r, country) : std::string_view(old));
         record[kRegion] = region;
     }
     db.NB[kRegion] = std::move(regions);
 }
 
 // Reads the rows of the run, stopping at the first fault.
-bool ScanRows(const Records &r, Piece &piece, Fault &fault, RowRun run)
+bool ScanRows(const Records &r, Piece &piece, Part &part, Fault &fault, RowRun run)
 {
     const Layout &layout = r.header->layout;
     std::string_view values[IDBread];
@@ -108,9 +173,10 @@ bool ScanRows(const Records &r, Piece &piece, Fault &fault, RowRun run)
         char *row = p;
         if (!ReadRow(layout, p, values))
             continue;
-        int missing = Missing(layout, values);
+        uint64_t at = run.offset + static_cast<uint64_t>(row - from);
+        int missing = FillBlanks(layout, values, at, part.blanks);
         if (missing >= 0) {
-            fault = Fault{Problem::kNoValue, run.offset + (row - from), missing, {}};
+            fault = Fault{Problem::kNoValue, at, missing, {}};
             return false;
         }
         if (r.regionless)
@@ -125,7 +191,7 @@ int ScanPiece(FILE *in, const Records &r, RowSpan span, Piece &piece, Part &part
     Fault fault;
     ScanEnd scan = ForEachRun(in, span, [&](char *from, char *to, uint64_t offset) {
         FindNotUtf8(part.notUtf8, from, to, offset);
-        return ScanRows(r, piece, fault, RowRun{from, to, offset});
+        return ScanRows(r, piece, part, fault, RowRun{from, to, offset});
     });
     piece.end = span.end;
     if (!Ended(scan))
@@ -148,6 +214,7 @@ struct CsvPass {
 struct RowsRead {
     ScanEnd end;
     uint64_t notUtf8;
+    Blanks blanks;
 };
 
 // The rows after the header row, in pieces on the threads; with read, the bytes read and their
@@ -158,7 +225,7 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
     std::vector<Range> ranges;
     int err = SplitRows(in, header, std::max<uint64_t>(1, pass.pieceBytes), pass.threads, ranges);
     if (err != 0)
-        return RowsRead{ScanEnd{err, {}}, kAllUtf8};
+        return RowsRead{ScanEnd{err, {}}, kAllUtf8, {}};
     std::vector<Piece> pieces(ranges.size());
     for (size_t i = 0; i < ranges.size(); i++) {
         pieces[i].begin = ranges[i].begin;
@@ -171,7 +238,7 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
                                      header.lineEnd, read != nullptr ? &piece.print : nullptr};
                         return ScanPiece(in, r, span, piece, parts[i]);
                     }};
-    RowsRead rows{ScanEnd{ReadPieces(pieces, scanner, pass.threads, db), {}}, header.notUtf8};
+    RowsRead rows{ScanEnd{ReadPieces(pieces, scanner, pass.threads, db), {}}, header.notUtf8, {}};
     if (rows.end.err == 0 && read != nullptr)
         *read = BytesRead(pieces);
     // The pipeline tells the error of the first piece in order that failed, or of its own
@@ -184,12 +251,33 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
         }
     for (const Part &part : parts)
         rows.notUtf8 = std::min(rows.notUtf8, part.notUtf8);
-    if (!Ended(rows.end) && rows.notUtf8 != kAllUtf8) {
+    for (const Part &part : parts)
+        for (int c = 0; c < IDBread; c++) {
+            rows.blanks.count[c] += part.blanks.count[c];
+            rows.blanks.first[c] = std::min(rows.blanks.first[c], part.blanks.first[c]);
+        }
+    if (!Ended(rows.end) && rows.notUtf8 != kAllUtf8)
         ConvertFromWindows1252(db);
-        if (r.regionless)
-            RegionsAgain(r, db);
-    }
     return rows;
+}
+
+// A note for each column with empty cells, at the line of the first, in the order of the
+// columns. Returns 0 or the errno value of a read error.
+int NoteBlanks(FILE *in, const Blanks &blanks, Origin &origin)
+{
+    for (int c = 0; c < IDBread; c++) {
+        if (blanks.count[c] == 0)
+            continue;
+        std::vector<uint64_t> lines;
+        int err = LinesAt(in, {blanks.first[c]}, lines);
+        if (err != 0)
+            return err;
+        int64_t n = blanks.count[c];
+        origin.notes.push_back(FileNote{kCsvName, lines[0],
+                                        Thousands(n) + " empty " + kHeaderWords[c] + " cell" +
+                                            (n == 1 ? "" : "s") + ": " + BlankOf(c).note});
+    }
+    return 0;
 }
 
 // The line of the first byte that is not UTF-8 goes in the note, which goes with the checks'
@@ -204,6 +292,8 @@ Error Keep(FILE *in, const CsvPass &pass, const RowsRead &rows, Origin &origin)
         if (end.err == 0)
             origin.told.push_back(FileNote{kCsvName, lines[0], kConvertedNote});
     }
+    if (pass.checks && !Ended(end))
+        end.err = NoteBlanks(in, rows.blanks, origin);
     if (pass.checks) {
         origin.file = in;
         origin.headerRow = true;
@@ -230,6 +320,15 @@ Error ReadPass(FILE *in, const CsvPass &pass, DataBase &db, Origin &origin)
             return e;
     }
     RowsRead rows = ReadRows(in, pass, r, db, pass.checks ? &origin.read : nullptr);
+    bool converted = !Ended(rows.end) && rows.notUtf8 != kAllUtf8;
+    bool blankRegions = !Ended(rows.end) && rows.blanks.count[kRegion] > 0;
+    if (blankRegions && !r.regionless && pass.regions != nullptr) {
+        e = (*pass.regions)(r.regionOf);
+        if (Failed(e))
+            return e;
+    }
+    if ((converted && r.regionless) || blankRegions)
+        RegionsAgain(r, db);
     return Keep(in, pass, rows, origin);
 }
 
