@@ -52,6 +52,9 @@ constexpr std::string_view kMemberPlace =
 constexpr std::string_view kCountrySpelling =
     "country %s is written %s on line %s: the tables count each way of writing it as a "
     "country of its own";
+constexpr std::string_view kFieldSpelling =
+    "field %s is written %s on line %s: the tables count each way of writing it as a field of "
+    "its own";
 constexpr std::string_view kTooManyAuthors =
     "paper %s has %s authors: the authors-per-paper table stops at %s and leaves it out";
 
@@ -170,6 +173,8 @@ struct InOrder {
     std::vector<int> countryFirst;
     std::unordered_set<uint64_t> regionsFound;
     std::unordered_map<std::string, int> spellings; // the first record of each way, folded
+    std::vector<int> fieldFirst;
+    std::unordered_map<std::string, int> fieldSpellings; // the same of the fields
     size_t run;
     unsigned found;
 };
@@ -241,6 +246,20 @@ void CheckSpelling(const DataBase &db, InOrder &w, size_t r)
             Slip{static_cast<int64_t>(r), kCountry, way->second, 0});
 }
 
+// At a field's first record, once for each way of writing it after the first: in case,
+// accents, spaces and the marks between words, as countries are compared.
+void CheckField(const DataBase &db, InOrder &w, size_t r)
+{
+    int k = db.DB[r][kField];
+    int &first = w.fieldFirst[k];
+    if (k == 0 || first >= 0)
+        return;
+    first = static_cast<int>(r);
+    auto [way, added] = w.fieldSpellings.emplace(WrittenForm(db.NB[kField][k]), first);
+    if (!added)
+        Add(w.tally, Kind::kFieldSpellings, Slip{static_cast<int64_t>(r), kField, way->second, 0});
+}
+
 // Once for each country and region other than that of the country's first record.
 void CheckCountry(const DataBase &db, InOrder &w, size_t r)
 {
@@ -281,6 +300,8 @@ void CheckInOrder(const DataBase &db, const Names &names, Tally &t)
               std::vector<int>(db.NB[kCountry].size(), -1),
               {},
               {},
+              std::vector<int>(db.NB[kField].size(), -1),
+              {},
               0,
               0};
     for (size_t r = 0; r < db.DB.size(); r++) {
@@ -291,6 +312,7 @@ void CheckInOrder(const DataBase &db, const Names &names, Tally &t)
         CheckOutcomes(db, w, r);
         CheckPaper(db, w, r);
         CheckCountry(db, w, r);
+        CheckField(db, w, r);
     }
     CheckAuthorCounts(w);
 }
@@ -344,9 +366,9 @@ void CheckAuthors(const DataBase &db, const Names &names, Tally &t)
 
 // The kinds found in the tables.
 constexpr Kind kTableKinds[] = {
-    Kind::kOutcome,        Kind::kHeaderLine,      Kind::kPaperApart,
-    Kind::kPaperDisagrees, Kind::kAuthorDisagrees, Kind::kTwoRegions,
-    Kind::kManyAuthors,    Kind::kAuthorPlaces,    Kind::kCountrySpellings};
+    Kind::kOutcome,          Kind::kHeaderLine,    Kind::kPaperApart,  Kind::kPaperDisagrees,
+    Kind::kAuthorDisagrees,  Kind::kTwoRegions,    Kind::kManyAuthors, Kind::kAuthorPlaces,
+    Kind::kCountrySpellings, Kind::kFieldSpellings};
 
 // Where more than half of the lines with data hold nine tokens, the data base holds one record
 // per line, and only then is a line of any other count a slip.
@@ -480,6 +502,9 @@ std::string Message(const DataBase &db, Kind kind, const Slip &s, OtherLines lin
     case Kind::kCountrySpellings:
         return Filled(kCountrySpelling,
                       {Value(db, s.row, kCountry), Value(db, s.other, kCountry), other});
+    case Kind::kFieldSpellings:
+        return Filled(kFieldSpelling,
+                      {Value(db, s.row, kField), Value(db, s.other, kField), other});
     case Kind::kManyAuthors:
     default:
         return Filled(kTooManyAuthors,
