@@ -19,8 +19,10 @@
 
 namespace {
 
-// A country that is its column's name has the region column's name as its region, so that a
-// header row read as a record stays one. Its bytes are followed by the padding.
+// A header row read as a record has the region column's name as its region, so that it stays
+// one. A country alone that is its column's name is looked up as any other, and so is under
+// "(no region)", as every reader counts it: only a whole row of the names is a header row.
+// Its bytes are followed by the padding.
 constexpr char kRegionWord[] = "region\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
 static_assert(sizeof kRegionWord >= 6 + kTokenPadding, "the region's name is padded");
 
@@ -33,11 +35,28 @@ struct Records {
 };
 
 // The region of a record read from a file without a region column.
-std::string_view RegionOf(const Records &r, std::string_view country)
+std::string_view RegionOf(const Records &r, std::string_view country, bool headerRow)
 {
-    if (country == kHeaderWords[kCountry])
+    if (headerRow)
         return std::string_view(kRegionWord, 6);
     return r.regionOf(country);
+}
+
+// Whether every value of a row read is its column's name.
+bool HeaderRow(const Layout &layout, const std::string_view *values)
+{
+    return std::all_of(layout.order.begin(), layout.order.end(),
+                       [&](int c) { return values[c] == kHeaderWords[c]; });
+}
+
+// The same of a record: each of its values is its column's value 0, the name; the region
+// aside, which is looked up.
+bool HeaderRecord(const Record &record)
+{
+    for (int c = 0; c < IDBread; c++)
+        if (c != kRegion && record[c] != 0)
+            return false;
+    return true;
 }
 
 // An empty cell reads as the export reads one: these texts, each followed by the padding. An
@@ -128,9 +147,9 @@ void ConvertFromWindows1252(DataBase &db)
 
 // The region of a record's country, where it is looked up: "(no region)" where the reading has
 // no lookup, as when it is given no regions.
-std::string_view LookedUp(const Records &r, std::string_view country)
+std::string_view LookedUp(const Records &r, std::string_view country, bool headerRow)
 {
-    return r.regionOf ? RegionOf(r, country) : kRegionTexts[kNoRegion];
+    return r.regionOf ? RegionOf(r, country, headerRow) : kRegionTexts[kNoRegion];
 }
 
 // The regions looked up again once the rows are read: in a file without a region column, from
@@ -154,10 +173,14 @@ void RegionsAgain(const Records &r, DataBase &db)
         const std::string &old = db.NB[kRegion][static_cast<size_t>(record[kRegion])];
         const std::string &country = db.NB[kCountry][static_cast<size_t>(record[kCountry])];
         bool looked = r.regionless || old.empty();
-        int &region = looked ? ofCountry[static_cast<size_t>(record[kCountry])]
-                             : ofRegion[static_cast<size_t>(record[kRegion])];
+        // A header record shares its country with a country alone that is the name.
+        bool header = looked && HeaderRecord(record);
+        int once = -1;
+        int &region = header   ? once
+                      : looked ? ofCountry[static_cast<size_t>(record[kCountry])]
+                               : ofRegion[static_cast<size_t>(record[kRegion])];
         if (region < 0)
-            region = indexFor(looked ? LookedUp(r, country) : std::string_view(old));
+            region = indexFor(looked ? LookedUp(r, country, header) : std::string_view(old));
         record[kRegion] = region;
     }
     db.NB[kRegion] = std::move(regions);
@@ -180,7 +203,7 @@ bool ScanRows(const Records &r, Piece &piece, Part &part, Fault &fault, RowRun r
             return false;
         }
         if (r.regionless)
-            values[kRegion] = RegionOf(r, values[kCountry]);
+            values[kRegion] = RegionOf(r, values[kCountry], HeaderRow(layout, values));
         InternRecord(piece, values);
     }
     return true;
