@@ -10,12 +10,14 @@
 #include "datafile.h"
 #include "pipeline.h"
 #include "print.h"
+#include "quoted.h"
 #include "region_table.h"
 #include "regionfile.h"
 #include "windows1252.h"
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -32,6 +34,7 @@ struct Records {
     const Header *header;
     bool regionless;
     RegionOfCountry regionOf;
+    bool firsts; // the offset of each country's first row is kept, for the checks' notes
 };
 
 // The region of a record read from a file without a region column.
@@ -106,6 +109,7 @@ struct Part {
     ScanEnd end;
     uint64_t notUtf8 = kAllUtf8;
     Blanks blanks;
+    std::unordered_map<std::string, uint64_t> firsts; // each country's first row, as read
 };
 
 // Fills the empty cells of a row, or gives the first column of an empty paper or author, in
@@ -202,8 +206,12 @@ bool ScanRows(const Records &r, Piece &piece, Part &part, Fault &fault, RowRun r
             fault = Fault{Problem::kNoValue, at, missing, {}};
             return false;
         }
-        if (r.regionless)
-            values[kRegion] = RegionOf(r, values[kCountry], HeaderRow(layout, values));
+        if (r.regionless) {
+            bool header = HeaderRow(layout, values);
+            values[kRegion] = RegionOf(r, values[kCountry], header);
+            if (r.firsts && !header)
+                part.firsts.emplace(values[kCountry], at);
+        }
         InternRecord(piece, values);
     }
     return true;
@@ -238,6 +246,7 @@ struct RowsRead {
     ScanEnd end;
     uint64_t notUtf8;
     Blanks blanks;
+    std::unordered_map<std::string, uint64_t> firsts;
 };
 
 // The rows after the header row, in pieces on the threads; with read, the bytes read and their
@@ -248,7 +257,7 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
     std::vector<Range> ranges;
     int err = SplitRows(in, header, std::max<uint64_t>(1, pass.pieceBytes), pass.threads, ranges);
     if (err != 0)
-        return RowsRead{ScanEnd{err, {}}, kAllUtf8, {}};
+        return RowsRead{ScanEnd{err, {}}, kAllUtf8, {}, {}};
     std::vector<Piece> pieces(ranges.size());
     for (size_t i = 0; i < ranges.size(); i++) {
         pieces[i].begin = ranges[i].begin;
@@ -261,7 +270,8 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
                                      header.lineEnd, read != nullptr ? &piece.print : nullptr};
                         return ScanPiece(in, r, span, piece, parts[i]);
                     }};
-    RowsRead rows{ScanEnd{ReadPieces(pieces, scanner, pass.threads, db), {}}, header.notUtf8, {}};
+    RowsRead rows{
+        ScanEnd{ReadPieces(pieces, scanner, pass.threads, db), {}}, header.notUtf8, {}, {}};
     if (rows.end.err == 0 && read != nullptr)
         *read = BytesRead(pieces);
     // The pipeline tells the error of the first piece in order that failed, or of its own
@@ -278,6 +288,12 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
         for (int c = 0; c < IDBread; c++) {
             rows.blanks.count[c] += part.blanks.count[c];
             rows.blanks.first[c] = std::min(rows.blanks.first[c], part.blanks.first[c]);
+        }
+    for (const Part &part : parts)
+        for (const auto &[country, offset] : part.firsts) {
+            auto [at, fresh] = rows.firsts.emplace(country, offset);
+            if (!fresh)
+                at->second = std::min(at->second, offset);
         }
     if (!Ended(rows.end) && rows.notUtf8 != kAllUtf8)
         ConvertFromWindows1252(db);
@@ -303,10 +319,60 @@ int NoteBlanks(FILE *in, const Blanks &blanks, Origin &origin)
     return 0;
 }
 
+// A country of a file without a region column that the lookup finds no region for, with the
+// offset of its first row and its authors.
+struct Lacking {
+    uint64_t offset;
+    std::string country;
+    std::unordered_set<int> authors;
+};
+
+// A note for each country that has no region, at the line of its first row, in the order of
+// the file, as the export's reading notes one. Returns 0 or the errno value of a read error.
+int NoteNoRegion(FILE *in, const Records &r, const RowsRead &rows, const DataBase &db,
+                 Origin &origin)
+{
+    bool converted = rows.notUtf8 != kAllUtf8;
+    std::vector<Lacking> lacking;
+    std::unordered_map<std::string, size_t> lackingOf;
+    for (const auto &[written, offset] : rows.firsts) {
+        std::string country = converted ? FromWindows1252(written) : written;
+        if (country == std::string_view(kNoCountry) ||
+            LookedUp(r, country, false) != kRegionTexts[kNoRegion])
+            continue;
+        lacking.push_back({offset, country, {}});
+    }
+    std::sort(lacking.begin(), lacking.end(),
+              [](const Lacking &a, const Lacking &b) { return a.offset < b.offset; });
+    for (size_t k = 0; k < lacking.size(); k++)
+        lackingOf.emplace(lacking[k].country, k);
+    for (const Record &record : db.DB) {
+        auto of = lackingOf.find(db.NB[kCountry][static_cast<size_t>(record[kCountry])]);
+        if (of != lackingOf.end() && !HeaderRecord(record))
+            lacking[of->second].authors.insert(record[kAuthor]);
+    }
+    std::vector<uint64_t> offsets;
+    for (const Lacking &l : lacking)
+        offsets.push_back(l.offset);
+    std::vector<uint64_t> lines;
+    int err = LinesAt(in, offsets, lines);
+    if (err != 0)
+        return err;
+    for (size_t k = 0; k < lacking.size(); k++) {
+        auto n = static_cast<int64_t>(lacking[k].authors.size());
+        origin.notes.push_back(FileNote{kCsvName, lines[k],
+                                        "country " + QuotedValue(lacking[k].country) +
+                                            " has no region: " + Thousands(n) + " author" +
+                                            (n == 1 ? "" : "s") + " under '(no region)'"});
+    }
+    return 0;
+}
+
 // The line of the first byte that is not UTF-8 goes in the note, which goes with the checks'
 // notes, and in a run on standard error, after what the console shows; the checks walk the rows
 // again to find the lines of theirs.
-Error Keep(FILE *in, const CsvPass &pass, const RowsRead &rows, Origin &origin)
+Error Keep(FILE *in, const CsvPass &pass, const Records &r, const RowsRead &rows, DataBase &db,
+           Origin &origin)
 {
     ScanEnd end = rows.end;
     if (!Ended(end) && rows.notUtf8 != kAllUtf8) {
@@ -317,6 +383,8 @@ Error Keep(FILE *in, const CsvPass &pass, const RowsRead &rows, Origin &origin)
     }
     if (pass.checks && !Ended(end))
         end.err = NoteBlanks(in, rows.blanks, origin);
+    if (pass.checks && !Ended(end) && end.err == 0)
+        end.err = NoteNoRegion(in, r, rows, db, origin);
     if (pass.checks) {
         origin.file = in;
         origin.headerRow = true;
@@ -336,7 +404,7 @@ Error ReadPass(FILE *in, const CsvPass &pass, DataBase &db, Origin &origin)
     ScanEnd scan = ReadHeader(in, Wanted{columns, pass.regions != nullptr ? kRegion : -1}, header);
     if (Ended(scan))
         return ErrorOf(in, scan, columns);
-    Records r{&header, header.layout.lacksOptional, {}};
+    Records r{&header, header.layout.lacksOptional, {}, pass.checks};
     if (r.regionless) {
         e = (*pass.regions)(r.regionOf);
         if (Failed(e))
@@ -352,7 +420,7 @@ Error ReadPass(FILE *in, const CsvPass &pass, DataBase &db, Origin &origin)
     }
     if ((converted && r.regionless) || blankRegions)
         RegionsAgain(r, db);
-    return Keep(in, pass, rows, origin);
+    return Keep(in, pass, r, rows, db, origin);
 }
 
 uint64_t PieceBytes(FILE *in, int threads)
