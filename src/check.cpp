@@ -45,11 +45,16 @@ constexpr std::string_view kAbandonedValues = "comment inside a record abandons 
 constexpr std::string_view kCutValues =
     "the data base ends inside a record: its %s %s lost, and it is not counted";
 constexpr std::string_view kAuthorPlace =
-    "author %s has %s %s here but %s on line %s: the author's pairs count in both, and the "
-    "PC-member count in the %s of the author's last record, on line %s";
+    "author %s has %s %s here but %s on line %s: the author's pairs count in both";
+// Where some record names a PC member, the note tells where the author counts as one.
+constexpr std::string_view kMemberPlace =
+    ", and the PC-member count in the %s of the author's last record, on line %s";
 constexpr std::string_view kCountrySpelling =
     "country %s is written %s on line %s: the tables count each way of writing it as a "
     "country of its own";
+constexpr std::string_view kFieldSpelling =
+    "field %s is written %s on line %s: the tables count each way of writing it as a field of "
+    "its own";
 constexpr std::string_view kTooManyAuthors =
     "paper %s has %s authors: the authors-per-paper table stops at %s and leaves it out";
 
@@ -168,6 +173,8 @@ struct InOrder {
     std::vector<int> countryFirst;
     std::unordered_set<uint64_t> regionsFound;
     std::unordered_map<std::string, int> spellings; // the first record of each way, folded
+    std::vector<int> fieldFirst;
+    std::unordered_map<std::string, int> fieldSpellings; // the same of the fields
     size_t run;
     unsigned found;
 };
@@ -239,6 +246,20 @@ void CheckSpelling(const DataBase &db, InOrder &w, size_t r)
             Slip{static_cast<int64_t>(r), kCountry, way->second, 0});
 }
 
+// At a field's first record, once for each way of writing it after the first: in case,
+// accents, spaces and the marks between words, as countries are compared.
+void CheckField(const DataBase &db, InOrder &w, size_t r)
+{
+    int k = db.DB[r][kField];
+    int &first = w.fieldFirst[k];
+    if (k == 0 || first >= 0)
+        return;
+    first = static_cast<int>(r);
+    auto [way, added] = w.fieldSpellings.emplace(WrittenForm(db.NB[kField][k]), first);
+    if (!added)
+        Add(w.tally, Kind::kFieldSpellings, Slip{static_cast<int64_t>(r), kField, way->second, 0});
+}
+
 // Once for each country and region other than that of the country's first record.
 void CheckCountry(const DataBase &db, InOrder &w, size_t r)
 {
@@ -279,6 +300,8 @@ void CheckInOrder(const DataBase &db, const Names &names, Tally &t)
               std::vector<int>(db.NB[kCountry].size(), -1),
               {},
               {},
+              std::vector<int>(db.NB[kField].size(), -1),
+              {},
               0,
               0};
     for (size_t r = 0; r < db.DB.size(); r++) {
@@ -289,6 +312,7 @@ void CheckInOrder(const DataBase &db, const Names &names, Tally &t)
         CheckOutcomes(db, w, r);
         CheckPaper(db, w, r);
         CheckCountry(db, w, r);
+        CheckField(db, w, r);
     }
     CheckAuthorCounts(w);
 }
@@ -342,9 +366,9 @@ void CheckAuthors(const DataBase &db, const Names &names, Tally &t)
 
 // The kinds found in the tables.
 constexpr Kind kTableKinds[] = {
-    Kind::kOutcome,        Kind::kHeaderLine,      Kind::kPaperApart,
-    Kind::kPaperDisagrees, Kind::kAuthorDisagrees, Kind::kTwoRegions,
-    Kind::kManyAuthors,    Kind::kAuthorPlaces,    Kind::kCountrySpellings};
+    Kind::kOutcome,          Kind::kHeaderLine,    Kind::kPaperApart,  Kind::kPaperDisagrees,
+    Kind::kAuthorDisagrees,  Kind::kTwoRegions,    Kind::kManyAuthors, Kind::kAuthorPlaces,
+    Kind::kCountrySpellings, Kind::kFieldSpellings};
 
 // Where more than half of the lines with data hold nine tokens, the data base holds one record
 // per line, and only then is a line of any other count a slip.
@@ -427,11 +451,18 @@ std::string Disagreement(const DataBase &db, int subject, const Slip &s,
 
 // An author's records in more than one country or region.
 std::string AuthorPlace(const DataBase &db, const Slip &s, const std::string &otherLine,
-                        const std::string &deciderLine)
+                        const std::string &deciderLine, bool members)
 {
     return Filled(kAuthorPlace,
                   {Value(db, s.row, kAuthor), db.NB[s.column][0], Value(db, s.row, s.column),
-                   Value(db, s.other, s.column), otherLine, db.NB[s.column][0], deciderLine});
+                   Value(db, s.other, s.column), otherLine}) +
+           (members ? Filled(kMemberPlace, {db.NB[s.column][0], deciderLine}) : "");
+}
+
+bool AnyMember(const DataBase &db)
+{
+    return std::any_of(db.DB.begin(), db.DB.end(),
+                       [](const Record &r) { return r[kPcMember] == kYes; });
 }
 
 // The lines of the records that a slip's message names beside its own: the record it disagrees
@@ -441,7 +472,13 @@ struct OtherLines {
     uint64_t decider;
 };
 
-std::string Message(const DataBase &db, Kind kind, const Slip &s, OtherLines lines, bool headerRow)
+// How the data base reads as a whole, as the messages tell it.
+struct Reading {
+    bool headerRow;
+    bool members; // some record names a PC member
+};
+
+std::string Message(const DataBase &db, Kind kind, const Slip &s, OtherLines lines, Reading reading)
 {
     std::string other = Number(static_cast<int64_t>(lines.other));
     switch (kind) {
@@ -449,7 +486,7 @@ std::string Message(const DataBase &db, Kind kind, const Slip &s, OtherLines lin
         return Filled(s.column == kAccepted ? kAcceptedValue : kMemberValue,
                       {Value(db, s.row, s.column)});
     case Kind::kHeaderLine:
-        return std::string(headerRow ? kHeaderRowRead : kHeaderLineRead);
+        return std::string(reading.headerRow ? kHeaderRowRead : kHeaderLineRead);
     case Kind::kPaperApart:
         return Filled(kPaperApartAgain, {Value(db, s.row, kPaper), other});
     case Kind::kPaperDisagrees:
@@ -460,10 +497,14 @@ std::string Message(const DataBase &db, Kind kind, const Slip &s, OtherLines lin
         return Filled(kCountryInTwoRegions, {Value(db, s.row, kCountry), Value(db, s.row, kRegion),
                                              Value(db, s.other, kRegion), other});
     case Kind::kAuthorPlaces:
-        return AuthorPlace(db, s, other, Number(static_cast<int64_t>(lines.decider)));
+        return AuthorPlace(db, s, other, Number(static_cast<int64_t>(lines.decider)),
+                           reading.members);
     case Kind::kCountrySpellings:
         return Filled(kCountrySpelling,
                       {Value(db, s.row, kCountry), Value(db, s.other, kCountry), other});
+    case Kind::kFieldSpellings:
+        return Filled(kFieldSpelling,
+                      {Value(db, s.row, kField), Value(db, s.other, kField), other});
     case Kind::kManyAuthors:
     default:
         return Filled(kTooManyAuthors,
@@ -497,6 +538,7 @@ const ValuePlace &PlaceOf(const Gathered &g, int64_t row, int c)
 
 void TableFindings(const DataBase &db, const Gathered &g, bool headerRow, Findings &f)
 {
+    Reading reading{headerRow, SlipsOf(g.slips, Kind::kAuthorPlaces).count > 0 && AnyMember(db)};
     for (Kind kind : kTableKinds) {
         KindFindings &k = Of(f, kind);
         k.count = SlipsOf(g.slips, kind).count;
@@ -505,7 +547,7 @@ void TableFindings(const DataBase &db, const Gathered &g, bool headerRow, Findin
             uint64_t decider = s.decider >= 0 ? PlaceOf(g, s.decider, s.column).line : 0;
             const ValuePlace &at = PlaceOf(g, s.row, s.column);
             k.shown.push_back(
-                Finding{at.line, Message(db, kind, s, {other, decider}, headerRow), at.file});
+                Finding{at.line, Message(db, kind, s, {other, decider}, reading), at.file});
         }
     }
 }

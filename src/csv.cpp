@@ -139,6 +139,7 @@ Error ReadColumns(FILE *in, int threads, const std::vector<std::string_view> &wa
     Header header;
     ScanEnd scan = ReadHeader(in, Wanted{wanted, -1}, header);
     rows.width = wanted.size();
+    rows.empty = header.empty;
     RowsKept kept{{}, header.notUtf8, {}};
     if (!Ended(scan))
         scan = ReadRows(in, header, wanted.size(), std::max(1, threads), rows, kept);
@@ -174,6 +175,7 @@ Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &colu
     Error e = ReadCsvCells(name, columns, read);
     rows.lines = std::move(read.lines);
     rows.windows1252 = read.windows1252;
+    rows.empty = read.empty;
     for (size_t at = 0; at < read.cells.size(); at += read.width)
         rows.cells.emplace_back(read.cells.begin() + static_cast<ptrdiff_t>(at),
                                 read.cells.begin() + static_cast<ptrdiff_t>(at + read.width));

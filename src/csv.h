@@ -17,6 +17,7 @@ struct CsvRows {
     std::vector<std::vector<std::string>> cells;
     std::vector<uint64_t> lines;
     uint64_t windows1252 = 0;
+    bool empty = false; // 0 bytes, or a byte order mark alone: no column, so no row either
 };
 // The same rows with their cells as views into blocks of bytes that they keep: row r's cells
 // are cells[r * width] on.
@@ -25,6 +26,7 @@ struct CsvCells {
     std::vector<std::string_view> cells;
     std::vector<uint64_t> lines;
     uint64_t windows1252 = 0;
+    bool empty = false;
     std::vector<std::vector<char>> blocks;
 };
 

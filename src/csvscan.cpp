@@ -363,6 +363,7 @@ ScanEnd ReadHeader(FILE *in, const Wanted &wanted, Header &header)
             FindNotUtf8(header.notUtf8, from, to, offset);
             return FindHeader(header, wanted, fault, RowRun{from, to, offset});
         });
+    header.empty = scan.err == 0 && FileSize(in) == begin;
     if (!Ended(scan) && !header.found)
         fault = Fault{Problem::kNoColumn, 0, 0, {}};
     // The line end given to a header row that ends the file is none of the file's.

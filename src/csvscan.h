@@ -90,6 +90,7 @@ struct Header {
     char lineEnd;
     char separator;
     uint64_t notUtf8;
+    bool empty; // the file holds nothing but perhaps a byte order mark
 };
 
 // The rows gathered from the chunks: the byte that ends their lines; the bytes of the rows not

@@ -1,6 +1,7 @@
 // The join of an EasyChair export's files into the data base's records, with the notes about it.
 #include "easychair.h"
 
+#include "decimal.h"
 #include "print.h"
 #include "region_table.h"
 #include "regions.h"
@@ -27,14 +28,6 @@ constexpr std::string_view kYes = "Yes";
 // The bytes of a block of the names that the records view.
 constexpr size_t kTextBlock = size_t{1} << 20;
 constexpr std::string_view kNo = "No";
-
-// A total score has at most this many digits before its point and after it. A paper's sum
-// of whole units then stays within 64 bits for more reviews than memory can hold, and its
-// millionths are carried into them as they add up.
-constexpr int kScoreDigits = 6;
-constexpr int kScoreDecimals = 6;
-constexpr int64_t kMillion = 1000000;
-constexpr int64_t kMillionthsInHundredth = 10000;
 
 std::string_view Trimmed(std::string_view text)
 {
@@ -88,6 +81,7 @@ Submissions CountSubmissions(const ExportTable &file, ExportNotes &notes)
     s.countedOf.reserve(file.rows.size());
     s.lineOf.reserve(file.rows.size());
     std::unordered_map<std::string_view, size_t> decisionOf;
+    std::unordered_map<std::string_view, size_t> deletedOf;
     for (size_t r = 0; r < file.rows.size(); r++) {
         const ExportRow &row = file.rows[r];
         std::string_view number = row.cells[kSubmissionNumber];
@@ -105,11 +99,18 @@ Submissions CountSubmissions(const ExportTable &file, ExportNotes &notes)
             notes.withdrawn++;
             continue;
         }
-        if (Is(row.cells[kDeleted], kYesCell) && Is(decision, kNoDecision)) {
+        bool deleted = Is(row.cells[kDeleted], kYesCell);
+        if (deleted && Is(decision, kNoDecision)) {
             notes.deleted++;
             continue;
         }
         bool accepted = BeginsWith(decision, kAcceptPrefix);
+        if (deleted) {
+            auto [kept, first] = deletedOf.emplace(decision, notes.deletedKept.size());
+            if (first)
+                notes.deletedKept.push_back({std::string(decision), row.line, 0, accepted});
+            notes.deletedKept[kept->second].submissions++;
+        }
         s.countedOf.emplace(number, s.counted.size());
         s.counted.push_back({r, accepted});
         auto [known, fresh] = decisionOf.emplace(decision, notes.decisions.size());
@@ -120,74 +121,11 @@ Submissions CountSubmissions(const ExportTable &file, ExportNotes &notes)
     return s;
 }
 
-// A number of whole units and millionths, of one sign, as a total score is written (-2,
-// 1.5), or the sum of such.
+// The sum of a paper's scores, and the line of its first review.
 struct Score {
-    int64_t whole = 0;
-    int64_t millionths = 0;
-    int64_t n = 0;
-    uint64_t line = 0; // of the first review
+    DecimalSum sum;
+    uint64_t line = 0;
 };
-
-bool Digits(std::string_view text)
-{
-    return text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// Whether text is such a number, then added to score.
-bool AddScore(std::string_view text, Score &score)
-{
-    text = Trimmed(text);
-    int64_t sign = !text.empty() && text[0] == '-' ? -1 : 1;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
-        text.remove_prefix(1);
-    size_t point = text.find('.');
-    std::string_view whole = text.substr(0, point);
-    std::string_view part = point == std::string_view::npos ? "" : text.substr(point + 1);
-    if ((whole.empty() && part.empty()) || whole.size() > kScoreDigits ||
-        part.size() > kScoreDecimals || !Digits(whole) || !Digits(part))
-        return false;
-    int64_t units = 0;
-    for (char c : whole)
-        units = units * 10 + (c - '0');
-    int64_t millionths = 0;
-    int64_t place = kMillion;
-    for (char c : part)
-        millionths += (c - '0') * (place /= 10);
-    score.whole += sign * units;
-    score.millionths += sign * millionths;
-    score.whole += score.millionths / kMillion;
-    score.millionths %= kMillion;
-    score.n++;
-    return true;
-}
-
-// The mean of a paper's scores in hundredths, half a hundredth rounded away from zero, as
-// "5.33" or "-0.67".
-std::string Mean(const Score &score)
-{
-    int64_t whole = score.whole;
-    int64_t millionths = score.millionths;
-    // Both of the sign of the sum, so that its magnitude is whole units and millionths.
-    if (whole > 0 && millionths < 0) {
-        whole--;
-        millionths += kMillion;
-    } else if (whole < 0 && millionths > 0) {
-        whole++;
-        millionths -= kMillion;
-    }
-    bool negative = whole < 0 || millionths < 0;
-    uint64_t units = static_cast<uint64_t>(negative ? -whole : whole);
-    uint64_t rest = static_cast<uint64_t>(negative ? -millionths : millionths);
-    uint64_t n = static_cast<uint64_t>(score.n);
-    uint64_t over = units % n * kMillion + rest;
-    uint64_t divisor = n * kMillionthsInHundredth;
-    uint64_t hundredths =
-        units / n * 100 + over / divisor + (over % divisor >= divisor - over % divisor);
-    std::string cents = std::to_string(hundredths % 100);
-    return std::string(negative && hundredths > 0 ? "-" : "") + std::to_string(hundredths / 100) +
-           "." + (cents.size() < 2 ? "0" : "") + cents;
-}
 
 std::vector<Score> Scores(const ExportTable &file, const Submissions &s, ExportNotes &notes)
 {
@@ -197,7 +135,7 @@ std::vector<Score> Scores(const ExportTable &file, const Submissions &s, ExportN
         if (of == s.countedOf.end())
             continue;
         Score &score = scores[of->second];
-        if (!AddScore(row.cells[kTotalScore], score)) {
+        if (!AddDecimal(row.cells[kTotalScore], score.sum)) {
             notes.badScores.push_back({std::string(row.cells[kTotalScore]), row.line});
             continue;
         }
@@ -327,10 +265,10 @@ Paper PaperOf(const ExportRow &submission, const Counted &c, const Score &score,
               std::deque<std::string> &texts)
 {
     Place row{kSubmissionFile, submission.line};
-    bool reviewed = score.n > 0;
+    bool reviewed = score.sum.n > 0;
     return {submission.cells[kSubmissionNumber],
             row,
-            reviewed ? std::string_view(texts.emplace_back(Mean(score))) : kNoValue,
+            reviewed ? std::string_view(texts.emplace_back(MeanOf(score.sum))) : kNoValue,
             reviewed ? Place{kReviewFile, score.line} : row,
             field,
             c.accepted};
@@ -502,8 +440,11 @@ Joined JoinExport(const Export &exported, int threads)
 {
     Joined joined;
     for (int f = 0; f < kExportFiles; f++)
-        if (!exported.files[f].present)
+        if (!exported.files[f].present) {
             joined.notes.missing.push_back(static_cast<ExportFile>(f));
+            if (exported.files[f].empty)
+                joined.notes.empty.push_back(static_cast<ExportFile>(f));
+        }
     Submissions s = CountSubmissions(exported.files[kSubmissionFile], joined.notes);
     Records(exported, s, threads, joined);
     NoteCountries(joined.records, joined.notes);
@@ -512,15 +453,17 @@ Joined JoinExport(const Export &exported, int threads)
 
 namespace {
 
-// What follows when an optional file is not there.
+// What follows when an optional file is not there, or is empty, which counts as not there.
+constexpr std::string_view kNotFound = "not found: ";
+constexpr std::string_view kEmpty = "empty, so taken as not there: ";
 constexpr const char *kMissingFollows[kExportFiles] = {
     "",
     "",
-    "not found: no author counts as a PC member",
-    "not found: every field is '(no field)'",
-    "not found: each field is its paper's first topic, not the topic's area",
-    "not found: every score is '-'",
-    "not found: each country has its UN M49 region"};
+    "no author counts as a PC member",
+    "every field is '(no field)'",
+    "each field is its paper's first topic, not the topic's area",
+    "every score is '-'",
+    "each country has its UN M49 region"};
 
 std::string Numbered(int64_t n, std::string_view thing)
 {
@@ -538,6 +481,10 @@ void NoteSubmissions(const ExportNotes &notes, Quote quote, std::vector<Note> &l
         lines.push_back({kSubmissionFile, 0, LeftOut(notes.deleted, "deleted, with no decision")});
     if (notes.withdrawn > 0)
         lines.push_back({kSubmissionFile, 0, LeftOut(notes.withdrawn, "withdrawn")});
+    for (const DecisionCount &d : notes.deletedKept)
+        lines.push_back({kSubmissionFile, d.line,
+                         Numbered(d.submissions, "submission") + " deleted after the decision " +
+                             quote(d.text) + ": counted, as a decided submission is"});
     for (uint64_t line : notes.unnumbered)
         lines.push_back({kSubmissionFile, line, "submission without a number: left out"});
     for (const Repeated &r : notes.repeated)
@@ -591,9 +538,11 @@ std::vector<Note> NoteLines(const ExportNotes &notes, Quote quote)
     NoteCountryLines(notes, quote, lines);
     bool noTopics = std::find(notes.missing.begin(), notes.missing.end(), kSubmissionTopicFile) !=
                     notes.missing.end();
-    for (ExportFile f : notes.missing)
+    for (ExportFile f : notes.missing) {
+        bool empty = std::find(notes.empty.begin(), notes.empty.end(), f) != notes.empty.end();
         // Without the submissions' topics, the areas of topics change no field.
         if (f != kTopicsFile || !noTopics)
-            lines.push_back({f, 0, kMissingFollows[f]});
+            lines.push_back({f, 0, std::string(empty ? kEmpty : kNotFound) + kMissingFollows[f]});
+    }
     return lines;
 }

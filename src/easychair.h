@@ -80,10 +80,13 @@ struct ExportRow {
     std::array<std::string_view, kMostExportColumns> cells;
 };
 
-// A file of the export as read: whether it was there, its rows after the header row, and the
-// bytes that their cells view.
+// A file of the export as read: whether it was there, or empty, which counts as not there; the
+// line of its first byte that is not UTF-8, where it is read as Windows-1252, else 0; its rows
+// after the header row, and the bytes that their cells view.
 struct ExportTable {
     bool present = false;
+    bool empty = false;
+    uint64_t windows1252 = 0;
     std::vector<ExportRow> rows;
     std::vector<std::vector<char>> blocks;
 };
@@ -141,12 +144,14 @@ struct ExportNotes {
     std::vector<uint64_t> unnumbered; // the lines of rows whose # is empty
     std::vector<Repeated> repeated;
     std::vector<DecisionCount> decisions;
+    std::vector<DecisionCount> deletedKept; // deleted after a decision, which counts them
     std::vector<CountryCount> noRegion;
     // The countries written in more than one way, each as its ways in the order first written.
     std::vector<std::vector<Noted>> spellings;
     int64_t authorsWithoutCountry = 0;
     uint64_t firstWithoutCountry = 0;
     std::vector<ExportFile> missing;
+    std::vector<ExportFile> empty;         // of the missing, those there but empty
     std::vector<Noted> unknownSubmissions; // author rows whose submission # is in no row
     std::vector<Noted> withoutAuthors;     // submissions that count but have no author row
     std::vector<Noted> badScores;          // total scores that are no number

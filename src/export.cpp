@@ -8,6 +8,7 @@
 #include "pipeline.h"
 #include "quoted.h"
 #include "tasks.h"
+#include "windows1252.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,11 +28,13 @@ Error ReadFile(ExportFile f, ExportTable &table)
     std::vector<std::string_view> columns(wanted.names, wanted.names + wanted.count);
     CsvCells rows;
     Error e = ReadCsvCells(kExportFileNames[f], columns, rows);
-    if (Absent(e, f))
+    table.empty = !kExportFileNeeded[f] && rows.empty;
+    if (Absent(e, f) || table.empty)
         return Error{};
     if (Failed(e))
         return e;
     table.present = true;
+    table.windows1252 = rows.windows1252;
     table.rows.resize(rows.lines.size());
     for (size_t r = 0; r < rows.lines.size(); r++) {
         table.rows[r].line = rows.lines[r];
@@ -143,6 +146,11 @@ Error ReadExport(DataBase &db, Origin &origin, bool checks)
     Error e = ReadExportFiles(exported);
     if (Failed(e))
         return e;
+    // As paperdb.csv's, the notes on files read as Windows-1252 are told in a run too.
+    for (int f = 0; f < kExportFiles; f++)
+        if (exported.files[f].windows1252 > 0)
+            origin.told.push_back(
+                FileNote{kExportFileNames[f], exported.files[f].windows1252, kConvertedNote});
     origin.threads = ThreadsFor(CellBytes(exported));
     return ReadJoined(exported, origin.threads, db, checks ? &origin : nullptr);
 }

@@ -22,9 +22,10 @@ enum class Kind {
     kLostValues,
     kManyAuthors,
     kAuthorPlaces,
-    kCountrySpellings
+    kCountrySpellings,
+    kFieldSpellings
 };
-constexpr int kKinds = static_cast<int>(Kind::kCountrySpellings) + 1;
+constexpr int kKinds = static_cast<int>(Kind::kFieldSpellings) + 1;
 constexpr int kFirstNote = static_cast<int>(Kind::kManyAuthors);
 
 constexpr bool IsNote(int kind)
@@ -43,11 +44,12 @@ constexpr std::string_view kKindNames[kKinds] = {"Shifted records",
                                                  "Lost values",
                                                  "Papers with more than 9 authors",
                                                  "Authors in more than one country or region",
-                                                 "Countries written in more than one way"};
+                                                 "Countries written in more than one way",
+                                                 "Fields written in more than one way"};
 constexpr std::string_view kKindIds[kKinds] = {
-    "check-shifted",      "check-outcome",       "check-header",   "check-apart",
-    "check-paper",        "check-author",        "check-region",   "check-lost",
-    "check-many-authors", "check-author-places", "check-spellings"};
+    "check-shifted",      "check-outcome",       "check-header",    "check-apart",
+    "check-paper",        "check-author",        "check-region",    "check-lost",
+    "check-many-authors", "check-author-places", "check-spellings", "check-field-spellings"};
 
 // Past this many findings of one kind, the rest are counted, not shown.
 constexpr size_t kShownFindings = 20;

@@ -1,6 +1,7 @@
 // The join of a HotCRP download's files into the data base's records, with the notes about it.
 #include "hotcrp.h"
 
+#include "decimal.h"
 #include "print.h"
 #include "region_table.h"
 #include "regions.h"
@@ -27,14 +28,6 @@ constexpr std::string_view kNoField = "(no field)";
 constexpr std::string_view kPersonMark = " #";
 constexpr std::string_view kYes = "Yes";
 constexpr std::string_view kNo = "No";
-
-// A score has at most this many digits before its point and after it, as a total score of
-// EasyChair's: a paper's sum of whole units then stays within 64 bits, and its millionths are
-// carried into them as they add up.
-constexpr int kScoreDigits = 6;
-constexpr int kScoreDecimals = 6;
-constexpr int64_t kMillion = 1000000;
-constexpr int64_t kMillionthsInHundredth = 10000;
 
 std::string_view Trimmed(std::string_view text)
 {
@@ -105,74 +98,11 @@ Papers CountPapers(const std::vector<HotcrpPaper> &papers, HotcrpNotes &notes)
     return s;
 }
 
-// A number of whole units and millionths, of one sign, as a score is written (-2, 1.5), or
-// the sum of such.
+// The sum of a paper's scores, and the line of its first review.
 struct Score {
-    int64_t whole = 0;
-    int64_t millionths = 0;
-    int64_t n = 0;
-    uint64_t line = 0; // of the first review
+    DecimalSum sum;
+    uint64_t line = 0;
 };
-
-bool Digits(std::string_view text)
-{
-    return text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// Whether text is such a number, then added to score.
-bool AddScore(std::string_view text, Score &score)
-{
-    text = Trimmed(text);
-    int64_t sign = !text.empty() && text[0] == '-' ? -1 : 1;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
-        text.remove_prefix(1);
-    size_t point = text.find('.');
-    std::string_view whole = text.substr(0, point);
-    std::string_view part = point == std::string_view::npos ? "" : text.substr(point + 1);
-    if ((whole.empty() && part.empty()) || whole.size() > kScoreDigits ||
-        part.size() > kScoreDecimals || !Digits(whole) || !Digits(part))
-        return false;
-    int64_t units = 0;
-    for (char c : whole)
-        units = units * 10 + (c - '0');
-    int64_t millionths = 0;
-    int64_t place = kMillion;
-    for (char c : part)
-        millionths += (c - '0') * (place /= 10);
-    score.whole += sign * units;
-    score.millionths += sign * millionths;
-    score.whole += score.millionths / kMillion;
-    score.millionths %= kMillion;
-    score.n++;
-    return true;
-}
-
-// The mean of a paper's scores in hundredths, half a hundredth rounded away from zero, as
-// "5.33" or "-0.67".
-std::string Mean(const Score &score)
-{
-    int64_t whole = score.whole;
-    int64_t millionths = score.millionths;
-    // Both of the sign of the sum, so that its magnitude is whole units and millionths.
-    if (whole > 0 && millionths < 0) {
-        whole--;
-        millionths += kMillion;
-    } else if (whole < 0 && millionths > 0) {
-        whole++;
-        millionths -= kMillion;
-    }
-    bool negative = whole < 0 || millionths < 0;
-    uint64_t units = static_cast<uint64_t>(negative ? -whole : whole);
-    uint64_t rest = static_cast<uint64_t>(negative ? -millionths : millionths);
-    uint64_t n = static_cast<uint64_t>(score.n);
-    uint64_t over = units % n * kMillion + rest;
-    uint64_t divisor = n * kMillionthsInHundredth;
-    uint64_t hundredths =
-        units / n * 100 + over / divisor + (over % divisor >= divisor - over % divisor);
-    std::string cents = std::to_string(hundredths % 100);
-    return std::string(negative && hundredths > 0 ? "-" : "") + std::to_string(hundredths / 100) +
-           "." + (cents.size() < 2 ? "0" : "") + cents;
-}
 
 // HotCRP leaves the cell of a score field that a review does not fill empty: no score, and no
 // note.
@@ -185,7 +115,7 @@ std::vector<Score> Scores(const CsvRows &file, const Papers &s, HotcrpNotes &not
         if (of == s.keptOf.end() || Trimmed(cells[kScoresScore]).empty())
             continue;
         Score &score = scores[of->second];
-        if (!AddScore(cells[kScoresScore], score)) {
+        if (!AddDecimal(cells[kScoresScore], score.sum)) {
             notes.badScores.push_back({cells[kScoresScore], file.lines[r]});
             continue;
         }
@@ -364,11 +294,11 @@ struct Paper {
 Paper PaperOf(const HotcrpPaper &paper, bool accepted, const Score &score)
 {
     HotcrpPlace row{kDataFile, paper.line};
-    bool reviewed = score.n > 0;
+    bool reviewed = score.sum.n > 0;
     bool topic = !Trimmed(paper.topic).empty();
     return {paper.pid,
             row,
-            reviewed ? Mean(score) : std::string(kNoValue),
+            reviewed ? MeanOf(score.sum) : std::string(kNoValue),
             reviewed ? HotcrpPlace{kScoresFile, score.line} : row,
             FieldOf(paper.topic),
             topic ? HotcrpPlace{kDataFile, paper.topicLine} : row,

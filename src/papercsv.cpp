@@ -9,20 +9,22 @@
 #include "csvscan.h"
 #include "datafile.h"
 #include "pipeline.h"
+#include "print.h"
+#include "quoted.h"
+#include "region_table.h"
 #include "regionfile.h"
 #include "windows1252.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
-// A note on a paperdb.csv read as Windows-1252, at the line of its first byte that is not UTF-8:
-// it goes with the checks' notes, and in a run on standard error, after what the console shows.
-constexpr const char *kConverted = "first line that is not UTF-8: the file is read as "
-                                   "Windows-1252 and converted to UTF-8";
-
-// A country that is its column's name has the region column's name as its region, so that a
-// header row read as a record stays one. Its bytes are followed by the padding.
+// A header row read as a record has the region column's name as its region, so that it stays
+// one. A country alone that is its column's name is looked up as any other, and so is under
+// "(no region)", as every reader counts it: only a whole row of the names is a header row.
+// Its bytes are followed by the padding.
 constexpr char kRegionWord[] = "region\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
 static_assert(sizeof kRegionWord >= 6 + kTokenPadding, "the region's name is padded");
 
@@ -32,31 +34,101 @@ struct Records {
     const Header *header;
     bool regionless;
     RegionOfCountry regionOf;
+    bool firsts; // the offset of each country's first row is kept, for the checks' notes
 };
 
 // The region of a record read from a file without a region column.
-std::string_view RegionOf(const Records &r, std::string_view country)
+std::string_view RegionOf(const Records &r, std::string_view country, bool headerRow)
 {
-    if (country == kHeaderWords[kCountry])
+    if (headerRow)
         return std::string_view(kRegionWord, 6);
     return r.regionOf(country);
 }
 
-// The first column, in the order of the cells, whose value is empty, or -1.
-int Missing(const Layout &layout, const std::string_view *values)
+// Whether every value of a row read is its column's name.
+bool HeaderRow(const Layout &layout, const std::string_view *values)
 {
-    for (int column : layout.order)
-        if (values[column].empty())
-            return column;
-    return -1;
+    return std::all_of(layout.order.begin(), layout.order.end(),
+                       [&](int c) { return values[c] == kHeaderWords[c]; });
 }
 
-// The rows of one piece as the pipeline's interning pass reads them: how its scan ended, and
-// where its first byte that is not UTF-8 is.
+// The same of a record: each of its values is its column's value 0, the name; the region
+// aside, which is looked up.
+bool HeaderRecord(const Record &record)
+{
+    for (int c = 0; c < IDBread; c++)
+        if (c != kRegion && record[c] != 0)
+            return false;
+    return true;
+}
+
+// An empty cell reads as the export reads one: these texts, each followed by the padding. An
+// empty region is the country's, looked up once the rows are read; an empty paper or author
+// stays a fault.
+constexpr char kNoCountry[] = "(no country)\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+constexpr char kNoField[] = "(no field)\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+constexpr char kNoNumber[] = "-\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+constexpr char kNotMember[] = "No\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+static_assert(sizeof kNoNumber >= 1 + kTokenPadding, "the texts are padded");
+
+// What an empty cell of a column reads as, and what the note on such cells says.
+struct Blank {
+    std::string_view text;
+    const char *note;
+};
+Blank BlankOf(int column)
+{
+    switch (column) {
+    case kCountry:
+        return {std::string_view(kNoCountry, 12), "under '(no country)'"};
+    case kRegion:
+        return {{}, "the country's region, or '(no region)'"};
+    case kField:
+        return {std::string_view(kNoField, 10), "under '(no field)'"};
+    case kScore:
+    case kConfidence:
+        return {std::string_view(kNoNumber, 1), "read as '-'"};
+    case kPcMember:
+        return {std::string_view(kNotMember, 2), "the author counts as no PC member"};
+    default:
+        return {{}, nullptr};
+    }
+}
+
+// The empty cells of each column that has a value for them: how many, and the offset of the
+// row of the first.
+struct Blanks {
+    int64_t count[IDBread] = {};
+    uint64_t first[IDBread] = {kAllUtf8, kAllUtf8, kAllUtf8, kAllUtf8, kAllUtf8,
+                               kAllUtf8, kAllUtf8, kAllUtf8, kAllUtf8};
+};
+
+// The rows of one piece as the pipeline's interning pass reads them: how its scan ended, where
+// its first byte that is not UTF-8 is, and its empty cells.
 struct Part {
     ScanEnd end;
     uint64_t notUtf8 = kAllUtf8;
+    Blanks blanks;
+    std::unordered_map<std::string, uint64_t> firsts; // each country's first row, as read
 };
+
+// Fills the empty cells of a row, or gives the first column of an empty paper or author, in
+// the order of the cells, else -1.
+int FillBlanks(const Layout &layout, std::string_view *values, uint64_t row, Blanks &blanks)
+{
+    for (int column : layout.order)
+        if (values[column].empty()) {
+            Blank blank = BlankOf(column);
+            if (blank.note == nullptr)
+                return column;
+            // The region's own empty cell is kept to be told from the others.
+            if (column != kRegion)
+                values[column] = blank.text;
+            blanks.count[column]++;
+            blanks.first[column] = std::min(blanks.first[column], row);
+        }
+    return -1;
+}
 
 // What a piece tells the pipeline of how its scan ended: a fault is its part's to tell, and the
 // pipeline learns only that the piece failed.
@@ -77,8 +149,49 @@ void ConvertFromWindows1252(DataBase &db)
                 value = FromWindows1252(value);
 }
 
+// The region of a record's country, where it is looked up: "(no region)" where the reading has
+// no lookup, as when it is given no regions.
+std::string_view LookedUp(const Records &r, std::string_view country, bool headerRow)
+{
+    return r.regionOf ? RegionOf(r, country, headerRow) : kRegionTexts[kNoRegion];
+}
+
+// The regions looked up again once the rows are read: in a file without a region column, from
+// the countries converted from Windows-1252; in one with it, for the empty region cells. Their
+// values are made anew, in the order in which the records first hold them, as the reading gives.
+void RegionsAgain(const Records &r, DataBase &db)
+{
+    std::vector<std::string> regions;
+    std::unordered_map<std::string, int> indexOf;
+    auto indexFor = [&](std::string_view text) {
+        auto [at, fresh] = indexOf.emplace(std::string(text), static_cast<int>(regions.size()));
+        if (fresh)
+            regions.emplace_back(text);
+        return at->second;
+    };
+    for (int v = 0; v < SeedCount(kRegion); v++)
+        indexFor(SeedValue(kRegion, v));
+    std::vector<int> ofRegion(db.NB[kRegion].size(), -1);
+    std::vector<int> ofCountry(db.NB[kCountry].size(), -1);
+    for (Record &record : db.DB) {
+        const std::string &old = db.NB[kRegion][static_cast<size_t>(record[kRegion])];
+        const std::string &country = db.NB[kCountry][static_cast<size_t>(record[kCountry])];
+        bool looked = r.regionless || old.empty();
+        // A header record shares its country with a country alone that is the name.
+        bool header = looked && HeaderRecord(record);
+        int once = -1;
+        int &region = header   ? once
+                      : looked ? ofCountry[static_cast<size_t>(record[kCountry])]
+                               : ofRegion[static_cast<size_t>(record[kRegion])];
+        if (region < 0)
+            region = indexFor(looked ? LookedUp(r, country, header) : std::string_view(old));
+        record[kRegion] = region;
+    }
+    db.NB[kRegion] = std::move(regions);
+}
+
 // Reads the rows of the run, stopping at the first fault.
-bool ScanRows(const Records &r, Piece &piece, Fault &fault, RowRun run)
+bool ScanRows(const Records &r, Piece &piece, Part &part, Fault &fault, RowRun run)
 {
     const Layout &layout = r.header->layout;
     std::string_view values[IDBread];
@@ -87,13 +200,18 @@ bool ScanRows(const Records &r, Piece &piece, Fault &fault, RowRun run)
         char *row = p;
         if (!ReadRow(layout, p, values))
             continue;
-        int missing = Missing(layout, values);
+        uint64_t at = run.offset + static_cast<uint64_t>(row - from);
+        int missing = FillBlanks(layout, values, at, part.blanks);
         if (missing >= 0) {
-            fault = Fault{Problem::kNoValue, run.offset + (row - from), missing, {}};
+            fault = Fault{Problem::kNoValue, at, missing, {}};
             return false;
         }
-        if (r.regionless)
-            values[kRegion] = RegionOf(r, values[kCountry]);
+        if (r.regionless) {
+            bool header = HeaderRow(layout, values);
+            values[kRegion] = RegionOf(r, values[kCountry], header);
+            if (r.firsts && !header)
+                part.firsts.emplace(values[kCountry], at);
+        }
         InternRecord(piece, values);
     }
     return true;
@@ -104,7 +222,7 @@ int ScanPiece(FILE *in, const Records &r, RowSpan span, Piece &piece, Part &part
     Fault fault;
     ScanEnd scan = ForEachRun(in, span, [&](char *from, char *to, uint64_t offset) {
         FindNotUtf8(part.notUtf8, from, to, offset);
-        return ScanRows(r, piece, fault, RowRun{from, to, offset});
+        return ScanRows(r, piece, part, fault, RowRun{from, to, offset});
     });
     piece.end = span.end;
     if (!Ended(scan))
@@ -127,6 +245,8 @@ struct CsvPass {
 struct RowsRead {
     ScanEnd end;
     uint64_t notUtf8;
+    Blanks blanks;
+    std::unordered_map<std::string, uint64_t> firsts;
 };
 
 // The rows after the header row, in pieces on the threads; with read, the bytes read and their
@@ -137,7 +257,7 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
     std::vector<Range> ranges;
     int err = SplitRows(in, header, std::max<uint64_t>(1, pass.pieceBytes), pass.threads, ranges);
     if (err != 0)
-        return RowsRead{ScanEnd{err, {}}, kAllUtf8};
+        return RowsRead{ScanEnd{err, {}}, kAllUtf8, {}, {}};
     std::vector<Piece> pieces(ranges.size());
     for (size_t i = 0; i < ranges.size(); i++) {
         pieces[i].begin = ranges[i].begin;
@@ -152,7 +272,8 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
                                      read != nullptr ? &piece.print : nullptr};
                         return ScanPiece(in, r, span, piece, parts[i]);
                     }};
-    RowsRead rows{ScanEnd{ReadPieces(pieces, scanner, pass.threads, db), {}}, header.notUtf8};
+    RowsRead rows{
+        ScanEnd{ReadPieces(pieces, scanner, pass.threads, db), {}}, header.notUtf8, {}, {}};
     if (rows.end.err == 0 && read != nullptr)
         *read = BytesRead(pieces);
     // The pipeline tells the error of the first piece in order that failed, or of its own
@@ -165,22 +286,107 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
         }
     for (const Part &part : parts)
         rows.notUtf8 = std::min(rows.notUtf8, part.notUtf8);
+    for (const Part &part : parts)
+        for (int c = 0; c < IDBread; c++) {
+            rows.blanks.count[c] += part.blanks.count[c];
+            rows.blanks.first[c] = std::min(rows.blanks.first[c], part.blanks.first[c]);
+        }
+    for (const Part &part : parts)
+        for (const auto &[country, offset] : part.firsts) {
+            auto [at, fresh] = rows.firsts.emplace(country, offset);
+            if (!fresh)
+                at->second = std::min(at->second, offset);
+        }
     if (!Ended(rows.end) && rows.notUtf8 != kAllUtf8)
         ConvertFromWindows1252(db);
     return rows;
 }
 
-// The line of the first byte that is not UTF-8 goes in the note; the checks walk the rows
+// A note for each column with empty cells, at the line of the first, in the order of the
+// columns. Returns 0 or the errno value of a read error.
+int NoteBlanks(FILE *in, const Blanks &blanks, Origin &origin)
+{
+    for (int c = 0; c < IDBread; c++) {
+        if (blanks.count[c] == 0)
+            continue;
+        std::vector<uint64_t> lines;
+        int err = LinesAt(in, {blanks.first[c]}, lines);
+        if (err != 0)
+            return err;
+        int64_t n = blanks.count[c];
+        origin.notes.push_back(FileNote{kCsvName, lines[0],
+                                        Thousands(n) + " empty " + kHeaderWords[c] + " cell" +
+                                            (n == 1 ? "" : "s") + ": " + BlankOf(c).note});
+    }
+    return 0;
+}
+
+// A country of a file without a region column that the lookup finds no region for, with the
+// offset of its first row and its authors.
+struct Lacking {
+    uint64_t offset;
+    std::string country;
+    std::unordered_set<int> authors;
+};
+
+// A note for each country that has no region, at the line of its first row, in the order of
+// the file, as the export's reading notes one. Returns 0 or the errno value of a read error.
+int NoteNoRegion(FILE *in, const Records &r, const RowsRead &rows, const DataBase &db,
+                 Origin &origin)
+{
+    bool converted = rows.notUtf8 != kAllUtf8;
+    std::vector<Lacking> lacking;
+    std::unordered_map<std::string, size_t> lackingOf;
+    for (const auto &[written, offset] : rows.firsts) {
+        std::string country = converted ? FromWindows1252(written) : written;
+        if (country == std::string_view(kNoCountry) ||
+            LookedUp(r, country, false) != kRegionTexts[kNoRegion])
+            continue;
+        lacking.push_back({offset, country, {}});
+    }
+    std::sort(lacking.begin(), lacking.end(),
+              [](const Lacking &a, const Lacking &b) { return a.offset < b.offset; });
+    for (size_t k = 0; k < lacking.size(); k++)
+        lackingOf.emplace(lacking[k].country, k);
+    for (const Record &record : db.DB) {
+        auto of = lackingOf.find(db.NB[kCountry][static_cast<size_t>(record[kCountry])]);
+        if (of != lackingOf.end() && !HeaderRecord(record))
+            lacking[of->second].authors.insert(record[kAuthor]);
+    }
+    std::vector<uint64_t> offsets;
+    for (const Lacking &l : lacking)
+        offsets.push_back(l.offset);
+    std::vector<uint64_t> lines;
+    int err = LinesAt(in, offsets, lines);
+    if (err != 0)
+        return err;
+    for (size_t k = 0; k < lacking.size(); k++) {
+        auto n = static_cast<int64_t>(lacking[k].authors.size());
+        origin.notes.push_back(FileNote{kCsvName, lines[k],
+                                        "country " + QuotedValue(lacking[k].country) +
+                                            " has no region: " + Thousands(n) + " author" +
+                                            (n == 1 ? "" : "s") + " under '(no region)'"});
+    }
+    return 0;
+}
+
+// The line of the first byte that is not UTF-8 goes in the note, which goes with the checks'
+// notes, and in a run on standard error, after what the console shows; the checks walk the rows
 // again to find the lines of theirs.
-Error Keep(FILE *in, const CsvPass &pass, const RowsRead &rows, Origin &origin)
+Error Keep(FILE *in, const CsvPass &pass, const Records &r, const RowsRead &rows, DataBase &db,
+           Origin &origin)
 {
     ScanEnd end = rows.end;
     if (!Ended(end) && rows.notUtf8 != kAllUtf8) {
         std::vector<uint64_t> lines;
         end.err = LinesAt(in, {rows.notUtf8}, lines);
         if (end.err == 0)
-            origin.told.push_back(FileNote{kCsvName, lines[0], kConverted});
+            origin.told.push_back(FileNote{kCsvName, lines[0], kConvertedNote});
     }
+    if (pass.checks && !Ended(end))
+        end.err = NoteBlanks(in, rows.blanks, origin);
+    if (pass.checks && !Ended(end) && end.err == 0)
+        end.err = NoteNoRegion(in, r, rows, db, origin);
     if (pass.checks) {
         origin.file = in;
         origin.headerRow = true;
@@ -200,14 +406,23 @@ Error ReadPass(FILE *in, const CsvPass &pass, DataBase &db, Origin &origin)
     ScanEnd scan = ReadHeader(in, Wanted{columns, pass.regions != nullptr ? kRegion : -1}, header);
     if (Ended(scan))
         return ErrorOf(in, scan, columns);
-    Records r{&header, header.layout.lacksOptional, {}};
+    Records r{&header, header.layout.lacksOptional, {}, pass.checks};
     if (r.regionless) {
         e = (*pass.regions)(r.regionOf);
         if (Failed(e))
             return e;
     }
     RowsRead rows = ReadRows(in, pass, r, db, pass.checks ? &origin.read : nullptr);
-    return Keep(in, pass, rows, origin);
+    bool converted = !Ended(rows.end) && rows.notUtf8 != kAllUtf8;
+    bool blankRegions = !Ended(rows.end) && rows.blanks.count[kRegion] > 0;
+    if (blankRegions && !r.regionless && pass.regions != nullptr) {
+        e = (*pass.regions)(r.regionOf);
+        if (Failed(e))
+            return e;
+    }
+    if ((converted && r.regionless) || blankRegions)
+        RegionsAgain(r, db);
+    return Keep(in, pass, r, rows, db, origin);
 }
 
 uint64_t PieceBytes(FILE *in, int threads)

@@ -199,6 +199,11 @@ RegionFound RegionOf(const Regions &regions, std::string_view country)
     return {kRegionTexts[known < 0 ? kNoRegion : kCountries[known].region], 0};
 }
 
+std::string WrittenForm(std::string_view text)
+{
+    return Key(text);
+}
+
 std::string CountryIdentity(std::string_view country)
 {
     return IdentityOf(country, CountryOfText(country));

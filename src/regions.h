@@ -40,6 +40,9 @@ Regions MakeRegions(const std::vector<RegionOverride> &rows);
 // "&", a leading "the" and a qualifier aside); "(no region)" where neither the overrides nor
 // the table know it, or where two countries share the name. The view lives as long as regions.
 RegionFound RegionOf(const Regions &regions, std::string_view country);
+// A text in the normal form that the lookup compares, which fits any name that people write
+// in more than one way, as a field's.
+std::string WrittenForm(std::string_view text);
 // The same text for all names and codes of one known country (its code, in capitals), else the
 // text in the lookup's normal form (in lower case): two texts name the same country where these
 // are equal.

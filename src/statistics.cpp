@@ -1,6 +1,7 @@
 // The statistics of the data base, counted from the record table.
 #include "statistics.h"
 
+#include "decimal.h"
 #include "tables.h"
 #include "tasks.h"
 
@@ -80,36 +81,6 @@ std::vector<bool> Charted(const std::vector<PaperCounts> &values)
     for (int v : RankValues(values, kChartValues))
         charted[v] = true;
     return charted;
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Where the digits that begin text[at...] end.
-size_t DigitsEnd(std::string_view text, size_t at)
-{
-    while (at < text.size() && IsDigit(text[at]))
-        at++;
-    return at;
-}
-
-// Whether text is a number as the header describes a numeric score.
-bool IsNumber(std::string_view text)
-{
-    size_t at = !text.empty() && (text[0] == '-' || text[0] == '+');
-    size_t point = DigitsEnd(text, at);
-    size_t end = point < text.size() && text[point] == '.' ? DigitsEnd(text, point + 1) : point;
-    if (end - at == (point < end))
-        return false;
-    if (end == text.size())
-        return true;
-    if (text[end] != 'e' && text[end] != 'E')
-        return false;
-    size_t exponent =
-        end + 1 + (end + 1 < text.size() && (text[end + 1] == '-' || text[end + 1] == '+'));
-    return exponent < text.size() && DigitsEnd(text, exponent) == text.size();
 }
 
 // A score as a number, correctly rounded, or false where it is not one; a value that a double

@@ -15,4 +15,8 @@ size_t FirstNotUtf8(std::string_view text);
 // control characters of their values, as Windows takes them.
 std::string FromWindows1252(std::string_view text);
 
+// The note on a file read as Windows-1252, at the line of its first byte that is not UTF-8.
+constexpr const char *kConvertedNote = "first line that is not UTF-8: the file is read as "
+                                       "Windows-1252 and converted to UTF-8";
+
 #endif

@@ -185,7 +185,8 @@ std::string Slipped(std::string text, size_t line)
     if (line == 6)
         text += "\npsplit 1.0 0.1 asplit1 Atlantis North Theory No No"
                 "\npsplit 2.0 0.1 asplit2 Atlantis South Theory No No"
-                "\npplace 1.0 0.1 asplit1 ATLANTIS North Theory No No";
+                "\npplace 1.0 0.1 asplit1 ATLANTIS North Theory No No"
+                "\npfield 1.0 0.1 afield Atlantis North THEORY No No";
     return text;
 }
 

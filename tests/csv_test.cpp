@@ -366,32 +366,32 @@ INSTANTIATE_TEST_SUITE_P(
                 "\r" + kHeader.substr(0, kHeader.size() - 1) +
                     "\rp,1,2,\"a\rb\",C,R,F,No,No\r"
                     "p,1,2,a2,C,R\r",
-                5, "no value for 'field'"},
+                5, "no value for 'accepted'"},
         Refused{"LinesCountACarriageReturnAloneAndCrLfOnce",
                 kHeader + "p,1,2,a\rb,C,R,F,No,No\r\np,1,2,\"a\r\nb\",C,R,F,No,No\r\n"
-                          "p,1,2,a3,C,R,,No,No\r\n",
-                6, "no value for 'field'"},
+                          "p,1,2,,C,R,F,No,No\r\n",
+                6, "no value for 'author'"},
         Refused{"OnlyEmptyRows", "\r\n , \n\n", 1, "no column 'paper'"},
         Refused{"ShortRow", kHeader + kRow + "p,1,2,a2,C,R,F\n" + kRow, 3,
                 "no value for 'accepted'"},
         Refused{"EmptyCellAfterALineBreakInQuotes",
-                kHeader + "p,1,2,\"a\nb\nc\",C,R,F,No,No\n" + kRow + "p,1,2,a3,,R,F,No,No\n", 6,
-                "no value for 'country'"},
-        Refused{"BlankAndQuotedEmptyCells", kHeader + "p,1,2,a1,C,\"\",  ,No,No\n", 2,
-                "no value for 'region'"},
+                kHeader + "p,1,2,\"a\nb\nc\",C,R,F,No,No\n" + kRow + ",1,2,a3,C,R,F,No,No\n", 6,
+                "no value for 'paper'"},
+        Refused{"BlankAndQuotedEmptyCells", kHeader + "p,1,2,\"\",C,R,F,  ,No\n", 2,
+                "no value for 'author'"},
         Refused{"FirstMissingInTheOrderOfTheFile",
                 "pcmember,accepted,field,region,country,author,confidence,score,paper\n"
-                "No,No,,R,,a,1,2,p\n",
-                2, "no value for 'field'"},
+                "No,,F,R,C,,1,2,p\n",
+                2, "no value for 'accepted'"},
         Refused{"RowBeginsOnItsFirstLine", kHeader + kRow + "p,\"1\n\",2,a\n", 3,
-                "no value for 'country'"},
+                "no value for 'accepted'"},
         Refused{"OpenQuoteInTheHeader", "paper,\"score,confidence\n" + kRow, 1, "no closing quote"},
         Refused{"OpenQuoteOnTheLineItOpens", kHeader + "p,\"1\n\",2,a1,C,R,F,No,\"No\n" + kRow, 3,
                 "no closing quote"},
         Refused{"OpenQuoteWithQuotesInside", kHeader + kRow + "p,1,2,\"a\"\"b\n\"\"c\n", 3,
                 "no closing quote"},
         Refused{"TheFirstFaultWins", kHeader + kRow + "p,1,2,a1\n" + kRow + "p\n\"", 3,
-                "no value for 'country'"}),
+                "no value for 'accepted'"}),
     [](const testing::TestParamInfo<Refused> &info) { return info.param.name; });
 
 // A folder of its own as the current directory while a test runs, with files written there.
