@@ -20,12 +20,12 @@ bool Absent(const Error &e, ExportFile f)
     return !kExportFileNeeded[f] && e.err == ENOENT;
 }
 
-Error ReadFile(ExportFile f, ExportTable &table)
+Error ReadFile(ExportFile f, const char *path, ExportTable &table)
 {
     const ExportColumns &wanted = kExportColumns[f];
     std::vector<std::string_view> columns(wanted.names, wanted.names + wanted.count);
     CsvRows rows;
-    Error e = ReadCsvColumns(kExportFileNames[f], columns, rows);
+    Error e = ReadCsvColumns(path, columns, rows);
     if (Absent(e, f))
         return Error{};
     if (Failed(e))
@@ -96,18 +96,18 @@ int InternAll(const std::vector<JoinedRecord> &records, int threads, DataBase &d
 
 // The checks find their findings' places in the files, and show the notes about the export
 // after their own; nothing is read again.
-void KeepPlaces(const Joined &joined, Origin &origin)
+void KeepPlaces(const Joined &joined, const char *const (&paths)[kExportFiles], Origin &origin)
 {
     origin.places.resize(joined.records.size());
     for (size_t r = 0; r < joined.records.size(); r++)
         for (int c = 0; c < IDBread; c++) {
             const Place &place = joined.records[r].places[c];
-            origin.places[r][c] = ValuePlace{kExportFileNames[place.file], place.line};
+            origin.places[r][c] = ValuePlace{paths[place.file], place.line};
         }
     origin.headerRow = true;
     origin.ownSpellings = true;
     for (Note &note : NoteLines(joined.notes, QuotedValue))
-        origin.notes.push_back({kExportFileNames[note.file], note.line, std::move(note.text)});
+        origin.notes.push_back({paths[note.file], note.line, std::move(note.text)});
 }
 
 } // namespace
@@ -118,15 +118,20 @@ Error ReadJoined(const Export &exported, int threads, DataBase &db, Origin *orig
     int err = InternAll(joined.records, threads, db);
     if (err != 0)
         return ErrnoError(kExportName, err);
-    if (origin != nullptr)
-        KeepPlaces(joined, *origin);
+    if (origin == nullptr)
+        return Error{};
+    const char *paths[kExportFiles];
+    for (int f = 0; f < kExportFiles; f++)
+        paths[f] = InputPath(*origin, kExportFileNames[f]);
+    KeepPlaces(joined, paths, *origin);
     return Error{};
 }
 
-Error ReadExportFiles(Export &exported)
+Error ReadExportFiles(Export &exported, Origin &origin)
 {
     for (int f = 0; f < kExportFiles; f++) {
-        Error e = ReadFile(static_cast<ExportFile>(f), exported.files[f]);
+        Error e = ReadFile(static_cast<ExportFile>(f), InputPath(origin, kExportFileNames[f]),
+                           exported.files[f]);
         if (Failed(e))
             return e;
     }
@@ -136,7 +141,7 @@ Error ReadExportFiles(Export &exported)
 Error ReadExport(DataBase &db, Origin &origin, bool checks)
 {
     Export exported;
-    Error e = ReadExportFiles(exported);
+    Error e = ReadExportFiles(exported, origin);
     if (Failed(e))
         return e;
     origin.threads = ThreadsFor(CellBytes(exported));

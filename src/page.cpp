@@ -4,6 +4,7 @@
 #include "chart.h"
 #include "escape.h"
 #include "regions.h"
+#include "trend.h"
 #include "worldmap.h"
 
 #include <algorithm>
@@ -271,11 +272,14 @@ std::string_view Long(size_t rows)
     return rows > kWholeRows ? " long" : "";
 }
 
-void Contents(Sink &out)
+void Contents(Sink &out, bool trend)
 {
     Write(out, "<nav><ul>\n");
-    for (const Section &section : kSections)
+    for (const Section &section : kSections) {
         Print(out, "<li><a href=\"#%s\">%s</a></li>\n", {section.id, section.title});
+        if (trend && section.id == kGlance.id)
+            Print(out, "<li><a href=\"#%s\">%s</a></li>\n", {kTrendId, kTrendTitle});
+    }
     Write(out, "</ul></nav>\n");
 }
 
@@ -1119,7 +1123,7 @@ void DecisionsSection(Sink &out)
 } // namespace
 
 void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string_view title,
-               const Findings &findings)
+               const Findings &findings, const Editions *editions)
 {
     std::string pageTitle = Clean(title);
     std::string html = Html(pageTitle);
@@ -1128,7 +1132,9 @@ void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string
     Write(out, kStyle);
     Heading(out, s, dataBase, html);
     GlanceSection(out, s, findings, pageTitle);
-    Contents(out);
+    Contents(out, editions != nullptr);
+    if (editions != nullptr)
+        WriteTrendSection(out, *editions, pageTitle);
     RatesSection(out, s.rates, s.authorsIn, pageTitle);
     DecisionsSection(out);
     MembersSection(out, s.memberPapers, pageTitle);

@@ -234,10 +234,11 @@ Error ReadCsv(FILE *in, int threads, DataBase &db, Origin *origin)
 Error ReadCsvTable(DataBase &db, Origin &origin, bool checks)
 {
     RegionTexts texts;
-    MakeRegionOf regions = [&texts](RegionOfCountry &regionOf) {
-        return ReadRegionFile(texts, regionOf);
+    const char *regionsPath = InputPath(origin, kRegionsName);
+    MakeRegionOf regions = [&texts, regionsPath](RegionOfCountry &regionOf) {
+        return ReadRegionFile(regionsPath, texts, regionOf);
     };
-    return ReadNamed(kCsvName, checks, origin, [&](FILE *file, int threads) {
+    return ReadNamed(InputPath(origin, kCsvName), checks, origin, [&](FILE *file, int threads) {
         threads = std::max(1, threads);
         return ReadPass(file, CsvPass{threads, PieceBytes(file, threads), checks, &regions}, db,
                         origin);

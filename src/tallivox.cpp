@@ -6,6 +6,7 @@
 #include "console.h"
 #include "database.h"
 #include "dir.h"
+#include "editions.h"
 #include "error.h"
 #include "export.h"
 #include "findings.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <list>
 #include <new>
 #include <string>
 #include <string_view>
@@ -40,10 +42,11 @@ enum class Action {
     kHelp,
     kVersion,
     kUnknownOption,
-    kMisusedTitle,
+    kMisusedOption,
     kCheckWithPage,
     kTwoDataBases,
-    kTwoFound
+    kTwoFound,
+    kBadPrevious
 };
 
 // The formats of the data base: the option that asks for one, none for paperdb.dat's, which is
@@ -85,6 +88,13 @@ const Format kFormats[] = {
 };
 constexpr int kFormatCount = static_cast<int>(std::size(kFormats));
 
+// An earlier edition: its label, its folder and the format found there.
+struct Previous {
+    std::string label;
+    std::string folder;
+    int format = 0;
+};
+
 struct Command {
     Action action = Action::kRun;
     bool page = false;
@@ -92,7 +102,13 @@ struct Command {
     int otherFormat = 0;           // a second format asked for, 0 for none
     int title = 0;                 // the argument that is --title's text, 0 for none
     const char *unknown = nullptr; // the first unknown option
-    const char *misused = nullptr; // what --title lacks
+    const char *misused = nullptr; // what the misused option lacks
+    const char *misusedOption = nullptr;
+    int label = 0; // the argument that is --label's text, 0 for none
+    std::vector<Previous> previous;
+    // The folder of an earlier edition that cannot be read, and why.
+    std::string badFolder;
+    std::string badReason;
     // Without an option and paperdb.dat: the formats found in the folder, and whether none was.
     bool found[kFormatCount] = {};
     bool foundNone = false;
@@ -100,6 +116,12 @@ struct Command {
 
 const char *const kPageOption = "--html";
 const char *const kTitleOption = "--title";
+const char *const kPreviousOption = "--previous";
+const char *const kLabelOption = "--label";
+// The label of this edition where --label gives none, and what separates a label given
+// with --previous from its folder.
+const char *const kThisYear = "this year";
+constexpr char kLabelMark = '=';
 const char *const kCheckOption = "--check";
 const char *const kHelpOption = "--help";
 const char *const kShortHelpOption = "-h";
@@ -109,7 +131,8 @@ const char *const kVersion = TALLIVOX_VERSION;
 // The formats' options go in place of the first two %s, their lines in place of the third.
 const char *const kUsage =
     "Usage: tallivox [%s] [--html [--title TEXT]]\n"
-    "       tallivox [%s] --check\n"
+    "                [--previous [LABEL=]DIR]... [--label TEXT]\n"
+    "       tallivox [%s] --check [--previous [LABEL=]DIR]...\n"
     "       tallivox --help | --version\n"
     "\n"
     "Reads the conference's submission data base paperdb.dat from the current directory\n"
@@ -120,6 +143,12 @@ const char *const kUsage =
     "%s"
     "  --html        also write tallivox.html, a page with charts of the statistics\n"
     "  --title TEXT  the page's title and heading, the conference's name, say\n"
+    "  --previous [LABEL=]DIR\n"
+    "                also read an earlier edition's data base from the folder DIR, found\n"
+    "                there as in the current directory, for the page's section over the\n"
+    "                years, labelled LABEL, else DIR's name; repeated, oldest first;\n"
+    "                --check lists its findings too\n"
+    "  --label TEXT  this edition's label beside the earlier ones, not 'this year'\n"
     "  --check       only check the data base: show each slip that changes the report's\n"
     "                numbers as paperdb.dat:LINE: message, and notes on how it counts,\n"
     "                write no file, do not wait; exit status 1 if there is a slip\n"
@@ -134,6 +163,16 @@ constexpr int kUsageStatus = 2;
 const char *const kTryHelp = "Try 'tallivox --help'.\n";
 const char *const kTitleLacksText = "needs a text";
 const char *const kTitleLacksPage = "needs --html";
+const char *const kLacksFolder = "needs a folder";
+const char *const kLabelLacksPrevious = "needs --previous";
+const char *const kNoFolder = "no such folder";
+// The formats looked for, or those found, follow.
+const char *const kNoneInFolder = "holds no data base: none of ";
+const char *const kTwoInFolder = "holds more than one data base: ";
+const char *const kLeaveOne = ": leave one of them there";
+// An earlier edition's data base of a format that names no file, and its folder, in the texts
+// that name it.
+const char *const kInFolder = " in ";
 const char *const kCheckWithPage =
     "tallivox: '%s' writes no file, and so no page: leave out '%s'\n";
 const char *const kTwoDataBases =
@@ -193,9 +232,42 @@ int FormatOf(const char *arg)
     return 0;
 }
 
-// An unknown option outweighs the others, then a misused --title and a check that is to write a
-// page; help outweighs the version, and both the check. The argument after --title is its text
-// whatever it begins with; an empty one is none.
+// The folder's name, the last part of its path, as an edition's label.
+std::string FolderName(std::string_view folder)
+{
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.remove_suffix(1);
+    size_t slash = folder.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? folder : folder.substr(slash + 1));
+}
+
+// An earlier edition as --previous gives it: "LABEL=DIR", or DIR labelled by its name.
+Previous PreviousOf(std::string_view arg)
+{
+    size_t mark = arg.find(kLabelMark);
+    if (mark != std::string_view::npos && mark > 0 && mark + 1 < arg.size())
+        return Previous{std::string(arg.substr(0, mark)), std::string(arg.substr(mark + 1))};
+    return Previous{FolderName(arg), std::string(arg)};
+}
+
+// The first misused option is told.
+void Misuse(Command &command, const char *option, const char *lack)
+{
+    if (command.misused != nullptr)
+        return;
+    command.misused = lack;
+    command.misusedOption = option;
+}
+
+// Whether arg is option and the next argument, not empty, its text.
+bool WithText(const char *arg, const char *option, int i, int argc, char **argv)
+{
+    return strcmp(arg, option) == 0 && i + 1 < argc && argv[i + 1][0] != '\0';
+}
+
+// An unknown option outweighs the others, then a misused option and a check that is to write a
+// page; help outweighs the version, and both the check. The argument after --title, --label or
+// --previous is its text whatever it begins with; an empty one is none.
 Command ReadCommandLine(int argc, char **argv)
 {
     Command command;
@@ -213,10 +285,18 @@ Command ReadCommandLine(int argc, char **argv)
             asked[format] = true;
         else if (strcmp(arg, kCheckOption) == 0)
             check = true;
-        else if (strcmp(arg, kTitleOption) == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+        else if (WithText(arg, kTitleOption, i, argc, argv))
             command.title = ++i;
         else if (strcmp(arg, kTitleOption) == 0)
-            command.misused = kTitleLacksText;
+            Misuse(command, kTitleOption, kTitleLacksText);
+        else if (WithText(arg, kPreviousOption, i, argc, argv))
+            command.previous.push_back(PreviousOf(argv[++i]));
+        else if (strcmp(arg, kPreviousOption) == 0)
+            Misuse(command, kPreviousOption, kLacksFolder);
+        else if (WithText(arg, kLabelOption, i, argc, argv))
+            command.label = ++i;
+        else if (strcmp(arg, kLabelOption) == 0)
+            Misuse(command, kLabelOption, kTitleLacksText);
         else if (strcmp(arg, kHelpOption) == 0 || strcmp(arg, kShortHelpOption) == 0)
             help = true;
         else if (strcmp(arg, kVersionOption) == 0)
@@ -229,12 +309,14 @@ Command ReadCommandLine(int argc, char **argv)
             command.otherFormat = command.format;
             command.format = format;
         }
-    if (command.misused == nullptr && command.title != 0 && !command.page)
-        command.misused = kTitleLacksPage;
+    if (command.title != 0 && !command.page)
+        Misuse(command, kTitleOption, kTitleLacksPage);
+    if (command.label != 0 && command.previous.empty())
+        Misuse(command, kLabelOption, kLabelLacksPrevious);
     if (command.unknown != nullptr)
         command.action = Action::kUnknownOption;
     else if (command.misused != nullptr)
-        command.action = Action::kMisusedTitle;
+        command.action = Action::kMisusedOption;
     else if (check && command.page)
         command.action = Action::kCheckWithPage;
     else if (command.otherFormat != 0)
@@ -253,19 +335,26 @@ bool EndsWith(std::string_view name, std::string_view ending)
     return name.size() >= ending.size() && name.substr(name.size() - ending.size()) == ending;
 }
 
+// The path of a file in folder, "" for the current one.
+std::string PathIn(const std::string &folder, const char *file)
+{
+    return folder.empty() ? std::string(file) : folder + "/" + file;
+}
+
 // Whether the folder holds the files by which the format is recognised; entries is the
 // folder's listing, made for the first file known by its ending. A folder that cannot be
 // listed holds none such.
-bool Holds(const Format &format, std::vector<std::string> &entries, bool &listed)
+bool Holds(const std::string &folder, const Format &format, std::vector<std::string> &entries,
+           bool &listed)
 {
     for (const char *file : format.folder) {
         if (file == nullptr)
             continue;
-        if (file[0] != '*' && !InFolder(file))
+        if (file[0] != '*' && !InFolder(PathIn(folder, file).c_str()))
             return false;
         if (file[0] != '*')
             continue;
-        if (!listed && ListFolder(entries) != 0)
+        if (!listed && ListFolder(folder, entries) != 0)
             entries.clear();
         listed = true;
         if (std::none_of(entries.begin(), entries.end(),
@@ -275,25 +364,66 @@ bool Holds(const Format &format, std::vector<std::string> &entries, bool &listed
     return format.folder[0] != nullptr;
 }
 
+// The data base in folder: paperdb.dat where it is there, else those of the other formats
+// that the folder holds, each set in found; returns how many there are, the first in format.
+int FindIn(const std::string &folder, bool (&found)[kFormatCount], int &format)
+{
+    format = 0;
+    if (InFolder(PathIn(folder, kDataBaseName).c_str()))
+        return 1;
+    std::vector<std::string> entries;
+    bool listed = false;
+    int count = 0;
+    for (int f = 1; f < kFormatCount; f++)
+        if (Holds(folder, kFormats[f], entries, listed)) {
+            found[f] = true;
+            if (count++ == 0)
+                format = f;
+        }
+    return count;
+}
+
 // A run or a check that names no data base reads paperdb.dat where it is there, else the one
 // data base of another format found in the folder; two are refused.
 void FindDataBase(Command &command)
 {
     bool asked = command.action == Action::kRun || command.action == Action::kCheck;
-    if (!asked || command.format != 0 || InFolder(kDataBaseName))
+    if (!asked || command.format != 0)
         return;
-    std::vector<std::string> entries;
-    bool listed = false;
-    int count = 0;
-    for (int format = 1; format < kFormatCount; format++)
-        if (Holds(kFormats[format], entries, listed)) {
-            command.found[format] = true;
-            if (count++ == 0)
-                command.format = format;
-        }
+    int count = FindIn("", command.found, command.format);
     if (count > 1)
         command.action = Action::kTwoFound;
     command.foundNone = count == 0;
+}
+
+std::string FormatList(const bool (&listed)[kFormatCount], const char *last);
+
+// Each earlier edition's folder is read as the current one would be without an option; the
+// first that is not there, or holds no data base or two, is refused before anything is read.
+void FindPrevious(Command &command)
+{
+    if (command.action != Action::kRun && command.action != Action::kCheck)
+        return;
+    for (Previous &previous : command.previous) {
+        bool found[kFormatCount] = {};
+        int count = InFolder(previous.folder.c_str())
+                        ? FindIn(previous.folder, found, previous.format)
+                        : -1;
+        if (count == 1)
+            continue;
+        std::string reason = kNoFolder;
+        if (count == 0) {
+            std::fill(std::begin(found), std::end(found), true);
+            reason = kNoneInFolder + std::string(kDataBaseName) + kListComma +
+                     FormatList(found, kListOr);
+        } else if (count > 1) {
+            reason = kTwoInFolder + FormatList(found, kFilesAnd) + kLeaveOne;
+        }
+        command.action = Action::kBadPrevious;
+        command.badFolder = previous.folder;
+        command.badReason = reason;
+        return;
+    }
 }
 
 // The formats, as "FILES (OPTION)", joined by commas and last.
@@ -351,8 +481,12 @@ int Answer(const Command &command)
         printf("tallivox %s\n", kVersion);
         return 0;
     }
-    if (command.action == Action::kMisusedTitle)
-        fprintf(stderr, "tallivox: option '%s' %s\n", kTitleOption, command.misused);
+    if (command.action == Action::kBadPrevious) {
+        fprintf(stderr, "tallivox: %s: %s\n", command.badFolder.c_str(), command.badReason.c_str());
+        return kUsageStatus;
+    }
+    if (command.action == Action::kMisusedOption)
+        fprintf(stderr, "tallivox: option '%s' %s\n", command.misusedOption, command.misused);
     else if (command.action == Action::kCheckWithPage)
         fprintf(stderr, kCheckWithPage, kCheckOption, kPageOption);
     else if (command.action == Action::kTwoDataBases)
@@ -391,6 +525,45 @@ Error Read(const Command &command, DataBase &db, Origin &origin, bool checks)
     const Format &format = kFormats[command.format];
     origin.name = format.name;
     return format.read(db, origin, checks);
+}
+
+// An earlier edition's data base is named by its file in its folder, or where the format names
+// no file, as being in the folder.
+Error ReadPrevious(const Previous &previous, DataBase &db, Origin &origin)
+{
+    const Format &format = kFormats[previous.format];
+    origin.folder = previous.folder;
+    origin.wantEmails = true;
+    bool file = format.folder[0] == nullptr || strcmp(format.folder[0], format.name) == 0;
+    origin.names.push_back(file ? PathIn(previous.folder, format.name)
+                                : format.name + std::string(kInFolder) + previous.folder);
+    origin.name = origin.names.back().c_str();
+    return format.read(db, origin, true);
+}
+
+// An earlier edition as read and counted, with its people and its slips.
+struct Edition {
+    DataBase db;
+    Origin origin;
+    Statistics s;
+    People people;
+    Findings findings;
+};
+
+// Reads and checks an earlier edition; its slips are counted, not refused.
+Error ReadEdition(const Previous &previous, Edition &edition, const char *&file)
+{
+    file = previous.folder.c_str();
+    Error e = ReadPrevious(previous, edition.db, edition.origin);
+    file = edition.origin.name;
+    if (!Failed(e))
+        e = CheckDataBase(edition.db, edition.origin, CheckScope::kAll, edition.findings);
+    CloseOrigin(edition.origin);
+    if (Failed(e))
+        return e;
+    edition.s = CountStatistics(edition.db, edition.origin.threads);
+    edition.people = PeopleOf(edition.db, edition.origin.emails);
+    return Error{};
 }
 
 struct Outputs;
@@ -438,14 +611,30 @@ Error Complete(Output &out, const std::function<void(Sink &)> &write)
 }
 
 // What the writing of the files takes: the command, the data base, its statistics and its
-// origin, and the page's title.
+// origin, the page's title, and the earlier editions for the page.
 struct Written {
     const Command &command;
     const DataBase &db;
     const Statistics &s;
     const Origin &origin;
     std::string_view title;
+    const std::list<Edition> &earlier;
+    char **argv;
 };
+
+// The editions' counts, oldest first and this one last, with this one's slips.
+Editions CountTrend(const Written &w, long long slips)
+{
+    std::vector<EditionInput> inputs;
+    auto previous = w.command.previous.begin();
+    for (const Edition &e : w.earlier)
+        inputs.push_back({(previous++)->label, e.db, e.s, e.people, e.findings.slips});
+    People people = PeopleOf(w.db, w.origin.emails);
+    std::string label =
+        w.command.label != 0 ? Utf8Argument(w.argv, w.command.label) : std::string(kThisYear);
+    inputs.push_back({label, w.db, w.s, people, slips});
+    return CountEditions(inputs, w.origin.threads);
+}
 
 // Writes tallivox.dat, and with the page tallivox.html, into their temporary files. The checks
 // of the tables for the hint, or with the page its checks, whose walks through the tables tell
@@ -476,8 +665,12 @@ Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
     slips = findings.tableSlips;
     if (!page)
         return Error{};
+    Editions editions;
+    if (!w.earlier.empty())
+        editions = CountTrend(w, findings.slips);
+    const Editions *trend = w.earlier.empty() ? nullptr : &editions;
     return Complete(outs.page,
-                    [&](Sink &out) { WritePage(out, w.s, dataBase, w.title, findings); });
+                    [&](Sink &out) { WritePage(out, w.s, dataBase, w.title, findings, trend); });
 }
 
 // Both files are complete before either replaces its previous version.
@@ -506,6 +699,7 @@ Error ReadAndReport(const Command &command, char **argv, Progress &run)
 {
     DataBase db;
     Origin &origin = run.origin;
+    origin.wantEmails = command.page && !command.previous.empty();
     Error e = Read(command, db, origin, command.page);
     if (Failed(e))
         return e;
@@ -513,10 +707,16 @@ Error ReadAndReport(const Command &command, char **argv, Progress &run)
     std::string title = command.page ? PageTitle(command, argv) : std::string();
     run.file = kReportName;
     Statistics s = CountStatistics(db, origin.threads);
+    // Only the page shows the earlier editions.
+    std::list<Edition> earlier;
+    for (size_t k = 0; k < command.previous.size() && command.page && !Failed(e); k++)
+        e = ReadEdition(command.previous[k], earlier.emplace_back(), run.file);
+    run.file = kReportName;
     Outputs &outs = run.outs;
-    e = Open(command.page, outs);
     if (!Failed(e))
-        e = CheckAndWrite(Written{command, db, s, origin, title}, outs, run.slips);
+        e = Open(command.page, outs);
+    if (!Failed(e))
+        e = CheckAndWrite(Written{command, db, s, origin, title, earlier, argv}, outs, run.slips);
     if (!Failed(e))
         e = Place(outs);
     Discard(outs);
@@ -590,9 +790,25 @@ void PrintFindings(Sink &out, const char *dataBase, const Findings &f)
     Print(out, kSumLine, {dataBase, found, Counted(f.records, "record")});
 }
 
-// Reads the data base as a run does, on as many threads, and shows what the checks find;
-// writes no file and waits for no key.
-int CheckOnly(const Command &command, Origin &origin)
+// Shows what the checks find, on standard output; false where it cannot be written.
+bool Show(const char *dataBase, const Findings &findings, int &status)
+{
+    auto print = [&](Sink &out) { PrintFindings(out, dataBase, findings); };
+    // A failed write leaves the stream's error for the check of the console.
+    int err = WriteAll(stdout, print);
+    if (err != 0 && !ferror(stdout)) {
+        status = Complain(ErrnoError(kStandardOutput, err));
+        return false;
+    }
+    if (findings.slips > 0)
+        status = kFoundStatus;
+    return true;
+}
+
+// Reads the data base as a run does, on as many threads, and shows what the checks find, then
+// those of each earlier edition, named by their files in its folder; writes no file and waits
+// for no key.
+int CheckOnly(const Command &command, Origin &origin, const char *&file)
 {
     DataBase db;
     Error e = Read(command, db, origin, true);
@@ -603,19 +819,25 @@ int CheckOnly(const Command &command, Origin &origin)
     CloseOrigin(origin);
     if (Failed(e))
         return Complain(e);
-    auto print = [&](Sink &out) { PrintFindings(out, DataBaseOf(command), findings); };
-    // A failed write leaves the stream's error for the check of the console.
-    int err = WriteAll(stdout, print);
-    if (err != 0 && !ferror(stdout))
-        return Complain(ErrnoError(kStandardOutput, err));
-    return findings.slips > 0 ? kFoundStatus : 0;
+    int status = 0;
+    if (!Show(DataBaseOf(command), findings, status))
+        return status;
+    for (const Previous &previous : command.previous) {
+        Edition edition;
+        e = ReadEdition(previous, edition, file);
+        if (Failed(e))
+            return Complain(e);
+        if (!Show(edition.origin.name, edition.findings, status))
+            return status;
+    }
+    return status;
 }
 
 // The status of the check or of the run, whose failure to read is shown.
 int Follow(const Command &command, char **argv, Progress &run)
 {
     if (command.action == Action::kCheck)
-        return CheckOnly(command, run.origin);
+        return CheckOnly(command, run.origin, run.file);
     Error e = ReadAndReport(command, argv, run);
     return Failed(e) ? RefuseRead(command, e) : 0;
 }
@@ -629,6 +851,7 @@ int main(int argc, char **argv)
     Command command = ReadCommandLine(argc, argv);
     try {
         FindDataBase(command);
+        FindPrevious(command);
     } catch (const std::bad_alloc &) {
         return CheckConsole(Complain(ErrnoError(kDataBaseName, ENOMEM)));
     }

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Checks the section "Over the years" of a page written in a copy of tests/editions/this with
+--previous 2024 --previous 2025 against the hand counts of tests/editions/README (those of the
+readers that give no emails), and that the page's contents link to it after the glance.
+
+    trend_check.py PAGE
+
+Exits 1 on a mismatch.
+"""
+import html.parser
+import sys
+
+# The hand counts, table by table: per row its heading and its cells, a change under a figure
+# following it after a blank.
+EXPECTED = {
+    "trend": [
+        ["2024", "3", "1", "33%", "4", "4", "1.25"],
+        ["2025", "4 +33.3%", "2 +100.0%", "50% +17 pt", "5 +25.0%", "5 +25.0%", "1.20 -4.0%"],
+        ["this year", "5 +25.0%", "3 +50.0%", "60% +10 pt", "7 +40.0%", "6 +20.0%",
+         "1.43 +19.0%"],
+    ],
+    "trend-regions": [
+        ["Europe", "0.5 16.7%", "2.0 50.0%", "3.3 66.7%"],
+        ["Asia", "2.0 66.7%", "1.5 37.5%", "1.3 26.7%"],
+        ["Africa", "–", "–", "0.3 6.7%"],
+        ["Northern America", "0.5 16.7%", "0.5 12.5%", "–"],
+    ],
+    "trend-fields": [
+        ["Learning", "1", "2", "3"],
+        ["Economie", "–", "1", "1"],
+        ["THEORY", "1", "–", "1"],
+        ["Robotics (only in 2025)", "–", "1", "–"],
+        ["Vision (only in 2024)", "1", "–", "–"],
+    ],
+    "new-author-papers": [
+        ["With a new author", "4", "2", "50%"],
+        ["All authors known before", "1", "1", "100%"],
+    ],
+    "new-author-countries": [["UK", "2"], ["Spain", "1"], ["Nigeria", "1"]],
+}
+FACTS = [
+    "4 of the 7 authors of this year are new (57%)",
+    "Found in an earlier edition: 0 by their email, 3 by their name.",
+    "Editions with slips that change their numbers: 2025 (1 slip).",
+]
+
+
+class Page(html.parser.HTMLParser):
+    """The body rows of each table by its id, the section's text and the contents' links."""
+
+    def __init__(self):
+        super().__init__()
+        self.tables = {}
+        self.table = None
+        self.row = None
+        self.cell = None
+        self.in_body = False
+        self.section = None
+        self.text = ""
+        self.links = []
+        self.in_nav = False
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == "section":
+            self.section = attrs.get("id")
+        elif tag == "nav":
+            self.in_nav = True
+        elif tag == "a" and self.in_nav:
+            self.links.append(attrs.get("href"))
+        elif tag == "table":
+            self.table = attrs.get("id")
+            self.tables[self.table] = []
+        elif tag == "tbody":
+            self.in_body = True
+        elif tag == "tr" and self.in_body:
+            self.row = []
+        elif tag in ("th", "td") and self.row is not None:
+            self.cell = ""
+        elif tag == "br" and self.cell is not None:
+            self.cell += " "
+
+    def handle_endtag(self, tag):
+        if tag == "nav":
+            self.in_nav = False
+        elif tag == "section":
+            self.section = None
+        elif tag == "tbody":
+            self.in_body = False
+        elif tag == "tr" and self.row is not None:
+            self.tables[self.table].append(self.row)
+            self.row = None
+        elif tag in ("th", "td") and self.cell is not None:
+            self.row.append(" ".join(self.cell.split()))
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
+        if self.section == "over-the-years":
+            self.text += data
+
+
+def main():
+    page = Page()
+    with open(sys.argv[1], encoding="utf-8") as f:
+        page.feed(f.read())
+    failures = []
+    for table, rows in EXPECTED.items():
+        if page.tables.get(table) != rows:
+            failures.append(f"table {table}: {page.tables.get(table)}, expected {rows}")
+    text = " ".join(page.text.split())
+    for fact in FACTS:
+        if fact not in text:
+            failures.append(f"the section does not say: {fact}")
+    if page.links[:2] != ["#glance", "#over-the-years"]:
+        failures.append(f"the contents begin {page.links[:2]}, not with the glance and the trend")
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
