@@ -550,20 +550,14 @@ struct Edition {
     Findings findings;
 };
 
-// Reads and checks an earlier edition; its slips are counted, not refused.
-Error ReadEdition(const Previous &previous, Edition &edition, const char *&file)
+// Reads and checks an earlier edition, whose slips are counted, not refused.
+Error ReadEdition(const Previous &previous, Edition &edition)
 {
-    file = previous.folder.c_str();
     Error e = ReadPrevious(previous, edition.db, edition.origin);
-    file = edition.origin.name;
     if (!Failed(e))
         e = CheckDataBase(edition.db, edition.origin, CheckScope::kAll, edition.findings);
     CloseOrigin(edition.origin);
-    if (Failed(e))
-        return e;
-    edition.s = CountStatistics(edition.db, edition.origin.threads);
-    edition.people = PeopleOf(edition.db, edition.origin.emails);
-    return Error{};
+    return e;
 }
 
 struct Outputs;
@@ -622,8 +616,8 @@ struct Written {
     char **argv;
 };
 
-// The editions' counts, oldest first and this one last, with this one's slips.
-Editions CountTrend(const Written &w, long long slips)
+// The editions' counts, oldest first and this one last, whose slips its check tells.
+Editions CountTrend(const Written &w)
 {
     std::vector<EditionInput> inputs;
     auto previous = w.command.previous.begin();
@@ -632,14 +626,15 @@ Editions CountTrend(const Written &w, long long slips)
     People people = PeopleOf(w.db, w.origin.emails);
     std::string label =
         w.command.label != 0 ? Utf8Argument(w.argv, w.command.label) : std::string(kThisYear);
-    inputs.push_back({label, w.db, w.s, people, slips});
+    inputs.push_back({label, w.db, w.s, people, 0});
     return CountEditions(inputs, w.origin.threads);
 }
 
 // Writes tallivox.dat, and with the page tallivox.html, into their temporary files. The checks
 // of the tables for the hint, or with the page its checks, whose walks through the tables tell
-// the hint as well, run while the report is written, as that leaves processors idle; a task
-// that runs out of memory ends before it can tell, so each result counts as that until told.
+// the hint as well, and the editions' counts for the page, run while the report is written, as
+// that leaves processors idle; a task that runs out of memory ends before it can tell, so each
+// result counts as that until told.
 Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
 {
     const char *dataBase = DataBaseOf(w.command);
@@ -648,8 +643,15 @@ Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
     Error checked = ErrnoError(dataBase, ENOMEM);
     Findings findings;
     bool page = outs.open > 1;
-    RunTasks(std::min(threads, 2), 2, [&](size_t task) {
-        if (task == 1)
+    bool trend = page && !w.earlier.empty();
+    Editions editions;
+    Error counted = ErrnoError(kPageName, ENOMEM);
+    size_t tasks = trend ? 3 : 2;
+    RunTasks(std::min(threads, static_cast<int>(tasks)), tasks, [&](size_t task) {
+        if (task == 2) {
+            editions = CountTrend(w);
+            counted = Error{};
+        } else if (task == 1)
             checked = CheckDataBase(w.db, w.origin, page ? CheckScope::kAll : CheckScope::kTables,
                                     findings);
         else
@@ -665,12 +667,13 @@ Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
     slips = findings.tableSlips;
     if (!page)
         return Error{};
-    Editions editions;
-    if (!w.earlier.empty())
-        editions = CountTrend(w, findings.slips);
-    const Editions *trend = w.earlier.empty() ? nullptr : &editions;
-    return Complete(outs.page,
-                    [&](Sink &out) { WritePage(out, w.s, dataBase, w.title, findings, trend); });
+    if (trend && Failed(counted))
+        return counted;
+    if (trend)
+        editions.figures.back().slips = findings.slips;
+    return Complete(outs.page, [&](Sink &out) {
+        WritePage(out, w.s, dataBase, w.title, findings, trend ? &editions : nullptr);
+    });
 }
 
 // Both files are complete before either replaces its previous version.
@@ -694,6 +697,33 @@ struct Progress {
     Outputs outs;
 };
 
+// Only the page shows the earlier editions. Their readings leave most processors idle, so they
+// run side by side, each on its threads; the error is that of the first that fails, and one
+// that runs out of memory ends before it can tell.
+Error ReadEditions(const std::vector<Previous> &previous, std::list<Edition> &earlier)
+{
+    std::vector<Edition *> editions;
+    std::vector<Error> errors;
+    for (const Previous &p : previous) {
+        editions.push_back(&earlier.emplace_back());
+        errors.push_back(ErrnoError(p.folder.c_str(), ENOMEM));
+    }
+    RunTasks(static_cast<int>(previous.size()), previous.size(), [&](size_t k) {
+        Edition &edition = *editions[k];
+        Error e = ReadEdition(previous[k], edition);
+        if (!Failed(e)) {
+            edition.s = CountStatistics(edition.db, edition.origin.threads);
+            edition.people = PeopleOf(edition.db, edition.origin.emails);
+        }
+        errors[k] = e;
+        return 0;
+    });
+    for (const Error &e : errors)
+        if (Failed(e))
+            return e;
+    return Error{};
+}
+
 // The steps of a run: read, count, write the report and the page, place them.
 Error ReadAndReport(const Command &command, char **argv, Progress &run)
 {
@@ -707,11 +737,9 @@ Error ReadAndReport(const Command &command, char **argv, Progress &run)
     std::string title = command.page ? PageTitle(command, argv) : std::string();
     run.file = kReportName;
     Statistics s = CountStatistics(db, origin.threads);
-    // Only the page shows the earlier editions.
     std::list<Edition> earlier;
-    for (size_t k = 0; k < command.previous.size() && command.page && !Failed(e); k++)
-        e = ReadEdition(command.previous[k], earlier.emplace_back(), run.file);
-    run.file = kReportName;
+    if (command.page)
+        e = ReadEditions(command.previous, earlier);
     Outputs &outs = run.outs;
     if (!Failed(e))
         e = Open(command.page, outs);
@@ -824,7 +852,8 @@ int CheckOnly(const Command &command, Origin &origin, const char *&file)
         return status;
     for (const Previous &previous : command.previous) {
         Edition edition;
-        e = ReadEdition(previous, edition, file);
+        file = previous.folder.c_str();
+        e = ReadEdition(previous, edition);
         if (Failed(e))
             return Complain(e);
         if (!Show(edition.origin.name, edition.findings, status))
