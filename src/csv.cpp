@@ -29,10 +29,11 @@ bool TakeCells(const Layout &layout, ColumnWalk &w, char *p, char *end, uint64_t
     return true;
 }
 
-Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows &rows)
+Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, int optional,
+                  CsvRows &rows)
 {
     Header header;
-    ScanEnd scan = ReadHeader(in, Wanted{wanted, -1}, header);
+    ScanEnd scan = ReadHeader(in, Wanted{wanted, optional}, header);
     ColumnWalk w{wanted.size(), rows, {}, header.notUtf8};
     RowSpan span{header.rowsBegin, EndOf(in), true, header.lineEnd, nullptr};
     if (!Ended(scan))
@@ -54,12 +55,13 @@ Error ReadColumns(FILE *in, const std::vector<std::string_view> &wanted, CsvRows
 
 } // namespace
 
-Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows)
+Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows,
+                     int optional)
 {
     rows = CsvRows{};
     Origin unkept;
     return ReadNamed(name, false, unkept, [&](FILE *file, int) {
         Error e = StartError(file);
-        return Failed(e) ? e : ReadColumns(file, columns, rows);
+        return Failed(e) ? e : ReadColumns(file, columns, optional, rows);
     });
 }

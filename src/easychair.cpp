@@ -351,6 +351,7 @@ JoinedRecord RecordOf(const Paper &paper, const ExportRow &author, const std::st
     r.places[kAccepted] = paper.row;
     r.values[kPcMember] = member ? kYes : kNo;
     r.places[kPcMember] = by;
+    r.email = author.cells[kAuthorEmail];
     return r;
 }
 

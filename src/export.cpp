@@ -25,7 +25,7 @@ Error ReadFile(ExportFile f, const char *path, ExportTable &table)
     const ExportColumns &wanted = kExportColumns[f];
     std::vector<std::string_view> columns(wanted.names, wanted.names + wanted.count);
     CsvRows rows;
-    Error e = ReadCsvColumns(path, columns, rows);
+    Error e = ReadCsvColumns(path, columns, rows, wanted.optional);
     if (Absent(e, f))
         return Error{};
     if (Failed(e))
@@ -120,6 +120,8 @@ Error ReadJoined(const Export &exported, int threads, DataBase &db, Origin *orig
         return ErrnoError(kExportName, err);
     if (origin == nullptr)
         return Error{};
+    for (size_t r = 0; r < joined.records.size() && origin->wantEmails; r++)
+        origin->emails.push_back(std::move(joined.records[r].email));
     const char *paths[kExportFiles];
     for (int f = 0; f < kExportFiles; f++)
         paths[f] = InputPath(*origin, kExportFileNames[f]);

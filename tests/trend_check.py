@@ -4,6 +4,10 @@
 readers that give no emails), and that the page's contents link to it after the glance.
 
     trend_check.py PAGE
+    trend_check.py --emails PAGE   the page of the case previous-emails: this edition beside
+                                   itself a year before as "2026", labelled "2027", where C.
+                                   Diaz was Carla Díaz of the same email and Gus Hill had
+                                   another email
 
 Exits 1 on a mismatch.
 """
@@ -42,6 +46,19 @@ FACTS = [
     "4 of the 7 authors of this year are new (57%)",
     "Found in an earlier edition: 0 by their email, 3 by their name.",
     "Editions with slips that change their numbers: 2025 (1 slip).",
+]
+
+# By email, all but Gus Hill are known, C. Diaz under another name; by name none is left.
+EMAILS_EXPECTED = {
+    "new-author-papers": [
+        ["With a new author", "1", "0", "0%"],
+        ["All authors known before", "4", "3", "75%"],
+    ],
+    "new-author-countries": [["UK", "1"]],
+}
+EMAILS_FACTS = [
+    "1 of the 7 authors of 2027 are new (14%)",
+    "Found in an earlier edition: 6 by their email, 0 by their name.",
 ]
 
 
@@ -102,15 +119,17 @@ class Page(html.parser.HTMLParser):
 
 
 def main():
+    emails = sys.argv[1] == "--emails"
+    expected, facts = (EMAILS_EXPECTED, EMAILS_FACTS) if emails else (EXPECTED, FACTS)
     page = Page()
-    with open(sys.argv[1], encoding="utf-8") as f:
+    with open(sys.argv[-1], encoding="utf-8") as f:
         page.feed(f.read())
     failures = []
-    for table, rows in EXPECTED.items():
+    for table, rows in expected.items():
         if page.tables.get(table) != rows:
             failures.append(f"table {table}: {page.tables.get(table)}, expected {rows}")
     text = " ".join(page.text.split())
-    for fact in FACTS:
+    for fact in facts:
         if fact not in text:
             failures.append(f"the section does not say: {fact}")
     if page.links[:2] != ["#glance", "#over-the-years"]:
