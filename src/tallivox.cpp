@@ -232,22 +232,26 @@ int FormatOf(const char *arg)
     return 0;
 }
 
-// The folder's name, the last part of its path, as an edition's label.
-std::string FolderName(std::string_view folder)
+// A folder's path without the slashes that may end it, which the paths of its files add.
+std::string_view Unslashed(std::string_view folder)
 {
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
         folder.remove_suffix(1);
-    size_t slash = folder.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? folder : folder.substr(slash + 1));
+    return folder;
 }
 
-// An earlier edition as --previous gives it: "LABEL=DIR", or DIR labelled by its name.
+// An earlier edition as --previous gives it: "LABEL=DIR", or DIR labelled by its name, the last
+// part of its path.
 Previous PreviousOf(std::string_view arg)
 {
     size_t mark = arg.find(kLabelMark);
     if (mark != std::string_view::npos && mark > 0 && mark + 1 < arg.size())
-        return Previous{std::string(arg.substr(0, mark)), std::string(arg.substr(mark + 1))};
-    return Previous{FolderName(arg), std::string(arg)};
+        return Previous{std::string(arg.substr(0, mark)),
+                        std::string(Unslashed(arg.substr(mark + 1)))};
+    std::string_view folder = Unslashed(arg);
+    size_t slash = folder.find_last_of("/\\");
+    std::string_view name = slash == std::string_view::npos ? folder : folder.substr(slash + 1);
+    return Previous{std::string(name), std::string(folder)};
 }
 
 // The first misused option is told.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the section "Over the years" of a page written in a copy of tests/editions/this with
---previous 2024 --previous 2025 against the hand counts of tests/editions/README (those of the
-readers that give no emails), and that the page's contents link to it after the glance.
+--previous 2024 --previous 2025 against the hand counts of tests/editions/README (those where
+the readers give emails: EasyChair's author.csv and paperdb.csv's email column), and that the page's contents link to it after the glance.
 
     trend_check.py PAGE
     trend_check.py --emails PAGE   the page of the case previous-emails: this edition beside
@@ -37,14 +37,14 @@ EXPECTED = {
         ["Vision (only in 2024)", "1", "–", "–"],
     ],
     "new-author-papers": [
-        ["With a new author", "4", "2", "50%"],
-        ["All authors known before", "1", "1", "100%"],
+        ["With a new author", "3", "1", "33%"],
+        ["All authors known before", "2", "2", "100%"],
     ],
-    "new-author-countries": [["UK", "2"], ["Spain", "1"], ["Nigeria", "1"]],
+    "new-author-countries": [["UK", "2"], ["South Korea", "1"], ["Nigeria", "1"]],
 }
 FACTS = [
     "4 of the 7 authors of this year are new (57%)",
-    "Found in an earlier edition: 0 by their email, 3 by their name.",
+    "Found in an earlier edition: 2 by their email, 1 by their name.",
     "Editions with slips that change their numbers: 2025 (1 slip).",
 ]
 
