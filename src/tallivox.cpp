@@ -701,20 +701,30 @@ struct Progress {
     Outputs outs;
 };
 
-// Only the page shows the earlier editions. Their readings leave most processors idle, so they
-// run side by side, each on its threads; the error is that of the first that fails, and one
-// that runs out of memory ends before it can tell.
-Error ReadEditions(const std::vector<Previous> &previous, std::list<Edition> &earlier)
+// This data base, read and counted, and the earlier editions, which only the page shows. Each
+// reading leaves most processors idle, so they run side by side, each on its threads; the error
+// is this data base's, else that of the first edition that fails, and a reading that runs out
+// of memory ends before it can tell.
+Error ReadBeside(const Command &command, DataBase &db, Origin &origin, Statistics &s,
+                 std::list<Edition> &earlier)
 {
+    const std::vector<Previous> &previous = command.previous;
     std::vector<Edition *> editions;
-    std::vector<Error> errors;
+    std::vector<Error> errors{ErrnoError(DataBaseOf(command), ENOMEM)};
     for (const Previous &p : previous) {
         editions.push_back(&earlier.emplace_back());
         errors.push_back(ErrnoError(p.folder.c_str(), ENOMEM));
     }
-    RunTasks(static_cast<int>(previous.size()), previous.size(), [&](size_t k) {
-        Edition &edition = *editions[k];
-        Error e = ReadEdition(previous[k], edition);
+    RunTasks(static_cast<int>(errors.size()), errors.size(), [&](size_t k) {
+        if (k == 0) {
+            Error e = Read(command, db, origin, true);
+            if (!Failed(e))
+                s = CountStatistics(db, origin.threads);
+            errors[0] = e;
+            return 0;
+        }
+        Edition &edition = *editions[k - 1];
+        Error e = ReadEdition(previous[k - 1], edition);
         if (!Failed(e)) {
             edition.s = CountStatistics(edition.db, edition.origin.threads);
             edition.people = PeopleOf(edition.db, edition.origin.emails);
@@ -733,20 +743,21 @@ Error ReadAndReport(const Command &command, char **argv, Progress &run)
 {
     DataBase db;
     Origin &origin = run.origin;
-    origin.wantEmails = command.page && !command.previous.empty();
-    Error e = Read(command, db, origin, command.page);
+    Statistics s;
+    std::list<Edition> earlier;
+    bool beside = command.page && !command.previous.empty();
+    origin.wantEmails = beside;
+    Error e = beside ? ReadBeside(command, db, origin, s, earlier)
+                     : Read(command, db, origin, command.page);
     if (Failed(e))
         return e;
     run.file = command.page ? kPageName : kReportName;
     std::string title = command.page ? PageTitle(command, argv) : std::string();
     run.file = kReportName;
-    Statistics s = CountStatistics(db, origin.threads);
-    std::list<Edition> earlier;
-    if (command.page)
-        e = ReadEditions(command.previous, earlier);
+    if (!beside)
+        s = CountStatistics(db, origin.threads);
     Outputs &outs = run.outs;
-    if (!Failed(e))
-        e = Open(command.page, outs);
+    e = Open(command.page, outs);
     if (!Failed(e))
         e = CheckAndWrite(Written{command, db, s, origin, title, earlier, argv}, outs, run.slips);
     if (!Failed(e))
