@@ -8,6 +8,9 @@ the readers give emails: EasyChair's author.csv and paperdb.csv's email column),
                                    itself a year before as "2026", labelled "2027", where C.
                                    Diaz was Carla Díaz of the same email and Gus Hill had
                                    another email
+    trend_check.py --hotcrp PAGE   the page of the case previous-hotcrp: hotcrp-download's
+                                   download beside itself a year before, where Bob Ray had
+                                   another email
 
 Exits 1 on a mismatch.
 """
@@ -60,6 +63,25 @@ EMAILS_FACTS = [
     "1 of the 7 authors of 2027 are new (14%)",
     "Found in an earlier edition: 6 by their email, 0 by their name.",
 ]
+
+# Nine authors: six known by their emails (both Ann Lees apart by theirs), Carla Diaz and the
+# Ann Lee of pid 6, who have none, by their names; Bob Ray, of paper 1, is new.
+HOTCRP_EXPECTED = {
+    "new-author-papers": [
+        ["With a new author", "1", "1", "100%"],
+        ["All authors known before", "4", "1", "25%"],
+    ],
+    "new-author-countries": [["South Korea", "1"]],
+}
+HOTCRP_FACTS = [
+    "1 of the 9 authors of this year are new (11%)",
+    "Found in an earlier edition: 6 by their email, 2 by their name.",
+]
+
+MODES = {
+    "--emails": (EMAILS_EXPECTED, EMAILS_FACTS),
+    "--hotcrp": (HOTCRP_EXPECTED, HOTCRP_FACTS),
+}
 
 
 class Page(html.parser.HTMLParser):
@@ -119,8 +141,7 @@ class Page(html.parser.HTMLParser):
 
 
 def main():
-    emails = sys.argv[1] == "--emails"
-    expected, facts = (EMAILS_EXPECTED, EMAILS_FACTS) if emails else (EXPECTED, FACTS)
+    expected, facts = MODES.get(sys.argv[1], (EXPECTED, FACTS))
     page = Page()
     with open(sys.argv[-1], encoding="utf-8") as f:
         page.feed(f.read())
