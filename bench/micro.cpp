@@ -250,7 +250,7 @@ void Page(benchmark::State &state)
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
         WriteAll(out, [&s, &findings, &origin](Sink &sink) {
-            WritePage(sink, s, kDataBaseName, kPageTitle, findings, origin.decisions);
+            WritePage(sink, PageData{s, kDataBaseName, kPageTitle, findings, origin.decisions});
         });
     }
     fclose(out);

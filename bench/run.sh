@@ -10,6 +10,8 @@
 #
 # Then, at 1,000,000 records, it compares with the plain run:
 # - the run with --html;
+# - on five processors, the run with --html beside two earlier editions of as many records,
+#   against the run with --html alone;
 # - the run with --csv, on the same records as paperdb.csv;
 # - the check (--check);
 # - on a data base with slips, the run with --html.
@@ -120,6 +122,21 @@ awk -v floor="$(mean "$work/floor.csv")" -v floor3k="$(mean "$work/floor3k.csv")
 awk -v plain="$(mean "$work/html.csv" "$program")" -v page="$(mean "$work/html.csv" "$program --html")" 'BEGIN {
     printf "1,000,000 records: tallivox %.4f s, tallivox --html %.4f s, ratio %.3f (target at most 1.05)\n",
         plain, page, page / plain
+}'
+
+# Earlier editions: the 1,000,000-record run with --html beside two earlier editions of as
+# many records each, against the run with --html alone, on five processors, in one hyperfine
+# call.
+for edition in 2 3; do
+    mkdir "$work/edition$edition"
+    "$build/bench/generate" "$edition" 1000000 >"$work/edition$edition/paperdb.dat"
+done
+alone="taskset $five $program --html"
+beside="$alone --previous ../edition2 --previous ../edition3"
+(cd "$big" && hyperfine -N --warmup 2 --runs 10 --export-csv ../years.csv "$alone" "$beside" >/dev/null)
+awk -v alone="$(mean "$work/years.csv" "$alone")" -v beside="$(mean "$work/years.csv" "$beside")" 'BEGIN {
+    printf "1,000,000 records on 5 processors: --html %.4f s, with two earlier editions of as many %.4f s, ratio %.2f (target at most 2.5)\n",
+        alone, beside, beside / alone
 }'
 
 # The same records as CSV: the 1,000,000-record run with and without --csv, in one hyperfine call.

@@ -59,7 +59,7 @@ void Report(const DataBase &db, const char *dataBase, const Findings &findings)
     Statistics s = CountStatistics(db, kThreads);
     WriteAll(Nowhere, [&](Sink &out) {
         PrintCPS(out, db, s, kThreads, dataBase);
-        WritePage(out, s, dataBase, kPageTitle, findings);
+        WritePage(out, PageData{s, dataBase, kPageTitle, findings, {}});
     });
 }
 

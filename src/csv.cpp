@@ -133,11 +133,11 @@ int ReadsAsRead(FILE *in, const std::vector<HashedPiece> &pieces)
     return 0;
 }
 
-Error ReadColumns(FILE *in, int threads, const std::vector<std::string_view> &wanted,
+Error ReadColumns(FILE *in, int threads, const std::vector<std::string_view> &wanted, int optional,
                   CsvCells &rows)
 {
     Header header;
-    ScanEnd scan = ReadHeader(in, Wanted{wanted, -1}, header);
+    ScanEnd scan = ReadHeader(in, Wanted{wanted, optional}, header);
     rows.width = wanted.size();
     rows.empty = header.empty;
     RowsKept kept{{}, header.notUtf8, {}};
@@ -158,21 +158,23 @@ Error ReadColumns(FILE *in, int threads, const std::vector<std::string_view> &wa
 
 } // namespace
 
-Error ReadCsvCells(const char *name, const std::vector<std::string_view> &columns, CsvCells &rows)
+Error ReadCsvCells(const char *name, const std::vector<std::string_view> &columns, CsvCells &rows,
+                   int optional)
 {
     rows = CsvCells{};
     Origin unkept;
     return ReadNamed(name, false, unkept, [&](FILE *file, int threads) {
         Error e = StartError(file);
-        return Failed(e) ? e : ReadColumns(file, threads, columns, rows);
+        return Failed(e) ? e : ReadColumns(file, threads, columns, optional, rows);
     });
 }
 
-Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows)
+Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows,
+                     int optional)
 {
     rows = CsvRows{};
     CsvCells read;
-    Error e = ReadCsvCells(name, columns, read);
+    Error e = ReadCsvCells(name, columns, read, optional);
     rows.lines = std::move(read.lines);
     rows.windows1252 = read.windows1252;
     rows.empty = read.empty;

@@ -32,10 +32,13 @@ struct CsvCells {
 
 // Reads the CSV file name in the current directory, whose columns are matched by name as
 // paperdb.csv's are: in any case, spaces around ignored, in any order, the others ignored.
-// Fails as paperdb.csv's reading does, with "NAME:LINE: no column 'X'" for a column missing.
-Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows);
+// Fails as paperdb.csv's reading does, with "NAME:LINE: no column 'X'" for a column missing,
+// but for the optional one (-1: none), whose cells are empty where it is missing.
+Error ReadCsvColumns(const char *name, const std::vector<std::string_view> &columns, CsvRows &rows,
+                     int optional = -1);
 // The same, in pieces on the threads for the file's size.
-Error ReadCsvCells(const char *name, const std::vector<std::string_view> &columns, CsvCells &rows);
+Error ReadCsvCells(const char *name, const std::vector<std::string_view> &columns, CsvCells &rows,
+                   int optional = -1);
 
 // The region of each record's country, for a paperdb.csv without a region column, which
 // regions.csv's columns give: a text followed by kTokenPadding readable bytes, which lives as

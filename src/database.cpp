@@ -95,7 +95,8 @@ Error ReadDataBase(FILE *in, int threads, DataBase &db, Origin *origin)
 
 Error ReadStringTable(DataBase &db, Origin &origin, bool checks)
 {
-    return ReadNamed(kDataBaseName, checks, origin, [&](FILE *file, int threads) {
-        return ReadDataBase(file, threads, db, checks ? &origin : nullptr);
-    });
+    return ReadNamed(InputPath(origin, kDataBaseName), checks, origin,
+                     [&](FILE *file, int threads) {
+                         return ReadDataBase(file, threads, db, checks ? &origin : nullptr);
+                     });
 }

@@ -1,4 +1,4 @@
-// What the current directory holds, through POSIX's calls.
+// What a folder holds, through POSIX's calls.
 #include "dir.h"
 
 #include <cerrno>
@@ -18,10 +18,10 @@ uint64_t SizeInFolder(const char *name)
     return stat(name, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
-int ListFolder(std::vector<std::string> &names)
+int ListFolder(const std::string &folder, std::vector<std::string> &names)
 {
     names.clear();
-    DIR *dir = opendir(".");
+    DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr)
         return errno;
     int err = 0;

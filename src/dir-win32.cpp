@@ -1,4 +1,4 @@
-// What the current directory holds, through Windows' wide calls, whose names are UTF-16: they
+// What a folder holds, through Windows' wide calls, whose names are UTF-16: they
 // are converted to UTF-8 by the system, which replaces what does not convert rather than fail.
 #include "dir.h"
 
@@ -8,8 +8,9 @@
 
 namespace {
 
-std::wstring Wide(const char *text)
+std::wstring Wide(const std::string &name)
 {
+    const char *text = name.c_str();
     int chars = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
     std::wstring wide(chars > 0 ? static_cast<size_t>(chars) : 1, L'\0');
     if (chars > 0)
@@ -54,11 +55,11 @@ uint64_t SizeInFolder(const char *name)
     return static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
 }
 
-int ListFolder(std::vector<std::string> &names)
+int ListFolder(const std::string &folder, std::vector<std::string> &names)
 {
     names.clear();
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW(L"*", &entry);
+    HANDLE find = FindFirstFileW(Wide((folder.empty() ? "" : folder + "/") + "*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         return Missing(error) ? 0 : ErrnoOf(error);

@@ -1,4 +1,5 @@
-// What the current directory holds, for the inputs that are found there by their names.
+// What a folder holds, for the inputs that are found there by their names; a name is a path
+// from the current directory.
 #ifndef TALLIVOX_DIR_H
 #define TALLIVOX_DIR_H
 
@@ -6,13 +7,13 @@
 #include <string>
 #include <vector>
 
-// Whether the current directory has an entry of that name. One that cannot be looked at
+// Whether there is an entry of that name. One that cannot be looked at
 // counts as there, so that its reading tells why it cannot be read.
 bool InFolder(const char *name);
-// The size in bytes of the current directory's file of that name, 0 where it cannot be told.
+// The size in bytes of the file of that name, 0 where it cannot be told.
 uint64_t SizeInFolder(const char *name);
-// Sets names to those of the current directory's entries, as UTF-8, but for "." and "..";
-// returns 0 or an errno value.
-int ListFolder(std::vector<std::string> &names);
+// Sets names to those of the entries of folder, "" for the current directory, as UTF-8, but
+// for "." and ".."; returns 0 or an errno value.
+int ListFolder(const std::string &folder, std::vector<std::string> &names);
 
 #endif

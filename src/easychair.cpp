@@ -299,6 +299,7 @@ JoinedRecord RecordOf(const Paper &paper, const ExportRow &author, std::string_v
     r.places[kAccepted] = paper.row;
     r.values[kPcMember] = member ? kYes : kNo;
     r.places[kPcMember] = by;
+    r.email = author.cells[kAuthorEmail];
     return r;
 }
 

@@ -41,6 +41,7 @@ enum AuthorColumn {
     kLastName,
     kAuthorCountry,
     kAuthorPerson,
+    kAuthorEmail,
     kAuthorColumns
 };
 enum CommitteeColumn { kCommitteePerson, kCommitteeColumns };
@@ -50,26 +51,29 @@ enum ReviewColumn { kReviewSubmission, kTotalScore, kReviewColumns };
 enum RegionsColumn { kRegionsCountry, kRegionsRegion, kRegionsColumns };
 
 constexpr const char *kSubmissionColumnNames[] = {"#", "decision", "deleted?"};
-constexpr const char *kAuthorColumnNames[] = {"submission #", "first name", "last name", "country",
-                                              "person #"};
+constexpr const char *kAuthorColumnNames[] = {"submission #", "first name", "last name",
+                                              "country",      "person #",   "email"};
 constexpr const char *kCommitteeColumnNames[] = {"person #"};
 constexpr const char *kSubmissionTopicColumnNames[] = {"submission #", "topic"};
 constexpr const char *kTopicsColumnNames[] = {"topic", "header?"};
 constexpr const char *kReviewColumnNames[] = {"submission #", "total score"};
 constexpr const char *kRegionsColumnNames[] = {"country", "region"};
 
+// The column that may be missing, -1 for none: the authors' emails serve only to tell people
+// apart across editions.
 struct ExportColumns {
     const char *const *names;
     int count;
+    int optional;
 };
 constexpr ExportColumns kExportColumns[kExportFiles] = {
-    {kSubmissionColumnNames, kSubmissionColumns},
-    {kAuthorColumnNames, kAuthorColumns},
-    {kCommitteeColumnNames, kCommitteeColumns},
-    {kSubmissionTopicColumnNames, kSubmissionTopicColumns},
-    {kTopicsColumnNames, kTopicsColumns},
-    {kReviewColumnNames, kReviewColumns},
-    {kRegionsColumnNames, kRegionsColumns}};
+    {kSubmissionColumnNames, kSubmissionColumns, -1},
+    {kAuthorColumnNames, kAuthorColumns, kAuthorEmail},
+    {kCommitteeColumnNames, kCommitteeColumns, -1},
+    {kSubmissionTopicColumnNames, kSubmissionTopicColumns, -1},
+    {kTopicsColumnNames, kTopicsColumns, -1},
+    {kReviewColumnNames, kReviewColumns, -1},
+    {kRegionsColumnNames, kRegionsColumns, -1}};
 
 // The most columns that the join reads of a file.
 constexpr int kMostExportColumns = kAuthorColumns;
@@ -106,6 +110,7 @@ struct Place {
 struct JoinedRecord {
     std::array<std::string_view, IDBread> values;
     std::array<Place, IDBread> places;
+    std::string email; // the author's, where author.csv has one
 };
 
 // A value met in a file, at the line of its row.

@@ -353,12 +353,17 @@ std::vector<double> FieldSubmissions(const EditionInput &e)
 
 } // namespace
 
-People PeopleOf(const DataBase &db)
+People PeopleOf(const DataBase &db, const std::vector<std::string> &emails)
 {
     People people;
     people.reserve(db.NB[kAuthor].size());
     for (const std::string &name : db.NB[kAuthor])
         people.push_back(Person{name, {}});
+    for (size_t r = 0; r < emails.size() && r < db.DB.size(); r++) {
+        std::string &email = people[static_cast<size_t>(db.DB[r][kAuthor])].email;
+        if (email.empty())
+            email = emails[r];
+    }
     return people;
 }
 

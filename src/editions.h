@@ -20,9 +20,9 @@ struct Person {
 // By author value index; entry 0 stands for the column's header word and is never matched.
 using People = std::vector<Person>;
 
-// The people of a data base whose author cells are names, as paperdb.dat and paperdb.csv
-// have them: no emails.
-People PeopleOf(const DataBase &db);
+// The people of a data base, named by its author values, with the emails of its records where
+// the reader gives them (none for none): a person's is that of their first record that has one.
+People PeopleOf(const DataBase &db, const std::vector<std::string> &emails = {});
 
 // One edition as the driver read it, oldest first and this one last.
 struct EditionInput {

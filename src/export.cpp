@@ -22,12 +22,12 @@ bool Absent(const Error &e, ExportFile f)
     return !kExportFileNeeded[f] && e.err == ENOENT;
 }
 
-Error ReadFile(ExportFile f, ExportTable &table)
+Error ReadFile(ExportFile f, const char *path, ExportTable &table)
 {
     const ExportColumns &wanted = kExportColumns[f];
     std::vector<std::string_view> columns(wanted.names, wanted.names + wanted.count);
     CsvCells rows;
-    Error e = ReadCsvCells(kExportFileNames[f], columns, rows);
+    Error e = ReadCsvCells(path, columns, rows, wanted.optional);
     table.empty = !kExportFileNeeded[f] && rows.empty;
     if (Absent(e, f) || table.empty)
         return Error{};
@@ -101,18 +101,18 @@ int InternAll(const std::vector<JoinedRecord> &records, int threads, DataBase &d
 
 // The checks find their findings' places in the files, and show the notes about the export
 // after their own, and the page its decisions; nothing is read again.
-void KeepPlaces(const Joined &joined, Origin &origin)
+void KeepPlaces(const Joined &joined, const char *const (&paths)[kExportFiles], Origin &origin)
 {
     origin.places.resize(joined.records.size());
     for (size_t r = 0; r < joined.records.size(); r++)
         for (int c = 0; c < IDBread; c++) {
             const Place &place = joined.records[r].places[c];
-            origin.places[r][c] = ValuePlace{kExportFileNames[place.file], place.line};
+            origin.places[r][c] = ValuePlace{paths[place.file], place.line};
         }
     origin.headerRow = true;
     origin.ownSpellings = true;
     for (Note &note : NoteLines(joined.notes, QuotedValue))
-        origin.notes.push_back({kExportFileNames[note.file], note.line, std::move(note.text)});
+        origin.notes.push_back({paths[note.file], note.line, std::move(note.text)});
     for (const DecisionCount &d : joined.notes.decisions)
         origin.decisions.push_back({d.text, d.submissions, d.accepted});
 }
@@ -125,15 +125,22 @@ Error ReadJoined(const Export &exported, int threads, DataBase &db, Origin *orig
     int err = InternAll(joined.records, threads, db);
     if (err != 0)
         return ErrnoError(kExportName, err);
-    if (origin != nullptr)
-        KeepPlaces(joined, *origin);
+    if (origin == nullptr)
+        return Error{};
+    for (size_t r = 0; r < joined.records.size() && origin->wantEmails; r++)
+        origin->emails.push_back(std::move(joined.records[r].email));
+    const char *paths[kExportFiles];
+    for (int f = 0; f < kExportFiles; f++)
+        paths[f] = InputPath(*origin, kExportFileNames[f]);
+    KeepPlaces(joined, paths, *origin);
     return Error{};
 }
 
-Error ReadExportFiles(Export &exported)
+Error ReadExportFiles(Export &exported, Origin &origin)
 {
     for (int f = 0; f < kExportFiles; f++) {
-        Error e = ReadFile(static_cast<ExportFile>(f), exported.files[f]);
+        Error e = ReadFile(static_cast<ExportFile>(f), InputPath(origin, kExportFileNames[f]),
+                           exported.files[f]);
         if (Failed(e))
             return e;
     }
@@ -143,14 +150,14 @@ Error ReadExportFiles(Export &exported)
 Error ReadExport(DataBase &db, Origin &origin, bool checks)
 {
     Export exported;
-    Error e = ReadExportFiles(exported);
+    Error e = ReadExportFiles(exported, origin);
     if (Failed(e))
         return e;
     // As paperdb.csv's, the notes on files read as Windows-1252 are told in a run too.
     for (int f = 0; f < kExportFiles; f++)
         if (exported.files[f].windows1252 > 0)
-            origin.told.push_back(
-                FileNote{kExportFileNames[f], exported.files[f].windows1252, kConvertedNote});
+            origin.told.push_back(FileNote{InputPath(origin, kExportFileNames[f]),
+                                           exported.files[f].windows1252, kConvertedNote});
     origin.threads = ThreadsFor(CellBytes(exported));
     return ReadJoined(exported, origin.threads, db, checks ? &origin : nullptr);
 }

@@ -1,5 +1,5 @@
-// The reading of an EasyChair export into the data base: its files read from the current
-// directory, joined into records, and the records put through the reading pipeline.
+// The reading of an EasyChair export into the data base: its files read from the origin's
+// folder, joined into records, and the records put through the reading pipeline.
 #ifndef TALLIVOX_EXPORT_H
 #define TALLIVOX_EXPORT_H
 
@@ -18,7 +18,7 @@ constexpr const char *kExportName = "the EasyChair export";
 Error ReadExport(DataBase &db, Origin &origin, bool checks);
 // Its two steps: the files read, and their join read into the data base on up to threads
 // threads, with origin the places and notes kept there.
-Error ReadExportFiles(Export &exported);
+Error ReadExportFiles(Export &exported, Origin &origin);
 Error ReadJoined(const Export &exported, int threads, DataBase &db, Origin *origin);
 
 #endif

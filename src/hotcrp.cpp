@@ -342,6 +342,7 @@ HotcrpRecord RecordOf(const Paper &paper, const HotcrpAuthor &author, const Look
     r.values[kPcMember] = member != l.committee.end() ? kYes : kNo;
     r.places[kPcMember] =
         member != l.committee.end() ? HotcrpPlace{kPcinfoFile, member->second} : by;
+    r.email = std::move(email);
     return r;
 }
 

@@ -71,10 +71,12 @@ struct HotcrpPlace {
     uint64_t line = 0;
 };
 
-// A record of the data base as the join makes it: the nine values, and the place of each.
+// A record of the data base as the join makes it: the nine values, the place of each, and the
+// author's email in lower case (empty where the download has none).
 struct HotcrpRecord {
     std::array<std::string, IDBread> values;
     std::array<HotcrpPlace, IDBread> places;
+    std::string email;
 };
 
 // A name that more than one person bears, the line of its first record and their number.

@@ -61,14 +61,14 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// The names of the current directory's entries that end as the download's files do, sorted,
-// for each file.
-Error FindFiles(std::vector<std::string> (&found)[kHotcrpFiles])
+// The names of the folder's entries that end as the download's files do, sorted, for each
+// file.
+Error FindFiles(const std::string &folder, std::vector<std::string> (&found)[kHotcrpFiles])
 {
     std::vector<std::string> entries;
-    int err = ListFolder(entries);
+    int err = ListFolder(folder, entries);
     if (err != 0)
-        return ErrnoError(".", err);
+        return ErrnoError(folder.empty() ? "." : folder.c_str(), err);
     for (std::string &name : entries)
         for (int f = 0; f < kHotcrpFiles; f++)
             if (f == kHotcrpRegionsFile ? name == kRegionsFileName
@@ -85,7 +85,7 @@ Error NameFiles(Origin &origin, const char *(&shown)[kHotcrpFiles],
                 std::string (&names)[kHotcrpFiles])
 {
     std::vector<std::string> found[kHotcrpFiles];
-    Error e = FindFiles(found);
+    Error e = FindFiles(origin.folder, found);
     if (Failed(e))
         return e;
     std::string prefix;
@@ -94,10 +94,10 @@ Error NameFiles(Origin &origin, const char *(&shown)[kHotcrpFiles],
             0, found[kDataFile][0].size() - std::string_view(kHotcrpEndings[kDataFile]).size());
     for (int f = 0; f < kHotcrpFiles; f++) {
         bool present = !found[f].empty();
-        names[f] = present ? found[f][0] : std::string();
-        origin.names.push_back(
-            present ? found[f][0] : (f == kHotcrpRegionsFile ? "" : prefix) + kHotcrpEndings[f]);
-        shown[f] = origin.names.back().c_str();
+        shown[f] = InputPath(origin,
+                             present ? found[f][0]
+                                     : (f == kHotcrpRegionsFile ? "" : prefix) + kHotcrpEndings[f]);
+        names[f] = present ? shown[f] : std::string();
     }
     for (int f = 0; f < kHotcrpFiles; f++)
         if (found[f].size() > 1)
@@ -358,5 +358,7 @@ Error ReadHotcrp(DataBase &db, Origin &origin, bool checks)
         return ErrnoError(kHotcrpName, err);
     if (checks)
         KeepPlaces(joined, shown, origin);
+    for (size_t r = 0; r < joined.records.size() && origin.wantEmails; r++)
+        origin.emails.push_back(std::move(joined.records[r].email));
     return Error{};
 }

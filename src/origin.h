@@ -132,7 +132,18 @@ struct Origin {
     // The names of the input's files where the reading finds them in the folder, into which
     // the places, the notes and the reading's error point: the origin outlives them all.
     std::list<std::string> names;
+    // The folder that the input's files are in, "" for the current one.
+    std::string folder;
+    // Asked for by the run that matches people across editions: per record, in the data
+    // base's order, its author's email where the input has one, else empty; no entries where
+    // the input has no emails.
+    bool wantEmails = false;
+    std::vector<std::string> emails;
 };
+
+// The path of the input's file name in origin's folder, which is also its name in the texts:
+// "FOLDER/name", or name in the current folder, kept in origin.
+const char *InputPath(Origin &origin, const std::string &name);
 
 // Closes the file that the reading opened.
 void CloseOrigin(Origin &origin);

@@ -5,6 +5,7 @@
 #include "escape.h"
 #include "figure.h"
 #include "regions.h"
+#include "trend.h"
 #include "worldmap.h"
 
 #include <algorithm>
@@ -190,11 +191,14 @@ void SectionStart(Sink &out, const Section &section)
     Print(out, "<section id=\"%s\">\n<h2>%s</h2>\n", {section.id, section.title});
 }
 
-void Contents(Sink &out)
+void Contents(Sink &out, bool trend)
 {
     Write(out, "<nav><ul>\n");
-    for (const Section &section : kSections)
+    for (const Section &section : kSections) {
         Print(out, "<li><a href=\"#%s\">%s</a></li>\n", {section.id, section.title});
+        if (trend && section.id == kGlance.id)
+            Print(out, "<li><a href=\"#%s\">%s</a></li>\n", {kTrendId, kTrendTitle});
+    }
     Write(out, "</ul></nav>\n");
 }
 
@@ -1111,19 +1115,21 @@ void DecisionsSection(Sink &out, const std::vector<Decision> &decisions, const O
 
 } // namespace
 
-void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string_view title,
-               const Findings &findings, const std::vector<Decision> &decisions)
+void WritePage(Sink &out, const PageData &page)
 {
-    std::string pageTitle = Clean(title);
+    const Statistics &s = page.s;
+    std::string pageTitle = Clean(page.title);
     std::string html = Html(pageTitle);
     Write(out, kHead);
     Write(out, html);
     Write(out, kStyle);
-    Heading(out, s, dataBase, html);
-    GlanceSection(out, s, findings, pageTitle);
-    Contents(out);
+    Heading(out, s, page.dataBase, html);
+    GlanceSection(out, s, page.findings, pageTitle);
+    Contents(out, page.editions != nullptr);
+    if (page.editions != nullptr)
+        WriteTrendSection(out, *page.editions, pageTitle);
     RatesSection(out, s.rates, s.authorsIn, pageTitle);
-    DecisionsSection(out, decisions, s.rates.papers, pageTitle);
+    DecisionsSection(out, page.decisions, s.rates.papers, pageTitle);
     MembersSection(out, s.memberPapers, pageTitle);
     PerPaperSection(out, s.perPaper, s.manyAuthors, pageTitle);
     ScoresSection(out, s.scores, pageTitle);
@@ -1138,6 +1144,6 @@ void WritePage(Sink &out, const Statistics &s, const char *dataBase, std::string
         {"region", "regions", "Submitted and accepted papers per region", "tallivox-region.svg"},
         kRegions, NamesMembers(s.memberPapers), pageTitle);
     GridSection(out, s.grid, pageTitle);
-    ChecksSection(out, dataBase, findings);
+    ChecksSection(out, page.dataBase, page.findings);
     Write(out, kTail);
 }

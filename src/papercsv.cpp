@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr std::string_view kEmailColumn = "email";
+
 // A header row read as a record has the region column's name as its region, so that it stays
 // one. A country alone that is its column's name is looked up as any other, and so is under
 // "(no region)", as every reader counts it: only a whole row of the names is a header row.
@@ -381,7 +383,7 @@ Error Keep(FILE *in, const CsvPass &pass, const Records &r, const RowsRead &rows
         std::vector<uint64_t> lines;
         end.err = LinesAt(in, {rows.notUtf8}, lines);
         if (end.err == 0)
-            origin.told.push_back(FileNote{kCsvName, lines[0], kConvertedNote});
+            origin.told.push_back(FileNote{InputPath(origin, kCsvName), lines[0], kConvertedNote});
     }
     if (pass.checks && !Ended(end))
         end.err = NoteBlanks(in, rows.blanks, origin);
@@ -446,17 +448,34 @@ Error ReadCsv(FILE *in, int threads, DataBase &db, Origin *origin)
     return ReadCsvInPieces(in, threads, PieceBytes(in, threads), db, origin);
 }
 
+// The authors' emails, from an optional column of their own, which only the matching of people
+// across editions reads: the file read again for that column alone, whose rows are the records
+// where the reading took every row.
+Error ReadEmails(const char *path, const DataBase &db, Origin &origin)
+{
+    CsvRows rows;
+    Error e = ReadCsvColumns(path, {kEmailColumn}, rows, 0);
+    if (Failed(e) || rows.cells.size() != db.DB.size())
+        return e;
+    for (std::vector<std::string> &cells : rows.cells)
+        origin.emails.push_back(std::move(cells[0]));
+    return Error{};
+}
+
 // The regions given to a file without a region column live as long as the reading; the error
 // of their lookup names its own file.
 Error ReadCsvTable(DataBase &db, Origin &origin, bool checks)
 {
     RegionTexts texts;
-    MakeRegionOf regions = [&texts](RegionOfCountry &regionOf) {
-        return ReadRegionFile(texts, regionOf);
+    const char *regionsPath = InputPath(origin, kRegionsName);
+    MakeRegionOf regions = [&texts, regionsPath](RegionOfCountry &regionOf) {
+        return ReadRegionFile(regionsPath, texts, regionOf);
     };
-    return ReadNamed(kCsvName, checks, origin, [&](FILE *file, int threads) {
+    const char *path = InputPath(origin, kCsvName);
+    Error e = ReadNamed(path, checks, origin, [&](FILE *file, int threads) {
         threads = std::max(1, threads);
         return ReadPass(file, CsvPass{threads, PieceBytes(file, threads), checks, &regions}, db,
                         origin);
     });
+    return Failed(e) || !origin.wantEmails ? e : ReadEmails(path, db, origin);
 }

@@ -8,10 +8,10 @@
 
 namespace {
 
-Error ReadOverrides(std::vector<RegionOverride> &rows)
+Error ReadOverrides(const char *path, std::vector<RegionOverride> &rows)
 {
     CsvRows read;
-    Error e = ReadCsvColumns(kRegionsName, {kRegionsCountryColumn, kRegionsRegionColumn}, read);
+    Error e = ReadCsvColumns(path, {kRegionsCountryColumn, kRegionsRegionColumn}, read);
     if (e.err == ENOENT)
         return Error{};
     for (size_t r = 0; r < read.cells.size() && !Failed(e); r++)
@@ -30,10 +30,10 @@ void Pad(RegionTexts &texts, std::string_view region)
 
 } // namespace
 
-Error ReadRegionFile(RegionTexts &texts, RegionOfCountry &regionOf)
+Error ReadRegionFile(const char *path, RegionTexts &texts, RegionOfCountry &regionOf)
 {
     std::vector<RegionOverride> rows;
-    Error e = ReadOverrides(rows);
+    Error e = ReadOverrides(path, rows);
     if (Failed(e))
         return e;
     texts.regions = MakeRegions(rows);

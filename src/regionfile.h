@@ -18,8 +18,8 @@ struct RegionTexts {
     std::unordered_map<std::string_view, std::string> padded;
 };
 
-// Reads regions.csv, if it is there, into texts and sets regionOf to look up in them; texts
-// must outlive the lookup. Fails as reading any CSV file does, naming regions.csv.
-Error ReadRegionFile(RegionTexts &texts, RegionOfCountry &regionOf);
+// Reads regions.csv at path, if it is there, into texts and sets regionOf to look up in them;
+// texts must outlive the lookup. Fails as reading any CSV file does, naming path.
+Error ReadRegionFile(const char *path, RegionTexts &texts, RegionOfCountry &regionOf);
 
 #endif

@@ -6,6 +6,7 @@
 #include "console.h"
 #include "database.h"
 #include "dir.h"
+#include "editions.h"
 #include "error.h"
 #include "export.h"
 #include "findings.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <list>
 #include <new>
 #include <string>
 #include <string_view>
@@ -40,10 +42,11 @@ enum class Action {
     kHelp,
     kVersion,
     kUnknownOption,
-    kMisusedTitle,
+    kMisusedOption,
     kCheckWithPage,
     kTwoDataBases,
-    kTwoFound
+    kTwoFound,
+    kBadPrevious
 };
 
 // The formats of the data base: the option that asks for one, none for paperdb.dat's, which is
@@ -85,6 +88,13 @@ const Format kFormats[] = {
 };
 constexpr int kFormatCount = static_cast<int>(std::size(kFormats));
 
+// An earlier edition: its label, its folder and the format found there.
+struct Previous {
+    std::string label;
+    std::string folder;
+    int format = 0;
+};
+
 struct Command {
     Action action = Action::kRun;
     bool page = false;
@@ -92,7 +102,13 @@ struct Command {
     int otherFormat = 0;           // a second format asked for, 0 for none
     int title = 0;                 // the argument that is --title's text, 0 for none
     const char *unknown = nullptr; // the first unknown option
-    const char *misused = nullptr; // what --title lacks
+    const char *misused = nullptr; // what the misused option lacks
+    const char *misusedOption = nullptr;
+    int label = 0; // the argument that is --label's text, 0 for none
+    std::vector<Previous> previous;
+    // The folder of an earlier edition that cannot be read, and why.
+    std::string badFolder;
+    std::string badReason;
     // Without an option and paperdb.dat: the formats found in the folder, and whether none was.
     bool found[kFormatCount] = {};
     bool foundNone = false;
@@ -100,6 +116,12 @@ struct Command {
 
 const char *const kPageOption = "--html";
 const char *const kTitleOption = "--title";
+const char *const kPreviousOption = "--previous";
+const char *const kLabelOption = "--label";
+// The label of this edition where --label gives none, and what separates a label given
+// with --previous from its folder.
+const char *const kThisYear = "this year";
+constexpr char kLabelMark = '=';
 const char *const kCheckOption = "--check";
 const char *const kHelpOption = "--help";
 const char *const kShortHelpOption = "-h";
@@ -109,7 +131,8 @@ const char *const kVersion = TALLIVOX_VERSION;
 // The formats' options go in place of the first two %s, their lines in place of the third.
 const char *const kUsage =
     "Usage: tallivox [%s] [--html [--title TEXT]]\n"
-    "       tallivox [%s] --check\n"
+    "                [--previous [LABEL=]DIR]... [--label TEXT]\n"
+    "       tallivox [%s] --check [--previous [LABEL=]DIR]...\n"
     "       tallivox --help | --version\n"
     "\n"
     "Reads the conference's submission data base paperdb.dat from the current directory\n"
@@ -120,6 +143,12 @@ const char *const kUsage =
     "%s"
     "  --html        also write tallivox.html, a page with charts of the statistics\n"
     "  --title TEXT  the page's title and heading, the conference's name, say\n"
+    "  --previous [LABEL=]DIR\n"
+    "                also read an earlier edition's data base from the folder DIR, found\n"
+    "                there as in the current directory, for the page's section over the\n"
+    "                years, labelled LABEL, else DIR's name; repeated, oldest first;\n"
+    "                --check lists its findings too\n"
+    "  --label TEXT  this edition's label beside the earlier ones, not 'this year'\n"
     "  --check       only check the data base: show each slip that changes the report's\n"
     "                numbers as paperdb.dat:LINE: message, and notes on how it counts,\n"
     "                write no file, do not wait; exit status 1 if there is a slip\n"
@@ -134,6 +163,16 @@ constexpr int kUsageStatus = 2;
 const char *const kTryHelp = "Try 'tallivox --help'.\n";
 const char *const kTitleLacksText = "needs a text";
 const char *const kTitleLacksPage = "needs --html";
+const char *const kLacksFolder = "needs a folder";
+const char *const kLabelLacksPrevious = "needs --previous";
+const char *const kNoFolder = "no such folder";
+// The formats looked for, or those found, follow.
+const char *const kNoneInFolder = "holds no data base: none of ";
+const char *const kTwoInFolder = "holds more than one data base: ";
+const char *const kLeaveOne = ": leave one of them there";
+// An earlier edition's data base of a format that names no file, and its folder, in the texts
+// that name it.
+const char *const kInFolder = " in ";
 const char *const kCheckWithPage =
     "tallivox: '%s' writes no file, and so no page: leave out '%s'\n";
 const char *const kTwoDataBases =
@@ -193,9 +232,46 @@ int FormatOf(const char *arg)
     return 0;
 }
 
-// An unknown option outweighs the others, then a misused --title and a check that is to write a
-// page; help outweighs the version, and both the check. The argument after --title is its text
-// whatever it begins with; an empty one is none.
+// A folder's path without the slashes that may end it, which the paths of its files add.
+std::string_view Unslashed(std::string_view folder)
+{
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.remove_suffix(1);
+    return folder;
+}
+
+// An earlier edition as --previous gives it: "LABEL=DIR", or DIR labelled by its name, the last
+// part of its path.
+Previous PreviousOf(std::string_view arg)
+{
+    size_t mark = arg.find(kLabelMark);
+    if (mark != std::string_view::npos && mark > 0 && mark + 1 < arg.size())
+        return Previous{std::string(arg.substr(0, mark)),
+                        std::string(Unslashed(arg.substr(mark + 1)))};
+    std::string_view folder = Unslashed(arg);
+    size_t slash = folder.find_last_of("/\\");
+    std::string_view name = slash == std::string_view::npos ? folder : folder.substr(slash + 1);
+    return Previous{std::string(name), std::string(folder)};
+}
+
+// The first misused option is told.
+void Misuse(Command &command, const char *option, const char *lack)
+{
+    if (command.misused != nullptr)
+        return;
+    command.misused = lack;
+    command.misusedOption = option;
+}
+
+// Whether arg is option and the next argument, not empty, its text.
+bool WithText(const char *arg, const char *option, int i, int argc, char **argv)
+{
+    return strcmp(arg, option) == 0 && i + 1 < argc && argv[i + 1][0] != '\0';
+}
+
+// An unknown option outweighs the others, then a misused option and a check that is to write a
+// page; help outweighs the version, and both the check. The argument after --title, --label or
+// --previous is its text whatever it begins with; an empty one is none.
 Command ReadCommandLine(int argc, char **argv)
 {
     Command command;
@@ -213,10 +289,18 @@ Command ReadCommandLine(int argc, char **argv)
             asked[format] = true;
         else if (strcmp(arg, kCheckOption) == 0)
             check = true;
-        else if (strcmp(arg, kTitleOption) == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+        else if (WithText(arg, kTitleOption, i, argc, argv))
             command.title = ++i;
         else if (strcmp(arg, kTitleOption) == 0)
-            command.misused = kTitleLacksText;
+            Misuse(command, kTitleOption, kTitleLacksText);
+        else if (WithText(arg, kPreviousOption, i, argc, argv))
+            command.previous.push_back(PreviousOf(argv[++i]));
+        else if (strcmp(arg, kPreviousOption) == 0)
+            Misuse(command, kPreviousOption, kLacksFolder);
+        else if (WithText(arg, kLabelOption, i, argc, argv))
+            command.label = ++i;
+        else if (strcmp(arg, kLabelOption) == 0)
+            Misuse(command, kLabelOption, kTitleLacksText);
         else if (strcmp(arg, kHelpOption) == 0 || strcmp(arg, kShortHelpOption) == 0)
             help = true;
         else if (strcmp(arg, kVersionOption) == 0)
@@ -229,12 +313,14 @@ Command ReadCommandLine(int argc, char **argv)
             command.otherFormat = command.format;
             command.format = format;
         }
-    if (command.misused == nullptr && command.title != 0 && !command.page)
-        command.misused = kTitleLacksPage;
+    if (command.title != 0 && !command.page)
+        Misuse(command, kTitleOption, kTitleLacksPage);
+    if (command.label != 0 && command.previous.empty())
+        Misuse(command, kLabelOption, kLabelLacksPrevious);
     if (command.unknown != nullptr)
         command.action = Action::kUnknownOption;
     else if (command.misused != nullptr)
-        command.action = Action::kMisusedTitle;
+        command.action = Action::kMisusedOption;
     else if (check && command.page)
         command.action = Action::kCheckWithPage;
     else if (command.otherFormat != 0)
@@ -253,19 +339,26 @@ bool EndsWith(std::string_view name, std::string_view ending)
     return name.size() >= ending.size() && name.substr(name.size() - ending.size()) == ending;
 }
 
+// The path of a file in folder, "" for the current one.
+std::string PathIn(const std::string &folder, const char *file)
+{
+    return folder.empty() ? std::string(file) : folder + "/" + file;
+}
+
 // Whether the folder holds the files by which the format is recognised; entries is the
 // folder's listing, made for the first file known by its ending. A folder that cannot be
 // listed holds none such.
-bool Holds(const Format &format, std::vector<std::string> &entries, bool &listed)
+bool Holds(const std::string &folder, const Format &format, std::vector<std::string> &entries,
+           bool &listed)
 {
     for (const char *file : format.folder) {
         if (file == nullptr)
             continue;
-        if (file[0] != '*' && !InFolder(file))
+        if (file[0] != '*' && !InFolder(PathIn(folder, file).c_str()))
             return false;
         if (file[0] != '*')
             continue;
-        if (!listed && ListFolder(entries) != 0)
+        if (!listed && ListFolder(folder, entries) != 0)
             entries.clear();
         listed = true;
         if (std::none_of(entries.begin(), entries.end(),
@@ -275,25 +368,66 @@ bool Holds(const Format &format, std::vector<std::string> &entries, bool &listed
     return format.folder[0] != nullptr;
 }
 
+// The data base in folder: paperdb.dat where it is there, else those of the other formats
+// that the folder holds, each set in found; returns how many there are, the first in format.
+int FindIn(const std::string &folder, bool (&found)[kFormatCount], int &format)
+{
+    format = 0;
+    if (InFolder(PathIn(folder, kDataBaseName).c_str()))
+        return 1;
+    std::vector<std::string> entries;
+    bool listed = false;
+    int count = 0;
+    for (int f = 1; f < kFormatCount; f++)
+        if (Holds(folder, kFormats[f], entries, listed)) {
+            found[f] = true;
+            if (count++ == 0)
+                format = f;
+        }
+    return count;
+}
+
 // A run or a check that names no data base reads paperdb.dat where it is there, else the one
 // data base of another format found in the folder; two are refused.
 void FindDataBase(Command &command)
 {
     bool asked = command.action == Action::kRun || command.action == Action::kCheck;
-    if (!asked || command.format != 0 || InFolder(kDataBaseName))
+    if (!asked || command.format != 0)
         return;
-    std::vector<std::string> entries;
-    bool listed = false;
-    int count = 0;
-    for (int format = 1; format < kFormatCount; format++)
-        if (Holds(kFormats[format], entries, listed)) {
-            command.found[format] = true;
-            if (count++ == 0)
-                command.format = format;
-        }
+    int count = FindIn("", command.found, command.format);
     if (count > 1)
         command.action = Action::kTwoFound;
     command.foundNone = count == 0;
+}
+
+std::string FormatList(const bool (&listed)[kFormatCount], const char *last);
+
+// Each earlier edition's folder is read as the current one would be without an option; the
+// first that is not there, or holds no data base or two, is refused before anything is read.
+void FindPrevious(Command &command)
+{
+    if (command.action != Action::kRun && command.action != Action::kCheck)
+        return;
+    for (Previous &previous : command.previous) {
+        bool found[kFormatCount] = {};
+        int count = InFolder(previous.folder.c_str())
+                        ? FindIn(previous.folder, found, previous.format)
+                        : -1;
+        if (count == 1)
+            continue;
+        std::string reason = kNoFolder;
+        if (count == 0) {
+            std::fill(std::begin(found), std::end(found), true);
+            reason = kNoneInFolder + std::string(kDataBaseName) + kListComma +
+                     FormatList(found, kListOr);
+        } else if (count > 1) {
+            reason = kTwoInFolder + FormatList(found, kFilesAnd) + kLeaveOne;
+        }
+        command.action = Action::kBadPrevious;
+        command.badFolder = previous.folder;
+        command.badReason = reason;
+        return;
+    }
 }
 
 // The formats, as "FILES (OPTION)", joined by commas and last.
@@ -351,8 +485,12 @@ int Answer(const Command &command)
         printf("tallivox %s\n", kVersion);
         return 0;
     }
-    if (command.action == Action::kMisusedTitle)
-        fprintf(stderr, "tallivox: option '%s' %s\n", kTitleOption, command.misused);
+    if (command.action == Action::kBadPrevious) {
+        fprintf(stderr, "tallivox: %s: %s\n", command.badFolder.c_str(), command.badReason.c_str());
+        return kUsageStatus;
+    }
+    if (command.action == Action::kMisusedOption)
+        fprintf(stderr, "tallivox: option '%s' %s\n", command.misusedOption, command.misused);
     else if (command.action == Action::kCheckWithPage)
         fprintf(stderr, kCheckWithPage, kCheckOption, kPageOption);
     else if (command.action == Action::kTwoDataBases)
@@ -391,6 +529,39 @@ Error Read(const Command &command, DataBase &db, Origin &origin, bool checks)
     const Format &format = kFormats[command.format];
     origin.name = format.name;
     return format.read(db, origin, checks);
+}
+
+// An earlier edition's data base is named by its file in its folder, or where the format names
+// no file, as being in the folder.
+Error ReadPrevious(const Previous &previous, DataBase &db, Origin &origin)
+{
+    const Format &format = kFormats[previous.format];
+    origin.folder = previous.folder;
+    origin.wantEmails = true;
+    bool file = format.folder[0] == nullptr || strcmp(format.folder[0], format.name) == 0;
+    origin.names.push_back(file ? PathIn(previous.folder, format.name)
+                                : format.name + std::string(kInFolder) + previous.folder);
+    origin.name = origin.names.back().c_str();
+    return format.read(db, origin, true);
+}
+
+// An earlier edition as read and counted, with its people and its slips.
+struct Edition {
+    DataBase db;
+    Origin origin;
+    Statistics s;
+    People people;
+    Findings findings;
+};
+
+// Reads and checks an earlier edition, whose slips are counted, not refused.
+Error ReadEdition(const Previous &previous, Edition &edition)
+{
+    Error e = ReadPrevious(previous, edition.db, edition.origin);
+    if (!Failed(e))
+        e = CheckDataBase(edition.db, edition.origin, CheckScope::kAll, edition.findings);
+    CloseOrigin(edition.origin);
+    return e;
 }
 
 struct Outputs;
@@ -438,19 +609,36 @@ Error Complete(Output &out, const std::function<void(Sink &)> &write)
 }
 
 // What the writing of the files takes: the command, the data base, its statistics and its
-// origin, and the page's title.
+// origin, the page's title, and the earlier editions for the page.
 struct Written {
     const Command &command;
     const DataBase &db;
     const Statistics &s;
     const Origin &origin;
     std::string_view title;
+    const std::list<Edition> &earlier;
+    char **argv;
 };
+
+// The editions' counts, oldest first and this one last, whose slips its check tells.
+Editions CountTrend(const Written &w)
+{
+    std::vector<EditionInput> inputs;
+    auto previous = w.command.previous.begin();
+    for (const Edition &e : w.earlier)
+        inputs.push_back({(previous++)->label, e.db, e.s, e.people, e.findings.slips});
+    People people = PeopleOf(w.db, w.origin.emails);
+    std::string label =
+        w.command.label != 0 ? Utf8Argument(w.argv, w.command.label) : std::string(kThisYear);
+    inputs.push_back({label, w.db, w.s, people, 0});
+    return CountEditions(inputs, w.origin.threads);
+}
 
 // Writes tallivox.dat, and with the page tallivox.html, into their temporary files. The checks
 // of the tables for the hint, or with the page its checks, whose walks through the tables tell
-// the hint as well, run while the report is written, as that leaves processors idle; a task
-// that runs out of memory ends before it can tell, so each result counts as that until told.
+// the hint as well, and the editions' counts for the page, run while the report is written, as
+// that leaves processors idle; a task that runs out of memory ends before it can tell, so each
+// result counts as that until told.
 Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
 {
     const char *dataBase = DataBaseOf(w.command);
@@ -459,8 +647,15 @@ Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
     Error checked = ErrnoError(dataBase, ENOMEM);
     Findings findings;
     bool page = outs.open > 1;
-    RunTasks(std::min(threads, 2), 2, [&](size_t task) {
-        if (task == 1)
+    bool trend = page && !w.earlier.empty();
+    Editions editions;
+    Error counted = ErrnoError(kPageName, ENOMEM);
+    size_t tasks = trend ? 3 : 2;
+    RunTasks(std::min(threads, static_cast<int>(tasks)), tasks, [&](size_t task) {
+        if (task == 2) {
+            editions = CountTrend(w);
+            counted = Error{};
+        } else if (task == 1)
             checked = CheckDataBase(w.db, w.origin, page ? CheckScope::kAll : CheckScope::kTables,
                                     findings);
         else
@@ -476,8 +671,13 @@ Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
     slips = findings.tableSlips;
     if (!page)
         return Error{};
+    if (trend && Failed(counted))
+        return counted;
+    if (trend)
+        editions.figures.back().slips = findings.slips;
     return Complete(outs.page, [&](Sink &out) {
-        WritePage(out, w.s, dataBase, w.title, findings, w.origin.decisions);
+        WritePage(out, PageData{w.s, dataBase, w.title, findings, w.origin.decisions,
+                                trend ? &editions : nullptr});
     });
 }
 
@@ -502,22 +702,65 @@ struct Progress {
     Outputs outs;
 };
 
+// This data base, read and counted, and the earlier editions, which only the page shows. Each
+// reading leaves most processors idle, so they run side by side, each on its threads; the error
+// is this data base's, else that of the first edition that fails, and a reading that runs out
+// of memory ends before it can tell.
+Error ReadBeside(const Command &command, DataBase &db, Origin &origin, Statistics &s,
+                 std::list<Edition> &earlier)
+{
+    const std::vector<Previous> &previous = command.previous;
+    std::vector<Edition *> editions;
+    std::vector<Error> errors{ErrnoError(DataBaseOf(command), ENOMEM)};
+    for (const Previous &p : previous) {
+        editions.push_back(&earlier.emplace_back());
+        errors.push_back(ErrnoError(p.folder.c_str(), ENOMEM));
+    }
+    RunTasks(static_cast<int>(errors.size()), errors.size(), [&](size_t k) {
+        if (k == 0) {
+            Error e = Read(command, db, origin, true);
+            if (!Failed(e))
+                s = CountStatistics(db, origin.threads);
+            errors[0] = e;
+            return 0;
+        }
+        Edition &edition = *editions[k - 1];
+        Error e = ReadEdition(previous[k - 1], edition);
+        if (!Failed(e)) {
+            edition.s = CountStatistics(edition.db, edition.origin.threads);
+            edition.people = PeopleOf(edition.db, edition.origin.emails);
+        }
+        errors[k] = e;
+        return 0;
+    });
+    for (const Error &e : errors)
+        if (Failed(e))
+            return e;
+    return Error{};
+}
+
 // The steps of a run: read, count, write the report and the page, place them.
 Error ReadAndReport(const Command &command, char **argv, Progress &run)
 {
     DataBase db;
     Origin &origin = run.origin;
-    Error e = Read(command, db, origin, command.page);
+    Statistics s;
+    std::list<Edition> earlier;
+    bool beside = command.page && !command.previous.empty();
+    origin.wantEmails = beside;
+    Error e = beside ? ReadBeside(command, db, origin, s, earlier)
+                     : Read(command, db, origin, command.page);
     if (Failed(e))
         return e;
     run.file = command.page ? kPageName : kReportName;
     std::string title = command.page ? PageTitle(command, argv) : std::string();
     run.file = kReportName;
-    Statistics s = CountStatistics(db, origin.threads);
+    if (!beside)
+        s = CountStatistics(db, origin.threads);
     Outputs &outs = run.outs;
     e = Open(command.page, outs);
     if (!Failed(e))
-        e = CheckAndWrite(Written{command, db, s, origin, title}, outs, run.slips);
+        e = CheckAndWrite(Written{command, db, s, origin, title, earlier, argv}, outs, run.slips);
     if (!Failed(e))
         e = Place(outs);
     Discard(outs);
@@ -591,9 +834,25 @@ void PrintFindings(Sink &out, const char *dataBase, const Findings &f)
     Print(out, kSumLine, {dataBase, found, Counted(f.records, "record")});
 }
 
-// Reads the data base as a run does, on as many threads, and shows what the checks find;
-// writes no file and waits for no key.
-int CheckOnly(const Command &command, Origin &origin)
+// Shows what the checks find, on standard output; false where it cannot be written.
+bool Show(const char *dataBase, const Findings &findings, int &status)
+{
+    auto print = [&](Sink &out) { PrintFindings(out, dataBase, findings); };
+    // A failed write leaves the stream's error for the check of the console.
+    int err = WriteAll(stdout, print);
+    if (err != 0 && !ferror(stdout)) {
+        status = Complain(ErrnoError(kStandardOutput, err));
+        return false;
+    }
+    if (findings.slips > 0)
+        status = kFoundStatus;
+    return true;
+}
+
+// Reads the data base as a run does, on as many threads, and shows what the checks find, then
+// those of each earlier edition, named by their files in its folder; writes no file and waits
+// for no key.
+int CheckOnly(const Command &command, Origin &origin, const char *&file)
 {
     DataBase db;
     Error e = Read(command, db, origin, true);
@@ -604,19 +863,26 @@ int CheckOnly(const Command &command, Origin &origin)
     CloseOrigin(origin);
     if (Failed(e))
         return Complain(e);
-    auto print = [&](Sink &out) { PrintFindings(out, DataBaseOf(command), findings); };
-    // A failed write leaves the stream's error for the check of the console.
-    int err = WriteAll(stdout, print);
-    if (err != 0 && !ferror(stdout))
-        return Complain(ErrnoError(kStandardOutput, err));
-    return findings.slips > 0 ? kFoundStatus : 0;
+    int status = 0;
+    if (!Show(DataBaseOf(command), findings, status))
+        return status;
+    for (const Previous &previous : command.previous) {
+        Edition edition;
+        file = previous.folder.c_str();
+        e = ReadEdition(previous, edition);
+        if (Failed(e))
+            return Complain(e);
+        if (!Show(edition.origin.name, edition.findings, status))
+            return status;
+    }
+    return status;
 }
 
 // The status of the check or of the run, whose failure to read is shown.
 int Follow(const Command &command, char **argv, Progress &run)
 {
     if (command.action == Action::kCheck)
-        return CheckOnly(command, run.origin);
+        return CheckOnly(command, run.origin, run.file);
     Error e = ReadAndReport(command, argv, run);
     return Failed(e) ? RefuseRead(command, e) : 0;
 }
@@ -630,6 +896,7 @@ int main(int argc, char **argv)
     Command command = ReadCommandLine(argc, argv);
     try {
         FindDataBase(command);
+        FindPrevious(command);
     } catch (const std::bad_alloc &) {
         return CheckConsole(Complain(ErrnoError(kDataBaseName, ENOMEM)));
     }

@@ -24,7 +24,7 @@ Export Needed(std::initializer_list<Cells> submissions, std::initializer_list<Ce
 Cells Author(const char *s, const char *first, const char *last, const char *country,
              const char *person)
 {
-    return {s, first, last, country, person};
+    return {s, first, last, country, person, ""};
 }
 
 std::vector<std::string> Column(const Joined &j, int c)

@@ -214,6 +214,25 @@ TEST(Editions, MatchingByNameOnlyWhereAnEmailIsMissing)
     EXPECT_EQ(n.withoutNew.submitted, 0);
 }
 
+// A reader gives its emails by record: a person takes the first email of their records, and a
+// record without one leaves it to the next.
+TEST(Editions, PeopleTakeTheirRecordsFirstEmail)
+{
+    DataBase db = Read("p1 5 1 Ann UK Europe Learning Yes No\n"
+                       "p1 5 1 Bo UK Europe Learning Yes No\n"
+                       "p2 4 1 Bo UK Europe Learning No No\n"
+                       "p2 4 1 Ann UK Europe Learning No No\n");
+    People people = PeopleOf(db, {"ann@uk.org", "", "bo@uk.org", "ann@other.org"});
+    ASSERT_EQ(people.size(), 3u);
+    EXPECT_EQ(people[1].name, "Ann");
+    EXPECT_EQ(people[1].email, "ann@uk.org");
+    EXPECT_EQ(people[2].name, "Bo");
+    EXPECT_EQ(people[2].email, "bo@uk.org");
+    EXPECT_EQ(people[0].email, "");
+    for (const Person &p : PeopleOf(db))
+        EXPECT_EQ(p.email, "");
+}
+
 TEST(Editions, OneEditionHasNoOneKnown)
 {
     DataBase db = Read(kThis);

@@ -20,12 +20,12 @@ Export Sample()
                                      {"2", "reject", "no"},
                                      {"3", "withdrawn", "no"},
                                      {"4", "accept as poster", "no"}});
-    e.files[kAuthorFile] = File({{"1", "John", "Smith", "USA", "6"},
-                                 {"1", "Ana", "Lima", "Brazil", "5"},
-                                 {"2", "John", "Smith", "United States", "6"},
-                                 {"3", "Ana", "Lima", "Brazil", "5"},
-                                 {"4", "Yuki", "Sato", "JP", "8"},
-                                 {"4", "Ana", "Lima", "Brazil", "5"}});
+    e.files[kAuthorFile] = File({{"1", "John", "Smith", "USA", "6", ""},
+                                 {"1", "Ana", "Lima", "Brazil", "5", ""},
+                                 {"2", "John", "Smith", "United States", "6", ""},
+                                 {"3", "Ana", "Lima", "Brazil", "5", ""},
+                                 {"4", "Yuki", "Sato", "JP", "8", ""},
+                                 {"4", "Ana", "Lima", "Brazil", "5", ""}});
     e.files[kCommitteeFile] = File({{"5"}});
     return e;
 }
@@ -64,7 +64,7 @@ TEST(Export, NoRecords)
 {
     Export e;
     e.files[kSubmissionFile] = File({{"1", "withdrawn", "no"}});
-    e.files[kAuthorFile] = File({{"1", "Ana", "Lima", "Brazil", "5"}});
+    e.files[kAuthorFile] = File({{"1", "Ana", "Lima", "Brazil", "5", ""}});
     for (int threads : {1, 4}) {
         DataBase db;
         Origin origin;
