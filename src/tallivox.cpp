@@ -872,8 +872,10 @@ int CheckOnly(const Command &command, Origin &origin, const char *&file)
         e = ReadEdition(previous, edition);
         if (Failed(e))
             return Complain(e);
-        if (!Show(edition.origin.name, edition.findings, status))
-            return status;
+        // An earlier edition's slips change no number of this one's: they leave the status.
+        int shown = 0;
+        if (!Show(edition.origin.name, edition.findings, shown))
+            return shown;
     }
     return status;
 }
