@@ -3,6 +3,7 @@
 #include "chart.h"
 
 #include "escape.h"
+#include "print.h"
 #include "widths.h"
 
 #include <algorithm>
@@ -60,24 +61,15 @@ std::string Num(long long n)
     return std::to_string(n);
 }
 
-// A figure of five digits or more reads in groups of three.
-constexpr long long kGroupedFrom = 10000;
-constexpr char kGroupMark = ',';
+// The page groups a figure's digits from five on, where the checks do from four: a year or
+// a count of four digits reads whole beside a chart's short labels.
+constexpr int kPageGroupDigits = 5;
 
 } // namespace
 
 std::string Grouped(long long n)
 {
-    std::string digits = Num(n);
-    if (n < kGroupedFrom)
-        return digits;
-    std::string text;
-    for (size_t i = 0; i < digits.size(); i++) {
-        if (i != 0 && (digits.size() - i) % 3 == 0)
-            text += kGroupMark;
-        text += digits[i];
-    }
-    return text;
+    return GroupDigits(n, kPageGroupDigits);
 }
 
 namespace {
@@ -292,27 +284,11 @@ Drawing DrawHeadline(const std::vector<HeadlineFigure> &figures)
     return d;
 }
 
-namespace {
-
-constexpr std::string_view kMoreAuthors = "10+";
-
-} // namespace
-
-int PapersIn(const AuthorsPerPaper &n, int many, int column)
-{
-    return column < kMostAuthors ? n[column] : many;
-}
-
-std::string AuthorsIn(int column)
-{
-    return column < kMostAuthors ? Grouped(column + 1) : std::string(kMoreAuthors);
-}
-
 Drawing DrawColumns(const ColumnChart &chart)
 {
     constexpr int left = 70;
     int n = static_cast<int>(chart.columns.size());
-    int slot = (kChartWidth - left - 20) / kPerPaperColumns;
+    int slot = (kChartWidth - left - 20) / kLeastColumns;
     long long largest = 0;
     for (const ColumnBar &c : chart.columns) {
         largest = std::max(largest, c.dark + c.light);
@@ -371,9 +347,12 @@ std::string Shade(int count, int largest, bool &dark)
 
 // A count in at most four characters, so that the cells stay narrow however many authors the
 // data base has; the table under the heat map and the cell's tooltip have it exact.
+// A cell's figure is rounded (12.3k) from five digits on, where its title gives it whole.
+constexpr long long kRoundedFrom = 10000;
+
 std::string Rounded(long long n)
 {
-    if (n < 10000)
+    if (n < kRoundedFrom)
         return Num(n);
     if (n < 999500)
         return Num((n + 500) / 1000) + "k";
@@ -385,7 +364,7 @@ std::string Rounded(long long n)
 std::string CellText(long long n)
 {
     std::string shown = Rounded(n);
-    return n < kGroupedFrom ? shown : "<title>" + Grouped(n) + "</title>" + shown;
+    return n < kRoundedFrom ? shown : "<title>" + Grouped(n) + "</title>" + shown;
 }
 
 // Cells are as wide as the widest count that one shows: "4500" is wider than "12k".

@@ -3,8 +3,6 @@
 #ifndef TALLIVOX_CHART_H
 #define TALLIVOX_CHART_H
 
-#include "statistics.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +51,9 @@ struct ShownGrid {
     long long largest = 0;
 };
 
-// The papers with 1 to 9 authors and with more, so that the columns add up to the papers.
-constexpr int kPerPaperColumns = kMostAuthors + 1;
+// A column chart is at least as wide as this many columns need: those of the chart of authors
+// per paper, the papers with 1 to 9 authors and with more.
+constexpr int kLeastColumns = 10;
 
 // A count as the page shows it: from five digits on in groups of three, "1,078,684".
 std::string Grouped(long long n);
@@ -73,9 +72,6 @@ struct HeadlineFigure {
     std::string_view name;
 };
 Drawing DrawHeadline(const std::vector<HeadlineFigure> &figures);
-// The papers of a column of the chart of authors per paper, and its label.
-int PapersIn(const AuthorsPerPaper &n, int many, int column);
-std::string AuthorsIn(int column);
 // One column of a column chart: the light part stands on the dark one.
 struct ColumnBar {
     std::string label; // clean text

@@ -421,7 +421,7 @@ std::string Number(int64_t n)
 
 std::string Values(int64_t n)
 {
-    return Number(n) + (n == 1 ? " value" : " values");
+    return Number(n) + " " + Plural(n, "value");
 }
 
 std::string_view Effect(int c)
@@ -556,8 +556,7 @@ std::string FollowOns(int64_t n)
 {
     if (n == 0)
         return "";
-    return Filled(kFollowOns,
-                  {Number(n) + (n == 1 ? " finding" : " findings"), n == 1 ? "is" : "are"});
+    return Filled(kFollowOns, {Number(n) + " " + Plural(n, "finding"), n == 1 ? "is" : "are"});
 }
 
 void ShiftedFindings(const Shifts &shifts, const std::vector<int64_t> &followOns, Findings &f)

@@ -466,14 +466,9 @@ constexpr const char *kMissingFollows[kExportFiles] = {
     "every score is '-'",
     "each country has its UN M49 region"};
 
-std::string Numbered(int64_t n, std::string_view thing)
-{
-    return Thousands(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
-}
-
 std::string LeftOut(int64_t n, std::string_view reason)
 {
-    return Numbered(n, "submission") + " left out: " + std::string(reason);
+    return ::Counted(n, "submission") + " left out: " + std::string(reason);
 }
 
 void NoteSubmissions(const ExportNotes &notes, Quote quote, std::vector<Note> &lines)
@@ -484,7 +479,7 @@ void NoteSubmissions(const ExportNotes &notes, Quote quote, std::vector<Note> &l
         lines.push_back({kSubmissionFile, 0, LeftOut(notes.withdrawn, "withdrawn")});
     for (const DecisionCount &d : notes.deletedKept)
         lines.push_back({kSubmissionFile, d.line,
-                         Numbered(d.submissions, "submission") + " deleted after the decision " +
+                         ::Counted(d.submissions, "submission") + " deleted after the decision " +
                              quote(d.text) + ": counted, as a decided submission is"});
     for (uint64_t line : notes.unnumbered)
         lines.push_back({kSubmissionFile, line, "submission without a number: left out"});
@@ -503,7 +498,7 @@ void NoteSubmissions(const ExportNotes &notes, Quote quote, std::vector<Note> &l
     for (const DecisionCount &d : notes.decisions)
         lines.push_back({kSubmissionFile, d.line,
                          "decision " + quote(d.text) + ": " +
-                             Numbered(d.submissions, "submission") +
+                             ::Counted(d.submissions, "submission") +
                              (d.accepted ? ", counted as accepted" : ", counted as not accepted")});
     for (const Noted &n : notes.badScores)
         lines.push_back(
@@ -516,7 +511,7 @@ void NoteCountryLines(const ExportNotes &notes, Quote quote, std::vector<Note> &
     for (const CountryCount &c : notes.noRegion)
         lines.push_back({kAuthorFile, c.line,
                          "country " + quote(c.country) + " has no region: " +
-                             Numbered(c.authors, "author") + " under '(no region)'"});
+                             ::Counted(c.authors, "author") + " under '(no region)'"});
     for (const std::vector<Noted> &ways : notes.spellings) {
         std::string text = "country " + quote(ways[0].value) + " is also written ";
         for (size_t w = 1; w < ways.size(); w++)
@@ -526,7 +521,7 @@ void NoteCountryLines(const ExportNotes &notes, Quote quote, std::vector<Note> &
     }
     if (notes.authorsWithoutCountry > 0)
         lines.push_back({kAuthorFile, notes.firstWithoutCountry,
-                         Numbered(notes.authorsWithoutCountry, "author") +
+                         ::Counted(notes.authorsWithoutCountry, "author") +
                              " without a country: under '(no country)'"});
 }
 

@@ -443,14 +443,9 @@ constexpr const char *kMissingFollows[kHotcrpFiles] = {
     "", "not found: every country is '(no country)'", "not found: no author counts as a PC member",
     "not found: every score is '-'", "not found: each country has its UN M49 region"};
 
-std::string Numbered(int64_t n, std::string_view thing)
-{
-    return Thousands(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
-}
-
 std::string LeftOut(int64_t n, std::string_view reason)
 {
-    return Numbered(n, "paper") + " left out: " + std::string(reason);
+    return ::Counted(n, "paper") + " left out: " + std::string(reason);
 }
 
 void NotePapers(const HotcrpNotes &notes, Quote quote, std::vector<HotcrpNote> &lines)
@@ -468,7 +463,7 @@ void NotePapers(const HotcrpNotes &notes, Quote quote, std::vector<HotcrpNote> &
             {kDataFile, n.line, "paper " + quote(n.value) + " lists no author: it adds no record"});
     for (const DecisionCount &d : notes.decisions)
         lines.push_back({kDataFile, d.line,
-                         "decision " + quote(d.text) + ": " + Numbered(d.submissions, "paper") +
+                         "decision " + quote(d.text) + ": " + ::Counted(d.submissions, "paper") +
                              (d.accepted ? ", counted as accepted" : ", counted as not accepted")});
     for (const SharedName &n : notes.shared)
         lines.push_back({kDataFile, n.line,
@@ -496,7 +491,7 @@ void NoteCountryLines(const HotcrpNotes &notes, Quote quote, std::vector<HotcrpN
     for (const CountryCount &c : notes.noRegion)
         lines.push_back({kAuthorsFile, c.line,
                          "country " + quote(c.country) + " has no region: " +
-                             Numbered(c.authors, "author") + " under '(no region)'"});
+                             ::Counted(c.authors, "author") + " under '(no region)'"});
     for (const std::vector<Noted> &ways : notes.spellings) {
         std::string text = "country " + quote(ways[0].value) + " is also written ";
         for (size_t w = 1; w < ways.size(); w++)
@@ -506,7 +501,7 @@ void NoteCountryLines(const HotcrpNotes &notes, Quote quote, std::vector<HotcrpN
     }
     if (notes.authorsWithoutCountry > 0)
         lines.push_back({kDataFile, notes.firstWithoutCountry,
-                         Numbered(notes.authorsWithoutCountry, "author") +
+                         ::Counted(notes.authorsWithoutCountry, "author") +
                              " without a country: under '(no country)'"});
 }
 

@@ -5,6 +5,7 @@
 
 #include "csv.h"
 #include "easychair.h"
+#include "hotcrp_json.h"
 #include "tables.h"
 
 #include <array>
@@ -28,25 +29,6 @@ constexpr const char *kHotcrpEndings[kHotcrpFiles] = {"data.json", "authors.csv"
                                                       "scores.csv", "regions.csv"};
 // Whether a run fails without the file; without another, what follows is a note.
 constexpr bool kHotcrpFileNeeded[kHotcrpFiles] = {true, false, false, false, false};
-
-// An author of a paper in data.json: the name as "given family", and the line of the author's
-// first value.
-struct HotcrpAuthor {
-    std::string email;
-    std::string name;
-    uint64_t line = 0;
-};
-
-// A paper of data.json: its pid as written, its status (or, without one, its decision), its
-// first topic, and the lines of its pid and of that topic.
-struct HotcrpPaper {
-    std::string pid;
-    std::string status;
-    std::string topic;
-    std::vector<HotcrpAuthor> authors;
-    uint64_t line = 0;
-    uint64_t topicLine = 0;
-};
 
 // The columns read of each CSV file, by their names in the header row; an optional one that
 // the file lacks reads as empty cells.

@@ -15,6 +15,22 @@
 
 namespace {
 
+// The papers with 1 to 9 authors and with more, so that the columns add up to the papers.
+constexpr int kPerPaperColumns = kMostAuthors + 1;
+static_assert(kPerPaperColumns == kLeastColumns, "the column charts are as wide as this one");
+constexpr std::string_view kMoreAuthors = "10+";
+
+// The papers of a column of the chart of authors per paper, and its label.
+int PapersIn(const AuthorsPerPaper &n, int many, int column)
+{
+    return column < kMostAuthors ? n[column] : many;
+}
+
+std::string AuthorsIn(int column)
+{
+    return column < kMostAuthors ? Grouped(column + 1) : std::string(kMoreAuthors);
+}
+
 // The page opens offline, from a mail attachment and in a locked-down browser: its style is
 // inline, and it has no script, no web font and no external address. A chart is never
 // narrower than its text needs to be as large as the body's (min-width, in em of the body);
@@ -117,9 +133,10 @@ std::string Share(long long accepted, long long submitted)
            Shown(Rate(accepted, submitted));
 }
 
-std::string Counted(long long n, std::string_view thing)
+// A count as the page writes it, with the things it counts.
+std::string CountedOnPage(long long n, std::string_view thing)
 {
-    return Grouped(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+    return Grouped(n) + " " + Plural(n, thing);
 }
 
 // A share of papers with one decimal, its whole part grouped as counts are.
@@ -207,7 +224,7 @@ void Heading(Sink &out, const Statistics &s, const char *dataBase, std::string_v
     Write(out, "<header>\n<h1>");
     Write(out, title);
     Print(out, "</h1>\n<p>Created from %s of %s by tallivox.</p>\n</header>\n",
-          {Counted(s.records, "record"), dataBase});
+          {CountedOnPage(s.records, "record"), dataBase});
 }
 
 void RateRow(Sink &out, std::string_view name, const Outcomes &o)
@@ -379,7 +396,7 @@ void ScoresSection(Sink &out, const Scores &s, std::string_view pageTitle)
               {kScoreBins});
     if (s.unscored != 0)
         Print(out, " %s without a numeric score %s left out.",
-              {Counted(s.unscored, "paper"), s.unscored == 1 ? "is" : "are"});
+              {CountedOnPage(s.unscored, "paper"), s.unscored == 1 ? "is" : "are"});
     Write(out, "</p>\n");
     std::vector<std::string> bounds = s.binned ? Bounds(s) : std::vector<std::string>();
     ColumnChart chart{"score", "accepted papers", "rejected papers", {}, bounds};
@@ -869,14 +886,14 @@ void FindingsTable(Sink &out, int kind, const KindFindings &k)
 // Where the checks found only notes, they are closed under a line that counts them.
 void NotesSummary(Sink &out, const Findings &f)
 {
-    Print(out, "<details class=\"notes\"><summary>%s", {Counted(f.total - f.slips, "note")});
+    Print(out, "<details class=\"notes\"><summary>%s", {CountedOnPage(f.total - f.slips, "note")});
     for (int kind = kFirstNote; kind < kKinds; kind++)
         if (f.kinds[kind].count > 0)
             Print(out, "%s%s %s",
                   {kDot, Grouped(static_cast<long long>(f.kinds[kind].count)), kKindNames[kind]});
     if (!f.fileNotes.empty())
         Print(out, "%s%s on the files",
-              {kDot, Counted(static_cast<long long>(f.fileNotes.size()), "note")});
+              {kDot, CountedOnPage(static_cast<long long>(f.fileNotes.size()), "note")});
     Write(out, "</summary>\n");
 }
 
@@ -904,25 +921,25 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
 {
     SectionStart(out, kChecks);
     if (f.total == 0) {
-        Print(out, "<p>No problems found in %s.</p>\n", {Counted(f.records, "record")});
+        Print(out, "<p>No problems found in %s.</p>\n", {CountedOnPage(f.records, "record")});
         NotesTable(out, f.fileNotes);
         Write(out, "</section>\n");
         return;
     }
     std::string notes = f.notes == 0 ? std::string()
-                                     : ", and " + Counted(f.notes, "note") +
+                                     : ", and " + CountedOnPage(f.notes, "note") +
                                            " on how the report counts data that may well be right";
     bool closed = f.slips == 0;
     if (closed) {
         Print(out, "<p><strong>No slips</strong> in %s of %s%s.</p>\n",
-              {Counted(f.records, "record"), dataBase, notes});
+              {CountedOnPage(f.records, "record"), dataBase, notes});
         NotesSummary(out, f);
     } else {
         Print(out,
               "<p><strong>%s</strong> in %s of %s, slips that change the numbers below%s. The "
               "first %d of each kind are listed with their lines.</p>\n",
-              {Counted(f.slips, "finding"), Counted(f.records, "record"), dataBase, notes,
-               static_cast<int>(kShownFindings)});
+              {CountedOnPage(f.slips, "finding"), CountedOnPage(f.records, "record"), dataBase,
+               notes, static_cast<int>(kShownFindings)});
         Write(out, "<h3 id=\"slips\">Slips</h3>\n");
         KindsTable(out, f, "check-counts", "Slips", 0, kFirstNote);
     }
@@ -975,14 +992,14 @@ void ChecksLine(Sink &out, const Findings &f)
           "<p><code>tallivox --check</code> would list %s, which change the numbers, and %s, on "
           "how the report counts data that may well be right; see <a href=\"#checks\">the "
           "checks</a> at the end of the page.</p>\n",
-          {Counted(f.slips, "slip"), Counted(f.total - f.slips, "note")});
+          {CountedOnPage(f.slips, "slip"), CountedOnPage(f.total - f.slips, "note")});
 }
 
 // A country's hover text on the maps.
 std::string MapTitle(const CountryPapers &c)
 {
-    return Clean(c.name, kValueChars) + ": " + Counted(c.submitted, "submitted paper") + ", " +
-           Grouped(c.accepted) + " accepted" + std::string(kDot) +
+    return Clean(c.name, kValueChars) + ": " + CountedOnPage(c.submitted, "submitted paper") +
+           ", " + Grouped(c.accepted) + " accepted" + std::string(kDot) +
            Shown(Rate(c.accepted, c.submitted));
 }
 
@@ -1073,9 +1090,9 @@ void DecisionsChart(Sink &out, const std::vector<Decision> &ranked, const Outcom
     BarChart chart{"accepted papers", "rejected papers", false, {}};
     for (size_t i = 0; i < std::min(ranked.size(), kChartValues); i++) {
         const Decision &d = ranked[i];
-        chart.bars.push_back(
-            Bar{Clean(d.text, kValueChars), d.papers, d.accepted ? d.papers : 0,
-                Counted(d.papers, "paper") + std::string(kDot) + OutcomeShare(d, papers), false});
+        chart.bars.push_back(Bar{
+            Clean(d.text, kValueChars), d.papers, d.accepted ? d.papers : 0,
+            CountedOnPage(d.papers, "paper") + std::string(kDot) + OutcomeShare(d, papers), false});
     }
     BarFigure(out, "Papers per decision", "tallivox-decisions.svg", chart, pageTitle);
     if (ranked.size() > kChartValues)

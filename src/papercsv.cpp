@@ -316,9 +316,9 @@ int NoteBlanks(FILE *in, const Blanks &blanks, Origin &origin)
         if (err != 0)
             return err;
         int64_t n = blanks.count[c];
-        origin.notes.push_back(FileNote{kCsvName, lines[0],
-                                        Thousands(n) + " empty " + kHeaderWords[c] + " cell" +
-                                            (n == 1 ? "" : "s") + ": " + BlankOf(c).note});
+        origin.notes.push_back(FileNote{InputPath(origin, kCsvName), lines[0],
+                                        Thousands(n) + " empty " + kHeaderWords[c] + " " +
+                                            Plural(n, "cell") + ": " + BlankOf(c).note});
     }
     return 0;
 }
@@ -364,10 +364,10 @@ int NoteNoRegion(FILE *in, const Records &r, const RowsRead &rows, const DataBas
         return err;
     for (size_t k = 0; k < lacking.size(); k++) {
         auto n = static_cast<int64_t>(lacking[k].authors.size());
-        origin.notes.push_back(FileNote{kCsvName, lines[k],
+        origin.notes.push_back(FileNote{InputPath(origin, kCsvName), lines[k],
                                         "country " + QuotedValue(lacking[k].country) +
-                                            " has no region: " + Thousands(n) + " author" +
-                                            (n == 1 ? "" : "s") + " under '(no region)'"});
+                                            " has no region: " + Counted(n, "author") +
+                                            " under '(no region)'"});
     }
     return 0;
 }

@@ -22,6 +22,8 @@ constexpr size_t kWriteBytes = 1 << 20;
 // allocates the blocks at once (ext4), the 118 MB of a 1,000,000-record report are written in
 // 14 ms instead of 28, and a rename over such a file frees it in 6 ms instead of 52.
 constexpr uint64_t kReserveStep = 16 << 20;
+// The checks and the console group a count's digits from four on: 1,786.
+constexpr int kChecksGroupDigits = 4;
 
 bool Written(Sink &out, const char *text, size_t n)
 {
@@ -326,11 +328,28 @@ std::string Fixed(double x, int decimals)
     return text;
 }
 
+std::string GroupDigits(int64_t n, int digits)
+{
+    std::string text = std::to_string(n);
+    size_t sign = n < 0 ? 1 : 0;
+    if (text.size() - sign < static_cast<size_t>(digits))
+        return text;
+    for (size_t at = text.size(); at > sign + 3; at -= 3)
+        text.insert(at - 3, ",");
+    return text;
+}
+
 std::string Thousands(int64_t n)
 {
-    std::string digits = std::to_string(n);
-    size_t sign = n < 0 ? 1 : 0;
-    for (size_t at = digits.size(); at > sign + 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
+    return GroupDigits(n, kChecksGroupDigits);
+}
+
+std::string Plural(int64_t n, std::string_view thing)
+{
+    return std::string(thing) + (n == 1 ? "" : "s");
+}
+
+std::string Counted(int64_t n, std::string_view thing)
+{
+    return Thousands(n) + " " + Plural(n, thing);
 }

@@ -106,7 +106,15 @@ int WriteNewFile(FILE *file, const std::function<void(Sink &)> &write);
 // x, at least 0 and below 2^52, with decimals (at most 3) digits after the point, rounded
 // as glibc's printf rounds: to nearest, exact ties to even.
 std::string Fixed(double x, int decimals);
-// n with a comma between each three digits, as 1786 as 1,786, for the messages of the checks.
+// n with a comma between each three digits where it has at least digits digits, as 1786 as
+// 1,786; shorter figures stay whole. The one grouper of the program's figures, whose rules are
+// Thousands for the checks and the console, and the page's, which groups from five digits.
+std::string GroupDigits(int64_t n, int digits);
+// n as the checks and the console write counts: grouped from four digits, as 1786 as 1,786.
 std::string Thousands(int64_t n);
+// The thing counted, with an "s" unless there is one of it: the one pluraliser.
+std::string Plural(int64_t n, std::string_view thing);
+// n as Thousands writes it and the things it counts: "1 finding", "1,786 records".
+std::string Counted(int64_t n, std::string_view thing);
 
 #endif

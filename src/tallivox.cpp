@@ -798,11 +798,6 @@ int CheckConsole(int status)
     return status;
 }
 
-std::string Counted(int64_t n, const std::string &thing)
-{
-    return Thousands(n) + " " + thing + (n == 1 ? "" : "s");
-}
-
 // The notes after the findings, which change no number, each at its file and line.
 void PrintNotes(Sink &out, const std::vector<FileNote> &notes)
 {

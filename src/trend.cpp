@@ -115,7 +115,7 @@ std::string SlipList(const std::vector<EditionFigures> &f)
             continue;
         if (!list.empty())
             list += ", ";
-        list += Escape(e.label) + " (" + Grouped(e.slips) + (e.slips == 1 ? " slip)" : " slips)");
+        list += Escape(e.label) + " (" + Grouped(e.slips) + " " + Plural(e.slips, "slip") + ")";
     }
     return list;
 }
