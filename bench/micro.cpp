@@ -247,10 +247,12 @@ void Page(benchmark::State &state)
     CheckDataBase(db, origin, CheckScope::kAll, findings);
     fclose(f);
     Statistics s = CountStatistics(db, 1);
+    PaperShares shares = CountPaperShares(db, 1);
     FILE *out = fopen("/dev/null", "w");
     for (auto _ : state) {
-        WriteAll(out, [&s, &findings, &origin](Sink &sink) {
-            WritePage(sink, PageData{s, kDataBaseName, kPageTitle, findings, origin.decisions});
+        WriteAll(out, [&s, &shares, &findings, &origin](Sink &sink) {
+            WritePage(sink,
+                      PageData{s, shares, kDataBaseName, kPageTitle, findings, origin.decisions});
         });
     }
     fclose(out);

@@ -59,7 +59,8 @@ void Report(const DataBase &db, const char *dataBase, const Findings &findings)
     Statistics s = CountStatistics(db, kThreads);
     WriteAll(Nowhere, [&](Sink &out) {
         PrintCPS(out, db, s, kThreads, dataBase);
-        WritePage(out, PageData{s, dataBase, kPageTitle, findings, {}});
+        WritePage(out,
+                  PageData{s, CountPaperShares(db, kThreads), dataBase, kPageTitle, findings, {}});
     });
 }
 

@@ -954,7 +954,7 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
 }
 
 // The glance's figures, as the tables under it count them.
-std::vector<HeadlineFigure> HeadlineOf(const Statistics &s)
+std::vector<HeadlineFigure> HeadlineOf(const Statistics &s, const PaperShares &shares)
 {
     long long members = 0;
     for (const ValueRow &row : s.countries.rows)
@@ -964,13 +964,13 @@ std::vector<HeadlineFigure> HeadlineOf(const Statistics &s)
             {Grouped(papers.accepted), "accepted papers"},
             {Shown(Rate(papers.accepted, papers.submitted)), "acceptance rate"},
             {Grouped(s.rates.authors.submitted), "authors"},
-            {Grouped(static_cast<long long>(s.shares.perCountry.size())), "countries"},
+            {Grouped(static_cast<long long>(shares.perCountry.size())), "countries"},
             {Grouped(members), "PC members"}};
 }
 
-void Headline(Sink &out, const Statistics &s, std::string_view pageTitle)
+void Headline(Sink &out, const PageData &page, std::string_view pageTitle)
 {
-    std::vector<HeadlineFigure> figures = HeadlineOf(s);
+    std::vector<HeadlineFigure> figures = HeadlineOf(page.s, page.shares);
     Write(out, "<ul class=\"headline\">\n");
     for (const HeadlineFigure &f : figures)
         Print(out, "<li><strong>%s</strong> %s</li>\n", {f.value, f.name});
@@ -1051,12 +1051,12 @@ void Maps(Sink &out, const std::vector<CountryPapers> &countries, std::string_vi
 }
 
 // The page's first section: the figures a chair opens with, and where the papers come from.
-void GlanceSection(Sink &out, const Statistics &s, const Findings &f, std::string_view pageTitle)
+void GlanceSection(Sink &out, const PageData &page, std::string_view pageTitle)
 {
     SectionStart(out, kGlance);
-    Headline(out, s, pageTitle);
-    ChecksLine(out, f);
-    Maps(out, s.shares.perCountry, pageTitle);
+    Headline(out, page, pageTitle);
+    ChecksLine(out, page.findings);
+    Maps(out, page.shares.perCountry, pageTitle);
     Write(out, "</section>\n");
 }
 
@@ -1141,7 +1141,7 @@ void WritePage(Sink &out, const PageData &page)
     Write(out, html);
     Write(out, kStyle);
     Heading(out, s, page.dataBase, html);
-    GlanceSection(out, s, page.findings, pageTitle);
+    GlanceSection(out, page, pageTitle);
     Contents(out, page.editions != nullptr);
     if (page.editions != nullptr)
         WriteTrendSection(out, *page.editions, pageTitle);
@@ -1151,13 +1151,13 @@ void WritePage(Sink &out, const PageData &page)
     PerPaperSection(out, s.perPaper, s.manyAuthors, pageTitle);
     ScoresSection(out, s.scores, pageTitle);
     FieldSection(out, s.fields, s.fieldPapers, pageTitle);
-    ValueSection(out, s.countries, s.countryPapers, s.shares.countries,
+    ValueSection(out, s.countries, s.countryPapers, page.shares.countries,
                  {"country", "countries", "Submitted and accepted papers per country",
                   "tallivox-country.svg", "Countries with the most accepted papers",
                   "tallivox-country-accepted.svg"},
                  kCountries, NamesMembers(s.memberPapers), pageTitle);
     ValueSection(
-        out, s.regions, s.regionPapers, s.shares.regions,
+        out, s.regions, s.regionPapers, page.shares.regions,
         {"region", "regions", "Submitted and accepted papers per region", "tallivox-region.svg"},
         kRegions, NamesMembers(s.memberPapers), pageTitle);
     GridSection(out, s.grid, pageTitle);

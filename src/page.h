@@ -5,6 +5,7 @@
 #include "findings.h"
 #include "origin.h"
 #include "print.h"
+#include "shares.h"
 #include "statistics.h"
 
 #include <string_view>
@@ -21,6 +22,7 @@ constexpr std::string_view kPageTitle = "Conference Paper Submission Statistics"
 // base's.
 struct PageData {
     const Statistics &s;
+    const PaperShares &shares;
     const char *dataBase;
     std::string_view title;
     const Findings &findings;

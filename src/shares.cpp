@@ -3,8 +3,10 @@
 #include "shares.h"
 
 #include "regions.h"
+#include "tasks.h"
 
 #include <algorithm>
+#include <new>
 
 #include <unordered_map>
 
@@ -91,10 +93,23 @@ std::vector<CountryPapers> CountPapersPerCountry(const DataBase &db)
     return countries;
 }
 
-PaperShares CountPaperShares(const DataBase &db)
+// The three counts walk the records apart, each on a thread of its own.
+PaperShares CountPaperShares(const DataBase &db, int threads)
 {
-    return PaperShares{CountFairShares(db, kCountry), CountFairShares(db, kRegion),
-                       CountPapersPerCountry(db)};
+    PaperShares s;
+    // A task can fail only by running out of memory, which ends the run as it would here.
+    int err = RunTasks(threads, 3, [&](size_t task) {
+        if (task == 0)
+            s.countries = CountFairShares(db, kCountry);
+        else if (task == 1)
+            s.regions = CountFairShares(db, kRegion);
+        else
+            s.perCountry = CountPapersPerCountry(db);
+        return 0;
+    });
+    if (err != 0)
+        throw std::bad_alloc();
+    return s;
 }
 
 double SumOfShares(const std::vector<double> &shares)

@@ -37,7 +37,8 @@ struct PaperShares {
 // Papers are runs of adjacent records of one paper, as the other counts of papers tell them.
 FairShares CountFairShares(const DataBase &db, int c);
 std::vector<CountryPapers> CountPapersPerCountry(const DataBase &db);
-PaperShares CountPaperShares(const DataBase &db);
+// All three, on up to threads threads; only the page prints them.
+PaperShares CountPaperShares(const DataBase &db, int threads);
 // The shares of all values, header word included, in the order of the values: the papers.
 double SumOfShares(const std::vector<double> &shares);
 

@@ -812,7 +812,6 @@ Statistics CountStatistics(const DataBase &db, int threads)
     s.authorsIn = AuthorsOfSlices(db, c);
     s.memberPapers = sums.members;
     s.scores = ScoresOf(db, sums.scores);
-    s.shares = CountPaperShares(db);
     return s;
 }
 

@@ -4,7 +4,6 @@
 #define TALLIVOX_STATISTICS_H
 
 #include "print.h"
-#include "shares.h"
 #include "tables.h"
 
 #include <array>
@@ -121,7 +120,6 @@ struct Statistics {
     PapersPerValue countryPapers;
     ValueTable regions;
     PapersPerValue regionPapers;
-    PaperShares shares;
 };
 
 // The value indices 1 and up with the most submitted papers, at most n of them, in the

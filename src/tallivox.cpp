@@ -649,16 +649,21 @@ Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
     bool page = outs.open > 1;
     bool trend = page && !w.earlier.empty();
     Editions editions;
+    PaperShares shares;
     Error counted = ErrnoError(kPageName, ENOMEM);
     size_t tasks = trend ? 3 : 2;
     RunTasks(std::min(threads, static_cast<int>(tasks)), tasks, [&](size_t task) {
         if (task == 2) {
             editions = CountTrend(w);
             counted = Error{};
-        } else if (task == 1)
-            checked = CheckDataBase(w.db, w.origin, page ? CheckScope::kAll : CheckScope::kTables,
+        } else if (task == 1) {
+            // The page's shares are counted after the checks, while the report is written.
+            Error e = CheckDataBase(w.db, w.origin, page ? CheckScope::kAll : CheckScope::kTables,
                                     findings);
-        else
+            if (page && !Failed(e))
+                shares = CountPaperShares(w.db, 1);
+            checked = e;
+        } else
             written = Complete(outs.report,
                                [&](Sink &out) { PrintCPS(out, w.db, w.s, threads, dataBase); });
         return 0;
@@ -676,7 +681,7 @@ Error CheckAndWrite(const Written &w, Outputs &outs, bool &slips)
     if (trend)
         editions.figures.back().slips = findings.slips;
     return Complete(outs.page, [&](Sink &out) {
-        WritePage(out, PageData{w.s, dataBase, w.title, findings, w.origin.decisions,
+        WritePage(out, PageData{w.s, shares, dataBase, w.title, findings, w.origin.decisions,
                                 trend ? &editions : nullptr});
     });
 }

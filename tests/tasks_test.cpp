@@ -142,7 +142,8 @@ void Finish(const DataBase &db, After run, const Origin &origin)
     WrittenBy([&](Sink &out) { PrintCPS(out, db, s, threads, kDataBaseName); });
     if (run == After::kPage)
         WrittenBy([&](Sink &out) {
-            WritePage(out, PageData{s, kDataBaseName, kPageTitle, findings, origin.decisions});
+            WritePage(out, PageData{s, CountPaperShares(db, 1), kDataBaseName, kPageTitle, findings,
+                                    origin.decisions});
         });
 }
 
