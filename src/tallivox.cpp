@@ -156,7 +156,8 @@ const char *const kUsage =
     "  --version     show the version and exit\n"
     "\n"
     "Arguments that do not begin with '-' are ignored. The manual page, tallivox(1),\n"
-    "describes the data base, the report and the exit status.\n";
+    "describes the options and the exit status; README.md the data bases, the report\n"
+    "and the page.\n";
 const char *const kOptionBar = " | ";
 // The exit status of a command line that cannot be followed.
 constexpr int kUsageStatus = 2;
