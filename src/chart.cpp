@@ -82,20 +82,34 @@ int Length(long long value, long long largest, int space)
     return std::max(2, static_cast<int>(value * space / largest));
 }
 
-void Rect(std::string &svg, int x, int y, int w, int h, std::string_view fill)
+// A rectangle's place and size in the units of the view box.
+struct Box {
+    int x;
+    int y;
+    int w;
+    int h;
+};
+
+void Rect(std::string &svg, Box box, std::string_view fill)
 {
-    svg += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(w) + "\" height=\"" +
-           Num(h) + "\" fill=\"";
+    svg += "<rect x=\"" + Num(box.x) + "\" y=\"" + Num(box.y) + "\" width=\"" + Num(box.w) +
+           "\" height=\"" + Num(box.h) + "\" fill=\"";
     svg += fill;
     svg += "\"/>\n";
 }
 
-// anchor is start, middle or end; text is HTML already.
-void SvgText(std::string &svg, int x, int y, std::string_view anchor, std::string_view text,
-             std::string_view extra = "")
+// Where a text stands: its anchor, start, middle or end, lies at x on the baseline y.
+struct TextPlace {
+    int x;
+    int y;
+    std::string_view anchor;
+};
+
+// text is HTML already.
+void SvgText(std::string &svg, TextPlace at, std::string_view text, std::string_view extra = "")
 {
-    svg += "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" text-anchor=\"";
-    svg += anchor;
+    svg += "<text x=\"" + Num(at.x) + "\" y=\"" + Num(at.y) + "\" text-anchor=\"";
+    svg += at.anchor;
     svg += "\"";
     svg += extra;
     svg += ">";
@@ -123,7 +137,7 @@ std::string PageSvg(const Drawing &d, std::string_view title)
            "px; min-width: " + Fixed(static_cast<double>(d.width) / kFont, 2) + "em\">\n<g";
     svg += kChartFont;
     svg += ">\n";
-    Rect(svg, 0, 0, d.width, d.height, "#fff");
+    Rect(svg, {0, 0, d.width, d.height}, "#fff");
     return svg + d.body + "</g>\n</svg>\n";
 }
 
@@ -142,9 +156,9 @@ std::string SlideSvg(const Drawing &d, std::string_view title, std::string_view 
            "\" fill=\"#fff\"/>\n<g";
     svg += kChartFont;
     svg += ">\n";
-    SvgText(svg, kSlideMargin, 48, "start", title,
+    SvgText(svg, {kSlideMargin, 48, "start"}, title,
             " font-size=\"" + Num(kHeadingFont) + "\" font-weight=\"bold\" fill=\"#0b2f66\"");
-    SvgText(svg, kSlideMargin, 92, "start",
+    SvgText(svg, {kSlideMargin, 92, "start"},
             Html(FitText(pageTitle, kFont, width - 2 * kSlideMargin)));
     int top = kSlideHeading + (height - kSlideHeading - kSlideMargin - d.height) / 2;
     svg += "<g transform=\"translate(" + Num((width - d.width) / 2) + " " + Num(top) + ")\">\n";
@@ -156,11 +170,11 @@ namespace {
 // Returns where the legend ends.
 int Legend(std::string &svg, int left, std::string_view dark, std::string_view light)
 {
-    Rect(svg, left, 14, 24, 24, kDark);
-    SvgText(svg, left + 32, 34, "start", dark);
+    Rect(svg, {left, 14, 24, 24}, kDark);
+    SvgText(svg, {left + 32, 34, "start"}, dark);
     int x = left + 32 + TextWidth(dark, kFont) + 40;
-    Rect(svg, x, 14, 24, 24, kLight);
-    SvgText(svg, x + 32, 34, "start", light);
+    Rect(svg, {x, 14, 24, 24}, kLight);
+    SvgText(svg, {x + 32, 34, "start"}, light);
     return x + 32 + TextWidth(light, kFont);
 }
 
@@ -244,12 +258,13 @@ Drawing DrawBars(const BarChart &chart, int labelWidth)
             labels[i].size() == 1 ? labels[i][0] : labels[i][0] + " " + labels[i][1];
         if (shown != b.label)
             label = "<title>" + Html(b.label) + "</title>" + label;
-        SvgText(d.body, left - kGap, y + 29, "end", label, b.rest ? " font-style=\"italic\"" : "");
-        Rect(d.body, left, bar, light, kBarHeight, kLight);
-        Rect(d.body, left, bar, dark, kBarHeight, kDark);
+        SvgText(d.body, {left - kGap, y + 29, "end"}, label,
+                b.rest ? " font-style=\"italic\"" : "");
+        Rect(d.body, {left, bar, light, kBarHeight}, kLight);
+        Rect(d.body, {left, bar, dark, kBarHeight}, kDark);
         if (b.light > whole)
             Break(d.body, left + space - 3 * kGap, bar);
-        SvgText(d.body, left + std::max(light, dark) + kGap, bar + 23, "start", Html(b.note));
+        SvgText(d.body, {left + std::max(light, dark) + kGap, bar + 23, "start"}, Html(b.note));
         y += kRowHeight + extra;
     }
     Line(d.body, left, kLegendHeight, left, y + 6);
@@ -277,9 +292,9 @@ Drawing DrawHeadline(const std::vector<HeadlineFigure> &figures)
     for (size_t i = 0; i < figures.size(); i++) {
         int x = static_cast<int>(i % kHeadlineColumns) * cell + cell / 2;
         int y = static_cast<int>(i / kHeadlineColumns) * kFigureRow;
-        SvgText(d.body, x, y + 84, "middle", figures[i].value,
+        SvgText(d.body, {x, y + 84, "middle"}, figures[i].value,
                 " font-size=\"" + Num(kFigureFont) + "\" font-weight=\"bold\" fill=\"#0b2f66\"");
-        SvgText(d.body, x, y + 128, "middle", figures[i].name);
+        SvgText(d.body, {x, y + 128, "middle"}, figures[i].name);
     }
     return d;
 }
@@ -313,18 +328,18 @@ Drawing DrawColumns(const ColumnChart &chart)
         int x = left + k * slot;
         int width = std::min(slot - 12, std::max(slot / 2, slot - 28));
         if (h > dark)
-            Rect(d.body, x + (slot - width) / 2, base - h, width, h - dark, kLight);
-        Rect(d.body, x + (slot - width) / 2, base - dark, width, dark, kDark);
-        SvgText(d.body, x + slot / 2, base - h - 10, "middle", Grouped(c.dark + c.light));
+            Rect(d.body, {x + (slot - width) / 2, base - h, width, h - dark}, kLight);
+        Rect(d.body, {x + (slot - width) / 2, base - dark, width, dark}, kDark);
+        SvgText(d.body, {x + slot / 2, base - h - 10, "middle"}, Grouped(c.dark + c.light));
         if (chart.bounds.empty())
-            SvgText(d.body, x + slot / 2, base + 30, "middle", Html(c.label));
+            SvgText(d.body, {x + slot / 2, base + 30, "middle"}, Html(c.label));
     }
     for (size_t k = 0; k < chart.bounds.size(); k++)
-        SvgText(d.body, left + static_cast<int>(k) * slot, base + 30, "middle",
+        SvgText(d.body, {left + static_cast<int>(k) * slot, base + 30, "middle"},
                 Html(chart.bounds[k]));
     Line(d.body, left, base, left + slot * n, base);
-    SvgText(d.body, left + slot * n / 2, base + 66, "middle", chart.across);
-    SvgText(d.body, 30, top + (base - top) / 2, "middle", "papers",
+    SvgText(d.body, {left + slot * n / 2, base + 66, "middle"}, chart.across);
+    SvgText(d.body, {30, top + (base - top) / 2, "middle"}, "papers",
             " transform=\"rotate(-90 30 " + Num(top + (base - top) / 2) + ")\"");
     return d;
 }
@@ -390,23 +405,23 @@ Drawing DrawGrid(const ShownGrid &g)
     std::string_view across = "accepted \xE2\x86\x92";
     Drawing d{kGridLeft + std::max(columns * w, TextWidth(across, kFont) + 20) + kGap,
               kGridTop + rows * h + kGap, ""};
-    SvgText(d.body, kGridLeft, 30, "start", across, " font-weight=\"bold\"");
-    SvgText(d.body, 8, kGridTop - 12, "start", "rejected \xE2\x86\x93", " font-weight=\"bold\"");
+    SvgText(d.body, {kGridLeft, 30, "start"}, across, " font-weight=\"bold\"");
+    SvgText(d.body, {8, kGridTop - 12, "start"}, "rejected \xE2\x86\x93", " font-weight=\"bold\"");
     for (int x = 0; x < columns; x++)
-        SvgText(d.body, kGridLeft + x * w + w / 2, kGridTop - 12, "middle", g.columns[x]);
+        SvgText(d.body, {kGridLeft + x * w + w / 2, kGridTop - 12, "middle"}, g.columns[x]);
     for (int y = 0; y < rows; y++) {
         int top = kGridTop + y * h;
-        SvgText(d.body, kGridLeft - kGap, top + h / 2 + 8, "end", g.rows[y]);
+        SvgText(d.body, {kGridLeft - kGap, top + h / 2 + 8, "end"}, g.rows[y]);
         for (int x = 0; x < columns; x++) {
             long long n = g.authors[static_cast<size_t>(y) * columns + x];
             int left = kGridLeft + x * w;
             bool dark = false;
-            Rect(d.body, left + 1, top + 1, w - 2, h - 2,
+            Rect(d.body, {left + 1, top + 1, w - 2, h - 2},
                  n == 0 ? std::string(kEmptyCell)
                         : Shade(static_cast<int>(std::min<long long>(n, INT32_MAX)),
                                 static_cast<int>(std::min<long long>(largest, INT32_MAX)), dark));
             if (n != 0)
-                SvgText(d.body, left + w / 2, top + h / 2 + 8, "middle", CellText(n),
+                SvgText(d.body, {left + w / 2, top + h / 2 + 8, "middle"}, CellText(n),
                         dark ? " fill=\"#fff\"" : "");
         }
     }
