@@ -51,21 +51,21 @@ std::string Base64(const std::string &data)
     return text;
 }
 
-void Figure(Sink &out, std::string_view title, std::string_view file, const Drawing &page,
-            const Drawing &slide, std::string_view pageTitle)
+void Figure(Sink &out, FigureNames names, const Drawing &page, const Drawing &slide,
+            std::string_view pageTitle)
 {
     Write(out, "<figure>\n<div class=\"chart\">\n");
-    Write(out, PageSvg(page, title));
+    Write(out, PageSvg(page, names.title));
     Write(out, "</div>\n<figcaption><a download=\"");
-    Write(out, file);
+    Write(out, names.file);
     Write(out, "\" href=\"data:image/svg+xml;base64,");
-    Write(out, Base64(SlideSvg(slide, title, pageTitle)));
+    Write(out, Base64(SlideSvg(slide, names.title, pageTitle)));
     Write(out, "\">Download this chart as SVG</a></figcaption>\n</figure>\n");
 }
 
 void BarFigure(Sink &out, std::string_view title, std::string_view file, const BarChart &chart,
                std::string_view pageTitle)
 {
-    Figure(out, title, file, DrawBars(chart, kLabelWidth), DrawBars(chart, kSlideLabelWidth),
+    Figure(out, {title, file}, DrawBars(chart, kLabelWidth), DrawBars(chart, kSlideLabelWidth),
            pageTitle);
 }

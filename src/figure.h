@@ -29,9 +29,14 @@ std::string_view Long(size_t rows);
 // A rate or an average as the report shows it, "-" where there is nothing to divide by.
 std::string Shown(const Val &v);
 std::string Base64(const std::string &data);
+// What a figure is called: its title and the file name of its download.
+struct FigureNames {
+    std::string_view title;
+    std::string_view file;
+};
 // The chart as it shows on the page, and a link that downloads it as a slide.
-void Figure(Sink &out, std::string_view title, std::string_view file, const Drawing &page,
-            const Drawing &slide, std::string_view pageTitle);
+void Figure(Sink &out, FigureNames names, const Drawing &page, const Drawing &slide,
+            std::string_view pageTitle);
 // A bar chart, its slide with room for longer labels.
 void BarFigure(Sink &out, std::string_view title, std::string_view file, const BarChart &chart,
                std::string_view pageTitle);

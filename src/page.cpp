@@ -324,7 +324,7 @@ void PerPaperSection(Sink &out, const AuthorsPerPaper &n, int many, std::string_
     for (int k = 0; k < kPerPaperColumns; k++)
         chart.columns.push_back(ColumnBar{AuthorsIn(k), PapersIn(n, many, k), 0});
     Drawing d = DrawColumns(chart);
-    Figure(out, "Papers by number of authors", "tallivox-authors-per-paper.svg", d, d, pageTitle);
+    Figure(out, {"Papers by number of authors", "tallivox-authors-per-paper.svg"}, d, d, pageTitle);
     Write(out, "<table id=\"per-paper\">\n<caption>Papers by number of authors</caption>\n"
                "<thead><tr><th scope=\"col\">Authors</th>");
     for (int k = 0; k < kPerPaperColumns; k++)
@@ -404,7 +404,7 @@ void ScoresSection(Sink &out, const Scores &s, std::string_view pageTitle)
         chart.columns.push_back(
             ColumnBar{Clean(row.text, kValueChars), row.accepted, row.rejected});
     Drawing d = DrawColumns(chart);
-    Figure(out, "Accepted and rejected papers by score", "tallivox-scores.svg", d, d, pageTitle);
+    Figure(out, {"Accepted and rejected papers by score", "tallivox-scores.svg"}, d, d, pageTitle);
     ScoresTable(out, s, bounds);
     Write(out, "</section>\n");
 }
@@ -835,7 +835,7 @@ void GridSection(Sink &out, const OutcomeGrid &g, std::string_view pageTitle)
         PrintedBlocks(out, shown);
         Write(out, "<div class=\"screen\">\n");
     }
-    Figure(out, kOutcomes.title, "tallivox-outcomes.svg", d, d, pageTitle);
+    Figure(out, {kOutcomes.title, "tallivox-outcomes.svg"}, d, d, pageTitle);
     if (!legible)
         Write(out, "</div>\n");
     GridTable(out, shown);
@@ -1040,12 +1040,12 @@ void Maps(Sink &out, const std::vector<CountryPapers> &countries, std::string_vi
     }
     Drawing submitted = DrawWorldMap(papers, "submitted papers", false);
     Write(out, "<div class=\"map\">\n<h3>Submitted papers per country</h3>\n");
-    Figure(out, "Submitted papers per country", "tallivox-map-papers.svg", submitted, submitted,
+    Figure(out, {"Submitted papers per country", "tallivox-map-papers.svg"}, submitted, submitted,
            pageTitle);
     Write(out, "</div>\n");
     Drawing rate = DrawWorldMap(rates, "acceptance rate", true);
     Write(out, "<div class=\"map\">\n<h3>Acceptance rate per country</h3>\n");
-    Figure(out, "Acceptance rate per country", "tallivox-map-rate.svg", rate, rate, pageTitle);
+    Figure(out, {"Acceptance rate per country", "tallivox-map-rate.svg"}, rate, rate, pageTitle);
     Write(out, "</div>\n");
     Elsewhere(out, others);
 }

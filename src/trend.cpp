@@ -78,7 +78,7 @@ void FiguresChart(Sink &out, const std::vector<EditionFigures> &f, std::string_v
         chart.columns.push_back(ColumnBar{Clean(e.label, kValueChars), e.accepted,
                                           static_cast<long long>(e.papers) - e.accepted});
     Drawing d = DrawColumns(chart);
-    Figure(out, "Submitted and accepted papers per edition", "tallivox-editions.svg", d, d,
+    Figure(out, {"Submitted and accepted papers per edition", "tallivox-editions.svg"}, d, d,
            pageTitle);
 }
 
