@@ -593,12 +593,24 @@ void SharesNote(Sink &out, const FairShares &shares, const Values &names)
            Tenths(SumOfShares(shares.accepted))});
 }
 
+// What a section of values prints from: the report's table of the values, the papers per
+// value, the fair shares, and whether the data base names PC members.
+struct ValueTables {
+    const ValueTable &table;
+    const PapersPerValue &papers;
+    const FairShares &shares;
+    bool members;
+};
+
 // Where no record names a member, the section of PC-member authors says so once, and the
 // bars leave out their members.
-void ValueSection(Sink &out, const ValueTable &table, const PapersPerValue &p,
-                  const FairShares &shares, const Values &names, const Section &section,
-                  bool members, std::string_view pageTitle)
+void ValueSection(Sink &out, const ValueTables &tables, const Values &names, const Section &section,
+                  std::string_view pageTitle)
 {
+    const ValueTable &table = tables.table;
+    const PapersPerValue &p = tables.papers;
+    const FairShares &shares = tables.shares;
+    bool members = tables.members;
     BarChart chart = PaperChart(
         p, names, [&table](int v) { return table.rows[v - 1].name; },
         [&](int v) {
@@ -897,19 +909,27 @@ void NotesSummary(Sink &out, const Findings &f)
     Write(out, "</summary>\n");
 }
 
-// A table of the counts of the kinds first to last - 1, and the list of each kind found.
-void KindsTable(Sink &out, const Findings &f, std::string_view id, std::string_view counted,
-                int first, int last)
+// One of the tables of kinds: its id, the heading of its counts, and the kinds first to
+// last - 1 that it counts.
+struct KindsShown {
+    std::string_view id;
+    std::string_view counted;
+    int first;
+    int last;
+};
+
+// A table of the counts of the kinds shown, and the list of each kind found.
+void KindsTable(Sink &out, const Findings &f, const KindsShown &shown)
 {
     Print(out,
           "<table id=\"%s\">\n<thead><tr><th scope=\"col\">Kind</th><th "
           "scope=\"col\">%s</th></tr></thead>\n<tbody>\n",
-          {id, counted});
-    for (int kind = first; kind < last; kind++)
+          {shown.id, shown.counted});
+    for (int kind = shown.first; kind < shown.last; kind++)
         Print(out, "<tr><th scope=\"row\">%s</th><td>%s</td></tr>\n",
               {kKindNames[kind], Grouped(static_cast<long long>(f.kinds[kind].count))});
     Write(out, "</tbody>\n</table>\n");
-    for (int kind = first; kind < last; kind++)
+    for (int kind = shown.first; kind < shown.last; kind++)
         if (f.kinds[kind].count > 0)
             FindingsTable(out, kind, f.kinds[kind]);
 }
@@ -941,11 +961,11 @@ void ChecksSection(Sink &out, const char *dataBase, const Findings &f)
               {CountedOnPage(f.slips, "finding"), CountedOnPage(f.records, "record"), dataBase,
                notes, static_cast<int>(kShownFindings)});
         Write(out, "<h3 id=\"slips\">Slips</h3>\n");
-        KindsTable(out, f, "check-counts", "Slips", 0, kFirstNote);
+        KindsTable(out, f, {"check-counts", "Slips", 0, kFirstNote});
     }
     if (f.notes > 0) {
         Write(out, "<h3 id=\"notes\">Notes</h3>\n");
-        KindsTable(out, f, "check-note-counts", "Notes", kFirstNote, kKinds);
+        KindsTable(out, f, {"check-note-counts", "Notes", kFirstNote, kKinds});
         NotesTable(out, f.fileNotes);
     }
     if (closed)
@@ -1151,15 +1171,16 @@ void WritePage(Sink &out, const PageData &page)
     PerPaperSection(out, s.perPaper, s.manyAuthors, pageTitle);
     ScoresSection(out, s.scores, pageTitle);
     FieldSection(out, s.fields, s.fieldPapers, pageTitle);
-    ValueSection(out, s.countries, s.countryPapers, page.shares.countries,
+    bool members = NamesMembers(s.memberPapers);
+    ValueSection(out, {s.countries, s.countryPapers, page.shares.countries, members},
                  {"country", "countries", "Submitted and accepted papers per country",
                   "tallivox-country.svg", "Countries with the most accepted papers",
                   "tallivox-country-accepted.svg"},
-                 kCountries, NamesMembers(s.memberPapers), pageTitle);
+                 kCountries, pageTitle);
     ValueSection(
-        out, s.regions, s.regionPapers, page.shares.regions,
+        out, {s.regions, s.regionPapers, page.shares.regions, members},
         {"region", "regions", "Submitted and accepted papers per region", "tallivox-region.svg"},
-        kRegions, NamesMembers(s.memberPapers), pageTitle);
+        kRegions, pageTitle);
     GridSection(out, s.grid, pageTitle);
     ChecksSection(out, page.dataBase, page.findings);
     Write(out, kTail);
