@@ -22,11 +22,19 @@ struct PieceCells {
     ScanEnd end;
 };
 
-bool TakeCells(const Layout &layout, size_t wanted, PieceCells &piece, char *p, char *end,
-               uint64_t offset)
+// The reading's pass over the rows: the header row as read, how many columns are wanted, and
+// on how many threads.
+struct ColumnsPass {
+    const Header &header;
+    size_t wanted;
+    int threads;
+};
+
+bool TakeCells(const ColumnsPass &pass, PieceCells &piece, char *p, char *end, uint64_t offset)
 {
+    const Layout &layout = pass.header.layout;
     FindNotUtf8(piece.notUtf8, p, end, offset);
-    std::vector<std::string_view> values(wanted);
+    std::vector<std::string_view> values(pass.wanted);
     for (char *from = p; p < end;) {
         char *row = p;
         if (!ReadRow(layout, p, values.data()))
@@ -94,9 +102,10 @@ struct RowsKept {
 };
 
 // The rows after the header row, in pieces split at line ends outside quotes, on threads.
-ScanEnd ReadRows(FILE *in, const Header &header, size_t wanted, int threads, CsvCells &rows,
-                 RowsKept &kept)
+ScanEnd ReadRows(FILE *in, const ColumnsPass &pass, CsvCells &rows, RowsKept &kept)
 {
+    const Header &header = pass.header;
+    int threads = pass.threads;
     std::vector<Range> ranges;
     uint64_t end = EndOf(in);
     uint64_t bytes = end == kToEnd || end <= header.rowsBegin ? 1 : end - header.rowsBegin;
@@ -112,7 +121,7 @@ ScanEnd ReadRows(FILE *in, const Header &header, size_t wanted, int threads, Csv
                      &hashed.print};
         PieceCells &piece = pieces[i];
         piece.end = ForEachRun(in, span, [&](char *from, char *to, uint64_t offset) {
-            return TakeCells(header.layout, wanted, piece, from, to, offset);
+            return TakeCells(pass, piece, from, to, offset);
         });
         hashed.begin = span.begin;
         hashed.end = span.end;
@@ -142,7 +151,7 @@ Error ReadColumns(FILE *in, int threads, const std::vector<std::string_view> &wa
     rows.empty = header.empty;
     RowsKept kept{{}, header.notUtf8, {}};
     if (!Ended(scan))
-        scan = ReadRows(in, header, wanted.size(), std::max(1, threads), rows, kept);
+        scan = ReadRows(in, {header, wanted.size(), std::max(1, threads)}, rows, kept);
     if (!Ended(scan))
         scan.err = LinesAt(in, kept.offsets, rows.lines);
     if (!Ended(scan))
