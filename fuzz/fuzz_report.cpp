@@ -135,10 +135,10 @@ void Restore(int f)
 void ReadAsExport()
 {
     Export exported;
-    if (Failed(ReadExportFiles(exported)))
+    Origin origin;
+    if (Failed(ReadExportFiles(exported, origin)))
         return;
     DataBase db;
-    Origin origin;
     if (Failed(ReadJoined(exported, 1, db, &origin)) || origin.places.size() != db.DB.size())
         abort();
     Reference alone = Snapshot(db);
