@@ -273,21 +273,6 @@ uint64_t LineEnds(const char *from, const char *to, bool &afterReturn)
     return n;
 }
 
-std::string ReasonFor(const Fault &fault, const std::vector<std::string_view> &wanted)
-{
-    switch (fault.problem) {
-    case Problem::kNoColumn:
-        return std::string(kNoColumn) + " '" + std::string(wanted[fault.column]) + "'" +
-               (fault.row.empty() ? "" : std::string(kFirstRowHas) + fault.row + ")");
-    case Problem::kNoValue:
-        return std::string(kNoValue) + " '" + std::string(wanted[fault.column]) + "'";
-    case Problem::kOpenQuote:
-    case Problem::kNone:
-        break;
-    }
-    return kNoClosingQuote;
-}
-
 } // namespace
 
 // Scans the bytes added since the last scan for line ends outside quotes. Two quotes inside
@@ -403,6 +388,21 @@ int SplitRows(FILE *in, const Header &header, uint64_t pieceBytes, int threads,
     for (uint64_t k = 0; k + 1 < count; k++)
         pieces[k].end = pieces[k + 1].begin;
     return err;
+}
+
+std::string ReasonFor(const Fault &fault, const std::vector<std::string_view> &wanted)
+{
+    switch (fault.problem) {
+    case Problem::kNoColumn:
+        return std::string(kNoColumn) + " '" + std::string(wanted[fault.column]) + "'" +
+               (fault.row.empty() ? "" : std::string(kFirstRowHas) + fault.row + ")");
+    case Problem::kNoValue:
+        return std::string(kNoValue) + " '" + std::string(wanted[fault.column]) + "'";
+    case Problem::kOpenQuote:
+    case Problem::kNone:
+        break;
+    }
+    return kNoClosingQuote;
 }
 
 int LinesAt(FILE *in, const std::vector<uint64_t> &offsets, std::vector<uint64_t> &lines)

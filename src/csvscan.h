@@ -260,6 +260,8 @@ int SplitRows(FILE *in, const Header &header, uint64_t pieceBytes, int threads,
 // The lines, from 1, of ascending offsets of the file, as an editor counts them. Returns 0, or
 // an errno value for a read error or an offset beyond the end.
 int LinesAt(FILE *in, const std::vector<uint64_t> &offsets, std::vector<uint64_t> &lines);
+// What the message of a fault says after its file and line, naming the wanted column.
+std::string ReasonFor(const Fault &fault, const std::vector<std::string_view> &wanted);
 // The error of a scan, the line of a fault counted in the file and its reason naming the
 // wanted column; the file is the caller's to name.
 Error ErrorOf(FILE *in, const ScanEnd &end, const std::vector<std::string_view> &wanted);

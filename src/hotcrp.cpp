@@ -424,12 +424,17 @@ void NoteCountries(const std::vector<HotcrpRecord> &records, HotcrpNotes &notes)
 HotcrpJoined JoinHotcrp(const HotcrpDownload &download, int threads)
 {
     HotcrpJoined joined;
-    for (int f = 0; f < kHotcrpFiles; f++)
-        if (download.names[f].empty())
+    for (int f = 0; f < kHotcrpFiles; f++) {
+        bool empty = download.files[f].empty;
+        if (download.names[f].empty() || empty)
             joined.notes.missing.push_back(static_cast<HotcrpFile>(f));
+        if (empty)
+            joined.notes.empty.push_back(static_cast<HotcrpFile>(f));
+    }
     joined.notes.scoreColumn = download.scoreColumn;
-    joined.notes.noOverallMerit =
-        !download.names[kScoresFile].empty() && download.scoreColumn != kOverallMerit;
+    joined.notes.noOverallMerit = !download.names[kScoresFile].empty() &&
+                                  !download.files[kScoresFile].empty &&
+                                  download.scoreColumn != kOverallMerit;
     Papers s = CountPapers(download.papers, joined.notes);
     joined.records = Records(download, s, threads, joined.notes);
     NoteCountries(joined.records, joined.notes);
@@ -438,10 +443,12 @@ HotcrpJoined JoinHotcrp(const HotcrpDownload &download, int threads)
 
 namespace {
 
-// What follows when an optional file is not there.
+// What follows when an optional file is not there, or is empty, which counts as not there.
+constexpr std::string_view kNotFound = "not found: ";
+constexpr std::string_view kEmpty = "empty, so taken as not there: ";
 constexpr const char *kMissingFollows[kHotcrpFiles] = {
-    "", "not found: every country is '(no country)'", "not found: no author counts as a PC member",
-    "not found: every score is '-'", "not found: each country has its UN M49 region"};
+    "", "every country is '(no country)'", "no author counts as a PC member", "every score is '-'",
+    "each country has its UN M49 region"};
 
 std::string LeftOut(int64_t n, std::string_view reason)
 {
@@ -513,7 +520,9 @@ std::vector<HotcrpNote> HotcrpNoteLines(const HotcrpNotes &notes, Quote quote)
     NotePapers(notes, quote, lines);
     NoteScores(notes, quote, lines);
     NoteCountryLines(notes, quote, lines);
-    for (HotcrpFile f : notes.missing)
-        lines.push_back({f, 0, kMissingFollows[f]});
+    for (HotcrpFile f : notes.missing) {
+        bool empty = std::find(notes.empty.begin(), notes.empty.end(), f) != notes.empty.end();
+        lines.push_back({f, 0, std::string(empty ? kEmpty : kNotFound) + kMissingFollows[f]});
+    }
     return lines;
 }

@@ -85,6 +85,7 @@ struct HotcrpNotes {
     bool noOverallMerit = false;  // scores.csv is there without an OveMer column
     std::string scoreColumn;
     std::vector<HotcrpFile> missing;
+    std::vector<HotcrpFile> empty; // of those missing, the files there but empty
 };
 
 struct HotcrpJoined {

@@ -142,7 +142,8 @@ std::vector<std::string> HeaderCells(std::string_view text)
     return {};
 }
 
-Error ReadHeader(const char *name, std::vector<std::string> &cells)
+// The cells of the header row; empty, where the file holds nothing or a byte order mark alone.
+Error ReadHeader(const char *name, std::vector<std::string> &cells, bool &empty)
 {
     FILE *in = OpenInput(name);
     if (in == nullptr)
@@ -154,6 +155,7 @@ Error ReadHeader(const char *name, std::vector<std::string> &cells)
     if (err != 0)
         return ErrnoError(name, err);
     text.resize(n);
+    empty = text.empty() || text == kBom;
     cells = HeaderCells(text);
     return Error{};
 }
@@ -211,9 +213,16 @@ std::string ScoreColumn(const std::vector<std::string> &header)
 Error ReadCsvFile(HotcrpFile f, const char *name, HotcrpDownload &download)
 {
     std::vector<std::string> header;
-    Error e = ReadHeader(name, header);
+    bool empty = false;
+    Error e = ReadHeader(name, header, empty);
     if (Failed(e))
         return e;
+    // An empty optional file counts as not there, as the EasyChair export's do; regions.csv
+    // is the chair's own.
+    if (empty && f != kHotcrpRegionsFile) {
+        download.files[f].empty = true;
+        return Error{};
+    }
     switch (f) {
     case kAuthorsFile:
         return ReadColumns(name, {std::begin(kAuthorsColumns), std::end(kAuthorsColumns)}, header,

@@ -126,6 +126,9 @@ struct Origin {
     // on standard error, after what the console shows.
     std::vector<FileNote> notes;
     std::vector<FileNote> told;
+    // With the checks, the rows at fault after the one that refuses the reading, which the
+    // checks list after the refusal.
+    std::vector<FileNote> faults;
     // The input's decisions, in the order first met; empty where it tells only accepted or
     // not.
     std::vector<Decision> decisions;

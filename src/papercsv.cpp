@@ -36,7 +36,8 @@ struct Records {
     const Header *header;
     bool regionless;
     RegionOfCountry regionOf;
-    bool firsts; // the offset of each country's first row is kept, for the checks' notes
+    bool firsts;     // the offset of each country's first row is kept, for the checks' notes
+    bool everyFault; // the rows after one with an empty paper or author are read on, for the checks
 };
 
 // The region of a record read from a file without a region column.
@@ -112,6 +113,7 @@ struct Part {
     uint64_t notUtf8 = kAllUtf8;
     Blanks blanks;
     std::unordered_map<std::string, uint64_t> firsts; // each country's first row, as read
+    std::vector<Fault> faults; // with every fault, each row with an empty paper or author
 };
 
 // Fills the empty cells of a row, or gives the first column of an empty paper or author, in
@@ -192,7 +194,8 @@ void RegionsAgain(const Records &r, DataBase &db)
     db.NB[kRegion] = std::move(regions);
 }
 
-// Reads the rows of the run, stopping at the first fault.
+// Reads the rows of the run, stopping at the first fault, or with every fault keeping each row
+// at fault and leaving it out.
 bool ScanRows(const Records &r, Piece &piece, Part &part, Fault &fault, RowRun run)
 {
     const Layout &layout = r.header->layout;
@@ -204,6 +207,10 @@ bool ScanRows(const Records &r, Piece &piece, Part &part, Fault &fault, RowRun r
             continue;
         uint64_t at = run.offset + static_cast<uint64_t>(row - from);
         int missing = FillBlanks(layout, values, at, part.blanks);
+        if (missing >= 0 && r.everyFault) {
+            part.faults.push_back(Fault{Problem::kNoValue, at, missing, {}});
+            continue;
+        }
         if (missing >= 0) {
             fault = Fault{Problem::kNoValue, at, missing, {}};
             return false;
@@ -227,7 +234,10 @@ int ScanPiece(FILE *in, const Records &r, RowSpan span, Piece &piece, Part &part
         return ScanRows(r, piece, part, fault, RowRun{from, to, offset});
     });
     piece.end = span.end;
-    if (!Ended(scan))
+    // A row at fault comes before any quote that the rest of the piece leaves open.
+    if (scan.err == 0 && !part.faults.empty())
+        scan.fault = part.faults.front();
+    else if (!Ended(scan))
         scan.fault = std::move(fault);
     part.end = std::move(scan);
     return PipelineError(part.end);
@@ -243,12 +253,13 @@ struct CsvPass {
 };
 
 // How the rows were read: the end of the first piece in order that failed, or of the pipeline,
-// and the first byte that is not UTF-8.
+// and the first byte that is not UTF-8; with every fault, the rows at fault in file order.
 struct RowsRead {
     ScanEnd end;
     uint64_t notUtf8;
     Blanks blanks;
     std::unordered_map<std::string, uint64_t> firsts;
+    std::vector<Fault> faults;
 };
 
 // The rows after the header row, in pieces on the threads; with read, the bytes read and their
@@ -259,7 +270,7 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
     std::vector<Range> ranges;
     int err = SplitRows(in, header, std::max<uint64_t>(1, pass.pieceBytes), pass.threads, ranges);
     if (err != 0)
-        return RowsRead{ScanEnd{err, {}}, kAllUtf8, {}, {}};
+        return RowsRead{ScanEnd{err, {}}, kAllUtf8, {}, {}, {}};
     std::vector<Piece> pieces(ranges.size());
     for (size_t i = 0; i < ranges.size(); i++) {
         pieces[i].begin = ranges[i].begin;
@@ -275,7 +286,7 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
                         return ScanPiece(in, r, span, piece, parts[i]);
                     }};
     RowsRead rows{
-        ScanEnd{ReadPieces(pieces, scanner, pass.threads, db), {}}, header.notUtf8, {}, {}};
+        ScanEnd{ReadPieces(pieces, scanner, pass.threads, db), {}}, header.notUtf8, {}, {}, {}};
     if (rows.end.err == 0 && read != nullptr)
         *read = BytesRead(pieces);
     // The pipeline tells the error of the first piece in order that failed, or of its own
@@ -286,6 +297,8 @@ RowsRead ReadRows(FILE *in, const CsvPass &pass, const Records &r, DataBase &db,
                 rows.end = part.end;
             break;
         }
+    for (const Part &part : parts)
+        rows.faults.insert(rows.faults.end(), part.faults.begin(), part.faults.end());
     for (const Part &part : parts)
         rows.notUtf8 = std::min(rows.notUtf8, part.notUtf8);
     for (const Part &part : parts)
@@ -372,6 +385,27 @@ int NoteNoRegion(FILE *in, const Records &r, const RowsRead &rows, const DataBas
     return 0;
 }
 
+// The rows at fault after the one that refuses the reading, each with its line, for the checks
+// to list after the refusal. Returns 0 or the errno value of a read error.
+int KeepFaults(FILE *in, const RowsRead &rows, Origin &origin)
+{
+    std::vector<uint64_t> offsets;
+    for (const Fault &fault : rows.faults)
+        if (fault.at > rows.end.fault.at)
+            offsets.push_back(fault.at);
+    std::vector<uint64_t> lines;
+    int err = LinesAt(in, offsets, lines);
+    if (err != 0)
+        return err;
+    std::vector<std::string_view> columns = PaperColumns();
+    size_t k = 0;
+    for (const Fault &fault : rows.faults)
+        if (fault.at > rows.end.fault.at)
+            origin.faults.push_back(
+                FileNote{InputPath(origin, kCsvName), lines[k++], ReasonFor(fault, columns)});
+    return 0;
+}
+
 // The line of the first byte that is not UTF-8 goes in the note, which goes with the checks'
 // notes, and in a run on standard error, after what the console shows; the checks walk the rows
 // again to find the lines of theirs.
@@ -379,6 +413,8 @@ Error Keep(FILE *in, const CsvPass &pass, const Records &r, const RowsRead &rows
            Origin &origin)
 {
     ScanEnd end = rows.end;
+    if (end.err == 0 && end.fault.problem == Problem::kNoValue)
+        end.err = KeepFaults(in, rows, origin);
     if (!Ended(end) && rows.notUtf8 != kAllUtf8) {
         std::vector<uint64_t> lines;
         end.err = LinesAt(in, {rows.notUtf8}, lines);
@@ -408,7 +444,7 @@ Error ReadPass(FILE *in, const CsvPass &pass, DataBase &db, Origin &origin)
     ScanEnd scan = ReadHeader(in, Wanted{columns, pass.regions != nullptr ? kRegion : -1}, header);
     if (Ended(scan))
         return ErrorOf(in, scan, columns);
-    Records r{&header, header.layout.lacksOptional, {}, pass.checks};
+    Records r{&header, header.layout.lacksOptional, {}, pass.checks, pass.checks};
     if (r.regionless) {
         e = (*pass.regions)(r.regionOf);
         if (Failed(e))

@@ -857,8 +857,11 @@ int CheckOnly(const Command &command, Origin &origin, const char *&file)
 {
     DataBase db;
     Error e = Read(command, db, origin, true);
-    if (Failed(e))
-        return RefuseRead(command, e);
+    if (Failed(e)) {
+        int status = RefuseRead(command, e);
+        Tell(origin.faults);
+        return status;
+    }
     Findings findings;
     e = CheckDataBase(db, origin, CheckScope::kAll, findings);
     CloseOrigin(origin);

@@ -394,6 +394,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "no value for 'accepted'"}),
     [](const testing::TestParamInfo<Refused> &info) { return info.param.name; });
 
+// With the checks, every row with an empty paper, author or accepted cell after the refusing one
+// is kept with its line, in the order of the file, whichever piece it falls in; a quote left
+// open after them leaves the first one the refusal.
+TEST(Csv, ChecksKeepEveryRowLackingAValue)
+{
+    std::string csv = kHeader + kRow + "p,1,2,,C,R,F,No,No\n" + "p,1,2,\"a\nb\",C,R,F,No,No\n" +
+                      ",1,2,a,C,R,F,No,No\n" + kRow + "p,1,2,a,C,R,F\n" + kRow + "p,\"1\n";
+    OnEverySplit(csv.size(), kSizes, [&](int threads, uint64_t bytes) {
+        FILE *f = FileOf(csv);
+        ASSERT_NE(f, nullptr);
+        Origin origin;
+        Error e = ReadCsvInPieces(f, threads, bytes, Loaded(), &origin);
+        fclose(f);
+        EXPECT_EQ(e.line, 3);
+        EXPECT_EQ(e.reason, "no value for 'author'");
+        ASSERT_EQ(origin.faults.size(), 2u);
+        EXPECT_EQ(origin.faults[0].line, 6u);
+        EXPECT_EQ(origin.faults[0].text, "no value for 'paper'");
+        EXPECT_EQ(origin.faults[1].line, 8u);
+        EXPECT_EQ(origin.faults[1].text, "no value for 'accepted'");
+    });
+}
+
 // A folder of its own as the current directory while a test runs, with files written there.
 class InFolder : public testing::Test {
   protected:
