@@ -11,5 +11,5 @@ cpack --config build-win/CPackConfig.cmake -B dist
 rm -rf dist/_CPack_Packages
 # The .deb must hold the program where the PATH finds it and declare what it links against.
 deb=$(ls dist/tallivox_*_amd64.deb)
-dpkg-deb -c "$deb" | grep -q ' \./usr/bin/tallivox$'
+dpkg-deb -c "$deb" | grep ' \./usr/bin/tallivox$' >/dev/null
 dpkg-deb -f "$deb" Depends | grep -q libc6
