@@ -20,7 +20,6 @@ constexpr std::string_view kWithdrawn = "withdrawn";
 constexpr std::string_view kAcceptPrefix = "accept";
 constexpr std::string_view kYesCell = "yes";
 constexpr std::string_view kNoValue = "-";
-constexpr std::string_view kNoCountry = "(no country)";
 constexpr std::string_view kNoField = "(no field)";
 constexpr std::string_view kNoName = "(no name)";
 constexpr std::string_view kPersonMark = " #";
@@ -393,46 +392,6 @@ void Records(const Export &e, Submissions &s, int threads, Joined &joined)
     for (TextBlocks &kept : names)
         for (std::unique_ptr<char[]> &block : kept.blocks)
             joined.blocks.push_back(std::move(block));
-}
-
-// The countries with no region, those written in more than one way and the authors without a
-// country, from the records.
-void NoteCountries(const std::vector<JoinedRecord> &records, ExportNotes &notes)
-{
-    struct Use {
-        uint64_t line;
-        std::unordered_set<std::string_view> authors;
-        bool noRegion;
-    };
-    std::unordered_map<std::string_view, size_t> useOf;
-    std::vector<std::string_view> countries;
-    std::vector<Use> uses;
-    for (const JoinedRecord &r : records) {
-        auto [at, added] = useOf.emplace(r.values[kCountry], uses.size());
-        if (added) {
-            countries.push_back(r.values[kCountry]);
-            uses.push_back(
-                {r.places[kCountry].line, {}, r.values[kRegion] == kRegionTexts[kNoRegion]});
-        }
-        uses[at->second].authors.insert(r.values[kAuthor]);
-    }
-    std::vector<Spelling> written;
-    for (size_t u = 0; u < uses.size(); u++) {
-        auto authors = static_cast<int64_t>(uses[u].authors.size());
-        if (countries[u] == kNoCountry) {
-            notes.authorsWithoutCountry = authors;
-            notes.firstWithoutCountry = uses[u].line;
-            continue;
-        }
-        if (uses[u].noRegion)
-            notes.noRegion.push_back({std::string(countries[u]), uses[u].line, authors});
-        written.push_back({countries[u], uses[u].line});
-    }
-    for (const std::vector<Spelling> &group : CountrySpellings(written)) {
-        notes.spellings.emplace_back();
-        for (const Spelling &way : group)
-            notes.spellings.back().push_back({std::string(way.text), way.line});
-    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #ifndef TALLIVOX_EASYCHAIR_H
 #define TALLIVOX_EASYCHAIR_H
 
+#include "region_table.h"
 #include "regions.h"
 #include "tables.h"
 
@@ -12,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The files of the export, in the current directory.
@@ -186,5 +189,50 @@ struct Note {
 // The notes in the order the check lists them, each value given as quote writes it.
 using Quote = std::string (*)(std::string_view value);
 std::vector<Note> NoteLines(const ExportNotes &notes, Quote quote);
+
+// The country of a record whose author has none.
+constexpr std::string_view kNoCountry = "(no country)";
+
+// The countries with no region, those written in more than one way and the authors without a
+// country, from the records of a join: the export's, or a download's joined into records of
+// the same shape, whose notes have the same fields.
+template <typename Record, typename Notes>
+void NoteCountries(const std::vector<Record> &records, Notes &notes)
+{
+    struct Use {
+        uint64_t line;
+        std::unordered_set<std::string_view> authors;
+        bool noRegion;
+    };
+    std::unordered_map<std::string_view, size_t> useOf;
+    std::vector<std::string_view> countries;
+    std::vector<Use> uses;
+    for (const Record &r : records) {
+        auto [at, added] = useOf.emplace(r.values[kCountry], uses.size());
+        if (added) {
+            countries.push_back(r.values[kCountry]);
+            uses.push_back(
+                {r.places[kCountry].line, {}, r.values[kRegion] == kRegionTexts[kNoRegion]});
+        }
+        uses[at->second].authors.insert(r.values[kAuthor]);
+    }
+    std::vector<Spelling> written;
+    for (size_t u = 0; u < uses.size(); u++) {
+        auto authors = static_cast<int64_t>(uses[u].authors.size());
+        if (countries[u] == kNoCountry) {
+            notes.authorsWithoutCountry = authors;
+            notes.firstWithoutCountry = uses[u].line;
+            continue;
+        }
+        if (uses[u].noRegion)
+            notes.noRegion.push_back({std::string(countries[u]), uses[u].line, authors});
+        written.push_back({countries[u], uses[u].line});
+    }
+    for (const std::vector<Spelling> &group : CountrySpellings(written)) {
+        notes.spellings.emplace_back();
+        for (const Spelling &way : group)
+            notes.spellings.back().push_back({std::string(way.text), way.line});
+    }
+}
 
 #endif

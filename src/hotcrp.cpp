@@ -23,7 +23,6 @@ constexpr std::string_view kPcRoles[] = {"chair", "pc", "unlistedpc"};
 constexpr std::string_view kOverallMerit = "OveMer";
 constexpr char kTopicGroupEnd = ':';
 constexpr std::string_view kNoValue = "-";
-constexpr std::string_view kNoCountry = "(no country)";
 constexpr std::string_view kNoField = "(no field)";
 constexpr std::string_view kPersonMark = " #";
 constexpr std::string_view kYes = "Yes";
@@ -377,46 +376,6 @@ std::vector<HotcrpRecord> Records(const HotcrpDownload &d, const Papers &s, int 
     if (err != 0)
         throw std::bad_alloc();
     return records;
-}
-
-// The countries with no region, those written in more than one way and the authors without a
-// country, from the records.
-void NoteCountries(const std::vector<HotcrpRecord> &records, HotcrpNotes &notes)
-{
-    struct Use {
-        uint64_t line;
-        std::unordered_set<std::string_view> authors;
-        bool noRegion;
-    };
-    std::unordered_map<std::string_view, size_t> useOf;
-    std::vector<std::string_view> countries;
-    std::vector<Use> uses;
-    for (const HotcrpRecord &r : records) {
-        auto [at, added] = useOf.emplace(r.values[kCountry], uses.size());
-        if (added) {
-            countries.push_back(r.values[kCountry]);
-            uses.push_back(
-                {r.places[kCountry].line, {}, r.values[kRegion] == kRegionTexts[kNoRegion]});
-        }
-        uses[at->second].authors.insert(r.values[kAuthor]);
-    }
-    std::vector<Spelling> written;
-    for (size_t u = 0; u < uses.size(); u++) {
-        auto authors = static_cast<int64_t>(uses[u].authors.size());
-        if (countries[u] == kNoCountry) {
-            notes.authorsWithoutCountry = authors;
-            notes.firstWithoutCountry = uses[u].line;
-            continue;
-        }
-        if (uses[u].noRegion)
-            notes.noRegion.push_back({std::string(countries[u]), uses[u].line, authors});
-        written.push_back({countries[u], uses[u].line});
-    }
-    for (const std::vector<Spelling> &group : CountrySpellings(written)) {
-        notes.spellings.emplace_back();
-        for (const Spelling &way : group)
-            notes.spellings.back().push_back({std::string(way.text), way.line});
-    }
 }
 
 } // namespace
